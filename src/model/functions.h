@@ -1,0 +1,25 @@
+// The C/C++ function finder and the rows of the Functions window.
+#pragma once
+
+#include "platform/win.h"
+
+struct FunctionsList {
+    char **array_fctn;   // rows shown in the Functions window, top to bottom
+    WORD *bFline_click;  // per row: 0 never clicked, 1 masked by last click, 2 unmasked by it
+    LONG nFunctionCount; // row groups
+    LONG nRowCount;      // (3 + nTwoLine) x nFunctionCount
+    WORD nTwoLine;       // 1 when Function Top is Two Lines (151)
+};
+
+extern FunctionsList g_functionsList;
+
+// Initial (empty) arrays, as the main window's creation makes them; 1 or 0.
+int fnCreateFunctionsList();
+void fnDestroyFunctionsList();
+
+// Pushes every outermost brace block onto the global queue and gives each its heading top.
+void fnFindCFunctions();
+// Empties the global queue into the list, then shows or repaints the Functions window.
+void fnBuildFunctionsList();
+// Sets every click word to 0.
+void fnClearFunctionClicks();

@@ -1,0 +1,81 @@
+// The loaded source file: one text and one LineInfo word per line.
+#pragma once
+
+#include "platform/win.h"
+
+// LineInfo bits.
+#define LI_MASKED 0x0001        // committed mask: report, masked printing, .GRA file
+#define LI_SHOWN_MASKED 0x0002  // painted as masked; the drag preview until the drag ends
+#define LI_OPEN_COMMENT 0x0004  // C/C++: ends inside an unclosed block comment
+#define LI_COMMENT 0x0008       // completely comment
+#define LI_BLANK 0x0010         // nothing but white space (wins over LI_COMMENT)
+#define LI_CONTINUATION 0x0020  // continued piece of the file line the previous line began
+#define LI_CONT_EXEMPT 0x0040   // a continuation the continuation rules leave alone
+#define LI_LINE_COMMENT 0x0080  // C/C++: a // comment starts on this line
+#define LI_CONT_COMMENT 0x0100  // continuation that inherited the // comment above
+#define LI_OPEN_STRING 0x0200   // C/C++: ends inside an unclosed string literal
+#define LI_RESERVED 0xFC00      // kept by every operation
+
+// Low-byte mask that clears LI_OPEN_COMMENT, LI_COMMENT and LI_BLANK before a classification.
+#define LI_CLASSIFY_KEEP 0xFFE3
+
+#define MAX_LINE_CHARS 1000
+#define FIRST_LINE_CAPACITY 1000L
+
+struct LineStore {
+    LONG lLineCount;      // lines loaded; 0 when no file is loaded
+    char **lhpLineArray;  // text of each line, zero-terminated; capacity runs ahead while loading
+    WORD *lhpLineInfoArr; // LineInfo word of each line; exactly lLineCount entries after a load
+    short nLineWidth;     // columns the views use (fnLineWidth); 0 with no file
+};
+
+extern LineStore g_lineStore;
+
+// Text, word and count of the loaded file; callers keep 0 <= l < g_lineStore.lLineCount.
+inline const char *fnLineText(LONG l) { return g_lineStore.lhpLineArray[l]; }
+inline WORD fnLineInfo(LONG l) { return g_lineStore.lhpLineInfoArr[l]; }
+inline LONG fnLineCount() { return g_lineStore.lLineCount; }
+
+// Both arrays with no lines, as the main window's creation makes them; 1 or 0.
+int fnCreateLineStore();
+// Releases the texts and both arrays (main-window destruction).
+void fnDestroyLineStore();
+
+int fnAllocWorkBuffers(HWND hwnd);
+int fnFreeWorkBuffers(HWND hwnd);
+// The 8192-byte buffer each chunk of a file is read into; NULL when it could not be made.
+char *fnReadBuffer();
+#define READ_BUFFER_SIZE 8192
+
+// Grows lhpLineArray fourfold; *plCapacity is updated in place. 1 or 0 (line count then 0).
+int fnGlobalNew(HWND hwnd, LONG *plCapacity);
+void fnClearLineInfo(LONG n);
+// Releases every line text and sets the line count to 0; the arrays stay.
+void fnFreeLineStore();
+
+// A zero-terminated copy of nLen bytes of szText for line storage; NULL when memory is out.
+// Line texts are released all together by fnFreeLineStore.
+char *fnAllocLineText(const char *szText, size_t nLen);
+// Releases every line text (the far heap's compaction).
+void fnReleaseLineTexts();
+
+// A function found by a finder: 0-based line indexes.
+struct FunctionExtent {
+    LONG lStart; // C/C++: line of the { that opened depth 1; FORTRAN 77: first statement line
+    LONG lEnd;   // C/C++: line of the } that closed depth 1; FORTRAN 77: the END line
+    LONG lTop;   // first line of the heading; 0 unless a finder sets it
+};
+
+struct FunctionNode;
+struct FunctionQueue {
+    FunctionNode *pHead; // NULL exactly when the queue is empty
+    FunctionNode *pTail; // meaningful only while the queue is not empty
+};
+
+extern FunctionQueue g_functionQueue; // filled by classification, emptied by the Functions list
+
+bool fnQueueEmpty(const FunctionQueue *pQueue);
+void fnQueuePush(FunctionQueue *pQueue, const FunctionExtent *pExtent);
+void fnQueuePop(FunctionQueue *pQueue, FunctionExtent *pOut);
+LONG fnQueueCount(const FunctionQueue *pQueue);
+void fnQueueClear(FunctionQueue *pQueue);

@@ -1,0 +1,19 @@
+// Reading a source file into the line store.
+#pragma once
+
+#include "platform/win.h"
+
+// Marks the saved file position as not taken: the next chunk starts at the file's beginning.
+void fnResetFileRead();
+// Loads szPath into the line store, replacing what it held; 1 when loaded, 0 otherwise.
+int linesplit(HWND hwnd, const char *szPath);
+// Reads the next chunk of szPath into the read buffer; 1 with *pnRead set, 0 on failure.
+int fnReadFileChunk(HWND hwnd, const char *szPath, int *pnRead);
+// Size of an open file, its position kept.
+LONG fnFileSize(int fd);
+// 130, 131 or 132, from the character after the first "." of the bare name.
+short fnFileStyle(const char *szName);
+// Longest line; refreshes the page metrics and sets the line width.
+int fnLineWidth(HWND hwnd);
+// Sends Close File to the window, as a line too large requires; installed by the shell.
+extern void (*g_pfnSendCloseFile)(HWND hwnd);

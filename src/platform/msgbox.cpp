@@ -1,0 +1,49 @@
+#include "platform/hooks.h"
+
+#include <cstdio>
+
+static bool s_bConsole = false;     // batch front end: boxes go to standard error
+static int s_nConsoleAnswer = IDOK; // its answer to questions
+
+void PlatformUseConsoleMessages(int nConsoleAnswer) {
+    s_bConsole = true;
+    s_nConsoleAnswer = nConsoleAnswer;
+}
+
+static int firstButton(UINT uButtons) { return uButtons == MB_YESNO ? IDYES : IDOK; }
+
+static bool isQuestion(UINT uButtons) { return uButtons != MB_OK; }
+
+static const char *answerName(int nAnswer) {
+    switch (nAnswer) {
+    case IDOK:
+        return "OK";
+    case IDCANCEL:
+        return "Cancel";
+    case IDYES:
+        return "Yes";
+    case IDNO:
+        return "No";
+    }
+    return "?";
+}
+
+int MessageBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT uType) {
+    platform::TestState &s = platform::state();
+    UINT uButtons = uType & MB_TYPEMASK;
+    int nAnswer = firstButton(uButtons);
+    if (s.nNextAnswer < s.answers.size())
+        nAnswer = s.answers[s.nNextAnswer++];
+    else if (s_bConsole && isQuestion(uButtons))
+        nAnswer = s_nConsoleAnswer == IDOK ? firstButton(uButtons)
+                                           : (uButtons == MB_YESNO ? IDNO : IDCANCEL);
+    s.boxes.push_back({hwndOwner, szText ? szText : "", szCaption ? szCaption : "",
+                       uType & MB_ICONMASK, uButtons, nAnswer});
+    if (s_bConsole) {
+        if (isQuestion(uButtons))
+            std::fprintf(stderr, "%s: %s [answered %s]\n", szCaption, szText, answerName(nAnswer));
+        else
+            std::fprintf(stderr, "%s: %s\n", szCaption, szText);
+    }
+    return nAnswer;
+}
