@@ -1,0 +1,190 @@
+#include "model/linestore.h"
+
+#include "model/appwindows.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static char *s_pReadBuffer;     // the 8192-byte chunk buffer; NULL when not allocated
+static char **s_pScratch;       // copy of the line pointers while lhpLineArray grows
+static size_t s_nScratchBytes;  // its size
+
+// Line texts come from large blocks handed out front to back: a million small allocations
+// would cost more than reading the file. Every text is released at once by the next load or
+// Close File, which is the only way texts are ever released.
+struct TextBlock {
+    TextBlock *pNext;
+    size_t nUsed;
+    size_t nSize;
+    char aText[1];
+};
+static TextBlock *s_pBlocks;
+static const size_t TEXT_BLOCK_BYTES = 1 << 20;
+
+static void alertMemory(const char *szText, const char *szCaption = "Tallyquill") {
+    MessageBox(fnMainWindow(), szText, szCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int fnCreateLineStore() {
+    g_lineStore.lLineCount = 0;
+    g_lineStore.nLineWidth = 0;
+    g_lineStore.lhpLineInfoArr = (WORD *)std::malloc(64);
+    g_lineStore.lhpLineArray = (char **)std::malloc(128);
+    return g_lineStore.lhpLineInfoArr && g_lineStore.lhpLineArray;
+}
+
+void fnDestroyLineStore() {
+    std::free(g_lineStore.lhpLineInfoArr);
+    g_lineStore.lhpLineInfoArr = nullptr;
+    fnReleaseLineTexts();
+    std::free(g_lineStore.lhpLineArray);
+    g_lineStore.lhpLineArray = nullptr;
+    g_lineStore.lLineCount = 0;
+}
+
+int fnAllocWorkBuffers(HWND hwnd) {
+    s_pReadBuffer = PlatformAllocOk("read buffer") ? (char *)std::malloc(READ_BUFFER_SIZE) : nullptr;
+    if (!s_pReadBuffer) {
+        MessageBox(hwnd, "No space left in heap for file read!", "Tallyquill",
+                   MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    s_nScratchBytes = 128;
+    s_pScratch = PlatformAllocOk("scratch block") ? (char **)std::malloc(s_nScratchBytes) : nullptr;
+    if (!s_pScratch) {
+        s_nScratchBytes = 0;
+        MessageBox(hwnd, "global space problems", "Tallyquill", MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    return 1;
+}
+
+int fnFreeWorkBuffers(HWND) {
+    std::free(s_pReadBuffer);
+    s_pReadBuffer = nullptr;
+    std::free(s_pScratch);
+    s_pScratch = nullptr;
+    s_nScratchBytes = 0;
+    return 1;
+}
+
+char *fnReadBuffer() { return s_pReadBuffer; }
+
+int fnGlobalNew(HWND hwnd, LONG *plCapacity) {
+    LONG lOld = *plCapacity;
+    size_t nBytes = (size_t)lOld * sizeof(char *);
+    char **pScratch = nullptr;
+    if (s_pScratch && PlatformAllocOk("fnGlobalNew scratch"))
+        pScratch = (char **)std::realloc(s_pScratch, nBytes);
+    if (!pScratch) {
+        MessageBox(hwnd, "Insufficient memory in fnGlobalNew", "Tallyquill",
+                   MB_OK | MB_ICONEXCLAMATION);
+        g_lineStore.lLineCount = 0;
+        return 0;
+    }
+    s_pScratch = pScratch;
+    s_nScratchBytes = nBytes;
+    std::memcpy(s_pScratch, g_lineStore.lhpLineArray, nBytes);
+    *plCapacity = lOld * 4;
+    char **pArray = nullptr;
+    if (PlatformAllocOk("lhpLineArray"))
+        pArray = (char **)std::realloc(g_lineStore.lhpLineArray,
+                                       (size_t)*plCapacity * sizeof(char *));
+    if (!pArray) {
+        MessageBox(hwnd, "Insufficient memory, fnGlobalNew", "Tallyquill",
+                   MB_OK | MB_ICONEXCLAMATION);
+        g_lineStore.lLineCount = 0;
+        return 0;
+    }
+    g_lineStore.lhpLineArray = pArray;
+    std::memcpy(g_lineStore.lhpLineArray, s_pScratch, nBytes);
+    return 1;
+}
+
+void fnClearLineInfo(LONG n) {
+    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    for (LONG i = 0; i < n; i++)
+        pInfo[i] &= LI_RESERVED;
+}
+
+void fnFreeLineStore() {
+    fnReleaseLineTexts();
+    g_lineStore.lLineCount = 0;
+}
+
+char *fnAllocLineText(const char *szText, size_t nLen) {
+    if (!PlatformAllocOk("line text"))
+        return nullptr;
+    size_t nNeed = nLen + 1;
+    if (!s_pBlocks || s_pBlocks->nSize - s_pBlocks->nUsed < nNeed) {
+        size_t nSize = nNeed > TEXT_BLOCK_BYTES ? nNeed : TEXT_BLOCK_BYTES;
+        TextBlock *pBlock = (TextBlock *)std::malloc(sizeof(TextBlock) + nSize);
+        if (!pBlock)
+            return nullptr;
+        pBlock->pNext = s_pBlocks;
+        pBlock->nUsed = 0;
+        pBlock->nSize = nSize;
+        s_pBlocks = pBlock;
+    }
+    char *pText = s_pBlocks->aText + s_pBlocks->nUsed;
+    std::memcpy(pText, szText, nLen);
+    pText[nLen] = '\0';
+    s_pBlocks->nUsed += nNeed;
+    return pText;
+}
+
+void fnReleaseLineTexts() {
+    while (s_pBlocks) {
+        TextBlock *pNext = s_pBlocks->pNext;
+        std::free(s_pBlocks);
+        s_pBlocks = pNext;
+    }
+}
+
+// ---- Function queue ----
+
+struct FunctionNode {
+    FunctionExtent extent;
+    FunctionNode *pNext;
+};
+
+bool fnQueueEmpty(const FunctionQueue *pQueue) { return pQueue->pHead == nullptr; }
+
+void fnQueuePush(FunctionQueue *pQueue, const FunctionExtent *pExtent) {
+    FunctionNode *pNode = nullptr;
+    if (PlatformAllocOk("queue node"))
+        pNode = (FunctionNode *)std::malloc(sizeof(FunctionNode));
+    if (!pNode) {
+        alertMemory("Global heap full.  Error.");
+        return;
+    }
+    pNode->extent = *pExtent;
+    pNode->pNext = nullptr;
+    if (fnQueueEmpty(pQueue))
+        pQueue->pHead = pNode;
+    else
+        pQueue->pTail->pNext = pNode;
+    pQueue->pTail = pNode;
+}
+
+void fnQueuePop(FunctionQueue *pQueue, FunctionExtent *pOut) {
+    if (fnQueueEmpty(pQueue))
+        return;
+    FunctionNode *pHead = pQueue->pHead;
+    *pOut = pHead->extent;
+    pQueue->pHead = pHead->pNext;
+    std::free(pHead);
+}
+
+LONG fnQueueCount(const FunctionQueue *pQueue) {
+    LONG n = 0;
+    for (const FunctionNode *p = pQueue->pHead; p; p = p->pNext)
+        n++;
+    return n;
+}
+
+void fnQueueClear(FunctionQueue *pQueue) {
+    FunctionExtent extent;
+    while (!fnQueueEmpty(pQueue))
+        fnQueuePop(pQueue, &extent);
+}
