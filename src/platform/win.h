@@ -27,6 +27,26 @@ struct RECT {
     int left, top, right, bottom;
 };
 
+#define LF_FACESIZE 32
+
+// A font description; the field meanings are those the program stores in TLYQUILL.INI.
+struct LOGFONT {
+    short lfHeight;
+    short lfWidth;
+    short lfEscapement;
+    short lfOrientation;
+    short lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    char lfFaceName[LF_FACESIZE];
+};
+
 // ---- Message boxes --------------------------------------------------------------------------
 
 #define MB_OK 0x0000
