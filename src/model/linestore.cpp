@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-static char *s_pReadBuffer;     // the 8192-byte chunk buffer; NULL when not allocated
-static char **s_pScratch;       // copy of the line pointers while lhpLineArray grows
-static size_t s_nScratchBytes;  // its size
+static char *s_pReadBuffer;    // the 8192-byte chunk buffer; NULL when not allocated
+static char **s_pScratch;      // copy of the line pointers while lhpLineArray grows
+static size_t s_nScratchBytes; // its size
 
 // Line texts come from large blocks handed out front to back: a million small allocations
 // would cost more than reading the file. Every text is released at once by the next load or
@@ -43,7 +43,8 @@ void fnDestroyLineStore() {
 }
 
 int fnAllocWorkBuffers(HWND hwnd) {
-    s_pReadBuffer = PlatformAllocOk("read buffer") ? (char *)std::malloc(READ_BUFFER_SIZE) : nullptr;
+    s_pReadBuffer =
+        PlatformAllocOk("read buffer") ? (char *)std::malloc(READ_BUFFER_SIZE) : nullptr;
     if (!s_pReadBuffer) {
         MessageBox(hwnd, "No space left in heap for file read!", "Tallyquill",
                    MB_OK | MB_ICONEXCLAMATION);
@@ -68,7 +69,9 @@ int fnFreeWorkBuffers(HWND) {
     return 1;
 }
 
-char *fnReadBuffer() { return s_pReadBuffer; }
+char *fnReadBuffer() {
+    return s_pReadBuffer;
+}
 
 int fnGlobalNew(HWND hwnd, LONG *plCapacity) {
     LONG lOld = *plCapacity;
@@ -88,8 +91,8 @@ int fnGlobalNew(HWND hwnd, LONG *plCapacity) {
     *plCapacity = lOld * 4;
     char **pArray = nullptr;
     if (PlatformAllocOk("lhpLineArray"))
-        pArray = (char **)std::realloc(g_lineStore.lhpLineArray,
-                                       (size_t)*plCapacity * sizeof(char *));
+        pArray =
+            (char **)std::realloc(g_lineStore.lhpLineArray, (size_t)*plCapacity * sizeof(char *));
     if (!pArray) {
         MessageBox(hwnd, "Insufficient memory, fnGlobalNew", "Tallyquill",
                    MB_OK | MB_ICONEXCLAMATION);
@@ -148,7 +151,9 @@ struct FunctionNode {
     FunctionNode *pNext;
 };
 
-bool fnQueueEmpty(const FunctionQueue *pQueue) { return pQueue->pHead == nullptr; }
+bool fnQueueEmpty(const FunctionQueue *pQueue) {
+    return pQueue->pHead == nullptr;
+}
 
 void fnQueuePush(FunctionQueue *pQueue, const FunctionExtent *pExtent) {
     FunctionNode *pNode = nullptr;

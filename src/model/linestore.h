@@ -4,17 +4,17 @@
 #include "platform/win.h"
 
 // LineInfo bits.
-#define LI_MASKED 0x0001        // committed mask: report, masked printing, .GRA file
-#define LI_SHOWN_MASKED 0x0002  // painted as masked; the drag preview until the drag ends
-#define LI_OPEN_COMMENT 0x0004  // C/C++: ends inside an unclosed block comment
-#define LI_COMMENT 0x0008       // completely comment
-#define LI_BLANK 0x0010         // nothing but white space (wins over LI_COMMENT)
-#define LI_CONTINUATION 0x0020  // continued piece of the file line the previous line began
-#define LI_CONT_EXEMPT 0x0040   // a continuation the continuation rules leave alone
-#define LI_LINE_COMMENT 0x0080  // C/C++: a // comment starts on this line
-#define LI_CONT_COMMENT 0x0100  // continuation that inherited the // comment above
-#define LI_OPEN_STRING 0x0200   // C/C++: ends inside an unclosed string literal
-#define LI_RESERVED 0xFC00      // kept by every operation
+#define LI_MASKED 0x0001       // committed mask: report, masked printing, .GRA file
+#define LI_SHOWN_MASKED 0x0002 // painted as masked; the drag preview until the drag ends
+#define LI_OPEN_COMMENT 0x0004 // C/C++: ends inside an unclosed block comment
+#define LI_COMMENT 0x0008      // completely comment
+#define LI_BLANK 0x0010        // nothing but white space (wins over LI_COMMENT)
+#define LI_CONTINUATION 0x0020 // continued piece of the file line the previous line began
+#define LI_CONT_EXEMPT 0x0040  // a continuation the continuation rules leave alone
+#define LI_LINE_COMMENT 0x0080 // C/C++: a // comment starts on this line
+#define LI_CONT_COMMENT 0x0100 // continuation that inherited the // comment above
+#define LI_OPEN_STRING 0x0200  // C/C++: ends inside an unclosed string literal
+#define LI_RESERVED 0xFC00     // kept by every operation
 
 // Low-byte mask that clears LI_OPEN_COMMENT, LI_COMMENT and LI_BLANK before a classification.
 #define LI_CLASSIFY_KEEP 0xFFE3
@@ -32,9 +32,15 @@ struct LineStore {
 extern LineStore g_lineStore;
 
 // Text, word and count of the loaded file; callers keep 0 <= l < g_lineStore.lLineCount.
-inline const char *fnLineText(LONG l) { return g_lineStore.lhpLineArray[l]; }
-inline WORD fnLineInfo(LONG l) { return g_lineStore.lhpLineInfoArr[l]; }
-inline LONG fnLineCount() { return g_lineStore.lLineCount; }
+inline const char *fnLineText(LONG l) {
+    return g_lineStore.lhpLineArray[l];
+}
+inline WORD fnLineInfo(LONG l) {
+    return g_lineStore.lhpLineInfoArr[l];
+}
+inline LONG fnLineCount() {
+    return g_lineStore.lLineCount;
+}
 
 // Both arrays with no lines, as the main window's creation makes them; 1 or 0.
 int fnCreateLineStore();

@@ -1,0 +1,223 @@
+#include "model/linestore.h"
+#include "model/loader.h"
+#include "model/options.h"
+#include "platform/testing.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class LoaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestReset();
+        fnDefaultSettings(&g_settings);
+        fnDestroyLineStore();
+        ASSERT_TRUE(fnCreateLineStore());
+        ASSERT_TRUE(fnAllocWorkBuffers(nullptr));
+    }
+    void TearDown() override {
+        fnFreeWorkBuffers(nullptr);
+        fnDestroyLineStore();
+    }
+
+    int load(const std::string &szBytes) {
+        std::string szPath = m_dir.write("src.c", szBytes);
+        fnResetFileRead();
+        return linesplit(nullptr, szPath.c_str());
+    }
+
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        for (LONG l = 0; l < fnLineCount(); l++)
+            result.push_back(fnLineText(l));
+        return result;
+    }
+
+    std::string lastMessage() const {
+        const auto &log = TestMessageBoxLog();
+        return log.empty() ? "" : log.back().szCaption + ": " + log.back().szText;
+    }
+
+    TempDir m_dir;
+};
+
+struct SplitCase {
+    const char *szName;
+    std::string szBytes;
+    std::vector<std::string> expected;
+};
+
+TEST_F(LoaderTest, SplitsAtLineFeeds) {
+    const std::string sHigh = "\x80\xff\xe9";
+    const std::vector<SplitCase> cases = {
+        {"lf", "a\nbb\n", {"a", "bb"}},
+        {"crlf loads like lf", "a\r\nbb\r\n", {"a", "bb"}},
+        {"cr inside a line stays", "a\rb\n", {"a\rb"}},
+        {"only one cr is dropped", "a\r\r\n", {"a\r"}},
+        {"no final line feed", "a\nlast", {"a", "last"}},
+        {"no extra line after final lf", "a\n\n", {"a", ""}},
+        {"one line feed is one empty line", "\n", {""}},
+        {"zero bytes are zero lines", "", {}},
+        {"cr alone is no line end", "a\rb\rc", {"a\rb\rc"}},
+        {"zero byte ends the stored text", std::string("ab\0cd\nx\n", 8), {"ab", "x"}},
+        {"bytes 128-255 kept", sHigh + "\n", {sHigh}},
+        {"tab is eight spaces", "a\tb\n", {"a        b"}},
+    };
+    for (const SplitCase &c : cases) {
+        ASSERT_EQ(load(c.szBytes), 1) << c.szName;
+        EXPECT_EQ(lines(), c.expected) << c.szName;
+        EXPECT_TRUE(TestMessageBoxLog().empty()) << c.szName;
+    }
+}
+
+TEST_F(LoaderTest, TabIsAFixedNumberOfSpacesNotATabStop) {
+    g_settings.nTabs = 4;
+    ASSERT_EQ(load("abc\tb\n\t\tx\n"), 1);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"abc    b", "        x"}));
+}
+
+TEST_F(LoaderTest, LoadClearsLowTenBitsAndReplacesPreviousFile) {
+    ASSERT_EQ(load("one\ntwo\nthree\n"), 1);
+    g_lineStore.lhpLineInfoArr[0] = 0xFFFF;
+    ASSERT_EQ(load("x\ny\n"), 1);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(fnLineInfo(0) & 0x03FF, 0);
+    EXPECT_EQ(fnLineInfo(1) & 0x03FF, 0);
+}
+
+TEST_F(LoaderTest, ThousandCharactersIsTheLimit) {
+    const std::string s1000(1000, 'x');
+    struct LimitCase {
+        const char *szName;
+        std::string szBytes;
+        int nResult;
+    };
+    const std::vector<LimitCase> cases = {
+        {"1000 with lf", s1000 + "\n", 1},
+        {"1000 with crlf", s1000 + "\r\n", 1},
+        {"1000 with cr at end of file", s1000 + "\r", 1},
+        {"1000 at end of file", "a\n" + s1000, 1},
+        {"1001", s1000 + "y\n", 0},
+        {"1001 at end of file", s1000 + "y", 0},
+        {"1000 and a cr kept by a second cr", s1000 + "\r\r\n", 0},
+        {"993 and a tab", std::string(993, 'x') + "\t\n", 0},
+        {"cr-separated lines are one", std::string(600, 'a') + "\r" + std::string(600, 'b'), 0},
+    };
+    for (const LimitCase &c : cases) {
+        TestReset();
+        EXPECT_EQ(load(c.szBytes), c.nResult) << c.szName;
+        if (c.nResult) {
+            EXPECT_EQ(std::string(fnLineText(fnLineCount() - 1)), s1000) << c.szName;
+        } else {
+            EXPECT_EQ(lastMessage(), "Tallyquill, linesplit: Line too large.") << c.szName;
+            EXPECT_EQ(fnLineCount(), 0) << c.szName;
+        }
+    }
+}
+
+TEST_F(LoaderTest, LineAcrossChunkBoundaryIsWhole) {
+    // 90 lines of 90 bytes, then a line whose middle is the 8192nd byte.
+    std::string szBytes;
+    for (int i = 0; i < 90; i++)
+        szBytes += std::string(89, 'a') + "\n";
+    const std::string szAcross = std::string(80, 'p') + "MIDDLE" + std::string(60, 'q');
+    szBytes += szAcross + "\n";
+    ASSERT_EQ(load(szBytes), 1);
+    EXPECT_EQ(fnLineCount(), 91);
+    EXPECT_EQ(std::string(fnLineText(90)), szAcross);
+}
+
+TEST_F(LoaderTest, ArrayGrowsAtTheThousandthLine) {
+    std::string s999, s1000;
+    for (int i = 0; i < 999; i++)
+        s999 += std::to_string(i) + "\n";
+    s1000 = s999 + "999\n";
+    // With growth made impossible, 999 lines still load and the 1000th needs it.
+    TestFailAllocation("fnGlobalNew scratch");
+    EXPECT_EQ(load(s999), 1);
+    EXPECT_EQ(fnLineCount(), 999);
+    EXPECT_EQ(load(s1000), 0);
+    EXPECT_EQ(lastMessage(), "Tallyquill: Insufficient memory in fnGlobalNew");
+    EXPECT_EQ(fnLineCount(), 0);
+
+    TestReset();
+    std::string sMany;
+    for (int i = 0; i < 20000; i++)
+        sMany += "line " + std::to_string(i) + "\n";
+    ASSERT_EQ(load(sMany), 1);
+    EXPECT_EQ(fnLineCount(), 20000);
+    EXPECT_EQ(std::string(fnLineText(19999)), "line 19999");
+    EXPECT_EQ(std::string(fnLineText(3999)), "line 3999");
+}
+
+TEST_F(LoaderTest, EveryFailureHasItsMessageAndLeavesNoFile) {
+    struct FailCase {
+        const char *szSite;
+        int nSkip;
+        const char *szMessage;
+    };
+    const std::vector<FailCase> cases = {
+        {"lhpLineArray first call", 0, "Tallyquill, lhpLineArray: Insufficient memory, first call"},
+        {"work buffer", 0, "Tallyquill: Work Buffer blown"},
+        {"line text", 2, "Tallyquill: Insufficient memory"},
+        {"lhpLineArray", 0, "Tallyquill: Insufficient memory, fnGlobalNew"},
+        {"lhpLineInfoArr", 0, "Tallyquill, lhpLineInfoArr: Insufficient memory, second call"},
+    };
+    std::string szBytes;
+    for (int i = 0; i < 1500; i++)
+        szBytes += "x\n";
+    for (const FailCase &c : cases) {
+        TestReset();
+        ASSERT_EQ(load("previous\n"), 1);
+        TestReset();
+        TestFailAllocation(c.szSite, c.nSkip);
+        EXPECT_EQ(load(szBytes), 0) << c.szSite;
+        ASSERT_EQ(TestMessageBoxLog().size(), 1u) << c.szSite;
+        EXPECT_EQ(lastMessage(), c.szMessage) << c.szSite;
+        EXPECT_EQ(TestMessageBoxLog()[0].uIcon, (UINT)MB_ICONEXCLAMATION);
+        EXPECT_EQ(fnLineCount(), 0) << c.szSite;
+    }
+}
+
+TEST_F(LoaderTest, FilesThatCannotBeRead) {
+    std::string szMissing = m_dir.file("missing.c");
+    fnResetFileRead();
+    EXPECT_EQ(linesplit(nullptr, szMissing.c_str()), 0);
+    EXPECT_EQ(lastMessage(), szMissing + ": Not reading file");
+
+    fnResetFileRead();
+    EXPECT_EQ(linesplit(nullptr, m_dir.path().c_str()), 0);
+    EXPECT_EQ(lastMessage(), m_dir.path() + ": Not reading file: Is a directory");
+    EXPECT_EQ(fnLineCount(), 0);
+
+    TestReset();
+    EXPECT_EQ(linesplit(nullptr, ""), 0);
+    EXPECT_TRUE(TestMessageBoxLog().empty());
+}
+
+TEST_F(LoaderTest, WithoutReadBufferNothingLoads) {
+    fnFreeWorkBuffers(nullptr);
+    TestFailAllocation("read buffer");
+    EXPECT_EQ(fnAllocWorkBuffers(nullptr), 0);
+    EXPECT_EQ(lastMessage(), "Tallyquill: No space left in heap for file read!");
+    EXPECT_EQ(load("a\n"), 0);
+    EXPECT_EQ(fnLineCount(), 0);
+}
+
+TEST(FileStyleTest, OnlyTheLetterAfterTheFirstDotCounts) {
+    const std::vector<std::pair<const char *, short>> cases = {
+        {"MAIN.C", FS_C},         {"main.cpp", FS_C},     {"x.cxx", FS_C},
+        {"PROG.FOR", FS_FORTRAN}, {"a.f", FS_FORTRAN},    {"b.f77", FS_FORTRAN},
+        {"README", FS_NONE},      {"util.h", FS_NONE},    {"x.h.c", FS_NONE},
+        {"archive.c.h", FS_C},    {"trailing.", FS_NONE},
+    };
+    for (const auto &[szName, nStyle] : cases)
+        EXPECT_EQ(fnFileStyle(szName), nStyle) << szName;
+}
+
+} // namespace
