@@ -1,0 +1,410 @@
+// The profile (INI) functions. The whole file is read on every call: the files are a few
+// hundred bytes, and a file edited by hand or by the companion program while we run is then
+// never shadowed by a stale copy. A write rewrites the file through a temporary in the same
+// directory and a rename, so a failure at any point leaves the previous file as it was.
+#include "platform/win.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// One line of a profile file with its own line end ("\r\n", "\n", or "" for a last line
+// without one), so that a rewrite gives back every untouched line byte for byte.
+struct ProfileLine {
+    std::string szText;
+    std::string szEnd;
+};
+
+struct ProfileFile {
+    std::vector<ProfileLine> lines;
+    std::string szNewline = "\n"; // the line end new lines get: the file's first one
+};
+
+// Where a section and a key were found; -1 when not.
+struct ProfileHit {
+    long nHeader = -1;     // header line of the first section of that name
+    long nSectionEnd = -1; // the line after that section's last line
+    long nKey = -1;        // first line holding the key in a section of that name
+};
+
+} // namespace
+
+static std::string s_szWindowsDirectory; // rebuilt by every PlatformWindowsDirectory call
+
+static const char *const SZ_BLANKS = " \t\r\v\f";
+
+static std::string_view trim(std::string_view sz) {
+    size_t nFirst = sz.find_first_not_of(SZ_BLANKS);
+    if (nFirst == std::string_view::npos)
+        return {};
+    size_t nLast = sz.find_last_not_of(SZ_BLANKS);
+    return sz.substr(nFirst, nLast - nFirst + 1);
+}
+
+static char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+}
+
+static bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+static bool isBlankLine(const std::string &szLine) {
+    return trim(szLine).empty();
+}
+
+// "[name]" with any white space around; a "[" without its "]" is a junk line, not a header.
+static bool sectionOfLine(const std::string &szLine, std::string_view *pName) {
+    std::string_view sz = trim(szLine);
+    if (sz.empty() || sz.front() != '[')
+        return false;
+    size_t nClose = sz.find(']');
+    if (nClose == std::string_view::npos)
+        return false;
+    *pName = trim(sz.substr(1, nClose - 1));
+    return true;
+}
+
+// "key=value"; comments (";"), headers and lines without "=" or without a name hold no key.
+static bool keyOfLine(const std::string &szLine, std::string_view *pKey, std::string_view *pValue) {
+    std::string_view sz = trim(szLine);
+    if (sz.empty() || sz.front() == ';' || sz.front() == '[')
+        return false;
+    size_t nEqual = sz.find('=');
+    if (nEqual == std::string_view::npos)
+        return false;
+    *pKey = trim(sz.substr(0, nEqual));
+    *pValue = sz.substr(nEqual + 1);
+    return !pKey->empty();
+}
+
+const char *PlatformWindowsDirectory() {
+    const char *szHome = std::getenv("TALLYQUILL_HOME");
+    const char *szXdg = std::getenv("XDG_CONFIG_HOME");
+    if (szHome && *szHome) {
+        s_szWindowsDirectory = szHome;
+    } else if (szXdg && szXdg[0] == '/') {
+        // A relative XDG_CONFIG_HOME is to be ignored, as the base-directory rules say.
+        s_szWindowsDirectory = std::string(szXdg) + "/tallyquill";
+    } else {
+        const char *szUserHome = std::getenv("HOME");
+        if (!szUserHome || !*szUserHome) {
+            const passwd *pPw = getpwuid(getuid());
+            szUserHome = pPw && pPw->pw_dir ? pPw->pw_dir : ".";
+        }
+        s_szWindowsDirectory = std::string(szUserHome) + "/.config/tallyquill";
+    }
+    while (s_szWindowsDirectory.size() > 1 && s_szWindowsDirectory.back() == '/')
+        s_szWindowsDirectory.pop_back();
+    return s_szWindowsDirectory.c_str();
+}
+
+static bool inWindowsDirectory(const char *szFile) {
+    return std::strchr(szFile, '/') == nullptr;
+}
+
+static std::string profilePath(const char *szFile) {
+    if (!inWindowsDirectory(szFile))
+        return szFile;
+    return std::string(PlatformWindowsDirectory()) + "/" + szFile;
+}
+
+static void splitLines(const std::string &szData, ProfileFile *pFile) {
+    bool bNewlineTaken = false;
+    size_t nStart = 0;
+    while (nStart < szData.size()) {
+        size_t nLf = szData.find('\n', nStart);
+        ProfileLine line;
+        if (nLf == std::string::npos) {
+            line.szText = szData.substr(nStart);
+            nStart = szData.size();
+        } else {
+            size_t nEnd = nLf > nStart && szData[nLf - 1] == '\r' ? nLf - 1 : nLf;
+            line.szText = szData.substr(nStart, nEnd - nStart);
+            line.szEnd = szData.substr(nEnd, nLf + 1 - nEnd);
+            nStart = nLf + 1;
+            if (!bNewlineTaken) {
+                pFile->szNewline = line.szEnd;
+                bNewlineTaken = true;
+            }
+        }
+        pFile->lines.push_back(std::move(line));
+    }
+}
+
+// 1 with the lines of the file (none when it does not exist), 0 when it exists but cannot be
+// read: a write must then leave it alone rather than replace it by what little it knows.
+static int readProfile(const std::string &szPath, ProfileFile *pFile) {
+    int fd = open(szPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? 1 : 0;
+    std::string szData;
+    char aChunk[4096];
+    for (;;) {
+        ssize_t nRead = read(fd, aChunk, sizeof aChunk);
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead < 0) {
+            close(fd);
+            return 0;
+        }
+        if (nRead == 0)
+            break;
+        szData.append(aChunk, (size_t)nRead);
+    }
+    close(fd);
+    splitLines(szData, pFile);
+    return 1;
+}
+
+static ProfileHit findKey(const ProfileFile &file, std::string_view szSection, const char *szKey) {
+    ProfileHit hit;
+    bool bInSection = false;
+    for (size_t i = 0; i < file.lines.size(); i++) {
+        std::string_view szName, szValue;
+        const std::string &szText = file.lines[i].szText;
+        if (sectionOfLine(szText, &szName)) {
+            if (bInSection && hit.nSectionEnd < 0)
+                hit.nSectionEnd = (long)i;
+            bInSection = sameName(szName, szSection);
+            if (bInSection && hit.nHeader < 0)
+                hit.nHeader = (long)i;
+        } else if (bInSection && szKey && hit.nKey < 0 && keyOfLine(szText, &szName, &szValue) &&
+                   sameName(szName, trim(szKey))) {
+            hit.nKey = (long)i;
+        }
+    }
+    if (hit.nHeader >= 0 && hit.nSectionEnd < 0)
+        hit.nSectionEnd = (long)file.lines.size();
+    return hit;
+}
+
+// The value as a reader sees it: trimmed, and without one pair of enclosing double quotes.
+static bool lookupValue(const char *szSection, const char *szKey, const char *szFile,
+                        std::string *pValue) {
+    if (!szSection || !szKey || !szFile)
+        return false;
+    ProfileFile file;
+    if (!readProfile(profilePath(szFile), &file))
+        return false;
+    ProfileHit hit = findKey(file, trim(szSection), szKey);
+    if (hit.nKey < 0)
+        return false;
+    std::string_view szName, szValue;
+    keyOfLine(file.lines[hit.nKey].szText, &szName, &szValue);
+    szValue = trim(szValue);
+    if (szValue.size() >= 2 && szValue.front() == '"' && szValue.back() == '"')
+        szValue = szValue.substr(1, szValue.size() - 2);
+    *pValue = std::string(szValue);
+    return true;
+}
+
+UINT GetPrivateProfileInt(const char *szSection, const char *szKey, int nDefault,
+                          const char *szFile) {
+    std::string szValue;
+    if (!lookupValue(szSection, szKey, szFile, &szValue))
+        return (UINT)nDefault;
+    UINT uValue = 0;
+    for (char c : szValue) {
+        if (c < '0' || c > '9')
+            break;
+        uValue = uValue * 10 + (UINT)(c - '0');
+    }
+    return uValue;
+}
+
+int GetPrivateProfileString(const char *szSection, const char *szKey, const char *szDefault,
+                            char *szOut, int nSize, const char *szFile) {
+    if (!szOut || nSize <= 0)
+        return 0;
+    std::string szValue;
+    if (!lookupValue(szSection, szKey, szFile, &szValue))
+        szValue = szDefault ? szDefault : "";
+    size_t nCopy = szValue.size() < (size_t)nSize - 1 ? szValue.size() : (size_t)nSize - 1;
+    std::memcpy(szOut, szValue.data(), nCopy);
+    szOut[nCopy] = '\0';
+    return (int)nCopy;
+}
+
+UINT GetProfileInt(const char *szSection, const char *szKey, int nDefault) {
+    return GetPrivateProfileInt(szSection, szKey, nDefault, "WIN.INI");
+}
+
+int GetProfileString(const char *szSection, const char *szKey, const char *szDefault, char *szOut,
+                     int nSize) {
+    return GetPrivateProfileString(szSection, szKey, szDefault, szOut, nSize, "WIN.INI");
+}
+
+static bool makeDirectories(const std::string &szDir) {
+    for (size_t nSlash = 1; nSlash <= szDir.size(); nSlash++) {
+        if (nSlash < szDir.size() && szDir[nSlash] != '/')
+            continue;
+        std::string szPart = szDir.substr(0, nSlash);
+        if (mkdir(szPart.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return stat(szDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static bool writeAll(int fd, const std::string &szData) {
+    size_t nDone = 0;
+    while (nDone < szData.size()) {
+        ssize_t n = write(fd, szData.data() + nDone, szData.size() - nDone);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        nDone += (size_t)n;
+    }
+    return true;
+}
+
+// A replaced file keeps its permissions; a new one gets those a plain creation would give.
+static void takeMode(int fd, const std::string &szPath) {
+    struct stat st;
+    if (stat(szPath.c_str(), &st) == 0) {
+        fchmod(fd, st.st_mode & 07777);
+        return;
+    }
+    mode_t nMask = umask(0);
+    umask(nMask);
+    fchmod(fd, 0666 & ~nMask);
+}
+
+static BOOL writeProfile(const std::string &szPath, const ProfileFile &file) {
+    std::string szData;
+    for (const ProfileLine &line : file.lines)
+        szData += line.szText + line.szEnd;
+    std::vector<char> szTemp(szPath.begin(), szPath.end());
+    const char szPattern[] = ".XXXXXX";
+    szTemp.insert(szTemp.end(), szPattern, szPattern + sizeof szPattern);
+    int fd = mkstemp(szTemp.data());
+    if (fd < 0)
+        return FALSE;
+    takeMode(fd, szPath);
+    bool bOk = writeAll(fd, szData) && fsync(fd) == 0;
+    bOk = close(fd) == 0 && bOk;
+    if (bOk && rename(szTemp.data(), szPath.c_str()) == 0)
+        return TRUE;
+    unlink(szTemp.data());
+    return FALSE;
+}
+
+// Names and values that would break the file's line structure cannot be written.
+static bool fitsOnALine(const char *sz) {
+    return !std::strpbrk(sz, "\r\n");
+}
+
+static bool canWrite(const char *szSection, const char *szKey, const char *szValue) {
+    if (!fitsOnALine(szSection) || std::strchr(szSection, ']'))
+        return false;
+    if (szKey) {
+        std::string_view szName = trim(szKey);
+        if (szName.empty() || !fitsOnALine(szKey) || std::strchr(szKey, '=') ||
+            szName.front() == ';' || szName.front() == '[')
+            return false;
+    }
+    return !szValue || fitsOnALine(szValue);
+}
+
+static ProfileLine newLine(const ProfileFile &file, std::string szText) {
+    return ProfileLine{std::move(szText), file.szNewline};
+}
+
+// The line before a new one must end; only the file's last line can lack its end.
+static void endLineBefore(ProfileFile *pFile, long nAt) {
+    if (nAt > 0 && pFile->lines[nAt - 1].szEnd.empty())
+        pFile->lines[nAt - 1].szEnd = pFile->szNewline;
+}
+
+// Every section of that name goes, so that a later read cannot find a duplicate's keys.
+static bool removeSection(ProfileFile *pFile, std::string_view szSection) {
+    std::vector<ProfileLine> kept;
+    bool bInSection = false;
+    bool bChanged = false;
+    for (ProfileLine &line : pFile->lines) {
+        std::string_view szName;
+        if (sectionOfLine(line.szText, &szName))
+            bInSection = sameName(szName, szSection);
+        if (bInSection)
+            bChanged = true;
+        else
+            kept.push_back(std::move(line));
+    }
+    pFile->lines = std::move(kept);
+    return bChanged;
+}
+
+// Every line of the key in every section of that name goes, for the same reason.
+static bool removeKey(ProfileFile *pFile, std::string_view szSection, const char *szKey) {
+    bool bChanged = false;
+    for (;;) {
+        ProfileHit hit = findKey(*pFile, szSection, szKey);
+        if (hit.nKey < 0)
+            return bChanged;
+        pFile->lines.erase(pFile->lines.begin() + hit.nKey);
+        bChanged = true;
+    }
+}
+
+static void setKey(ProfileFile *pFile, const char *szSection, const char *szKey,
+                   const char *szValue) {
+    std::string szLine = std::string(szKey) + "=" + szValue;
+    ProfileHit hit = findKey(*pFile, trim(szSection), szKey);
+    if (hit.nKey >= 0) {
+        pFile->lines[hit.nKey].szText = szLine;
+        return;
+    }
+    if (hit.nHeader >= 0) {
+        long nAt = hit.nSectionEnd;
+        while (nAt - 1 > hit.nHeader && isBlankLine(pFile->lines[nAt - 1].szText))
+            nAt--;
+        endLineBefore(pFile, nAt);
+        pFile->lines.insert(pFile->lines.begin() + nAt, newLine(*pFile, szLine));
+        return;
+    }
+    long nAt = (long)pFile->lines.size();
+    endLineBefore(pFile, nAt);
+    if (nAt > 0 && !isBlankLine(pFile->lines[nAt - 1].szText))
+        pFile->lines.push_back(newLine(*pFile, ""));
+    pFile->lines.push_back(newLine(*pFile, "[" + std::string(szSection) + "]"));
+    pFile->lines.push_back(newLine(*pFile, szLine));
+}
+
+BOOL WritePrivateProfileString(const char *szSection, const char *szKey, const char *szValue,
+                               const char *szFile) {
+    if (!szSection || !szFile || !*szFile || !canWrite(szSection, szKey, szValue))
+        return FALSE;
+    std::string szPath = profilePath(szFile);
+    ProfileFile file;
+    if (!readProfile(szPath, &file))
+        return FALSE;
+    if (!szKey) {
+        if (!removeSection(&file, trim(szSection)))
+            return TRUE;
+    } else if (!szValue) {
+        if (!removeKey(&file, trim(szSection), szKey))
+            return TRUE;
+    } else {
+        setKey(&file, szSection, szKey, szValue);
+    }
+    if (inWindowsDirectory(szFile) && !makeDirectories(PlatformWindowsDirectory()))
+        return FALSE;
+    return writeProfile(szPath, file);
+}

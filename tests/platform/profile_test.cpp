@@ -1,0 +1,275 @@
+#include "platform/testing.h"
+#include "platform/win.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const INI = "TLYQUILL.INI";
+
+// Every test gets its own Windows directory; the variables are set before each call on
+// purpose, since the functions must not remember an earlier directory.
+class ProfileTest : public ::testing::Test {
+  protected:
+    std::string m_szRoot;
+    std::string m_szHome;
+
+    void SetUp() override {
+        TestReset();
+        char szTemplate[] = "/tmp/tq_profile_XXXXXX";
+        ASSERT_NE(mkdtemp(szTemplate), nullptr);
+        m_szRoot = szTemplate;
+        m_szHome = m_szRoot + "/home";
+        setenv("TALLYQUILL_HOME", m_szHome.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("TALLYQUILL_HOME");
+        std::string szCommand = "rm -rf '" + m_szRoot + "'";
+        ASSERT_EQ(std::system(szCommand.c_str()), 0);
+    }
+
+    std::string path(const char *szName = INI) { return m_szHome + "/" + szName; }
+    void put(const std::string &szContent, const char *szName = INI) {
+        mkdir(m_szHome.c_str(), 0700);
+        std::ofstream(path(szName), std::ios::binary) << szContent;
+    }
+    std::string get(const char *szName = INI) {
+        std::ifstream in(path(szName), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string readString(const char *szSection, const char *szKey, const char *szDefault = "?",
+                           const char *szName = INI) {
+        char szOut[200];
+        GetPrivateProfileString(szSection, szKey, szDefault, szOut, sizeof szOut, szName);
+        return szOut;
+    }
+    int fileCount() {
+        int n = 0;
+        DIR *pDir = opendir(m_szHome.c_str());
+        if (!pDir)
+            return 0;
+        while (dirent *p = readdir(pDir))
+            n += p->d_name[0] != '.';
+        closedir(pDir);
+        return n;
+    }
+};
+
+TEST_F(ProfileTest, WindowsDirectoryFollowsTheEnvironmentOnEveryCall) {
+    const char *szOldHome = std::getenv("HOME");
+    std::string szSavedHome = szOldHome ? szOldHome : "";
+    setenv("TALLYQUILL_HOME", "/a/b//", 1);
+    EXPECT_STREQ(PlatformWindowsDirectory(), "/a/b");
+    setenv("TALLYQUILL_HOME", "", 1);
+    setenv("XDG_CONFIG_HOME", "/x/conf", 1);
+    EXPECT_STREQ(PlatformWindowsDirectory(), "/x/conf/tallyquill");
+    setenv("XDG_CONFIG_HOME", "relative/conf", 1);
+    setenv("HOME", "/home/u", 1);
+    EXPECT_STREQ(PlatformWindowsDirectory(), "/home/u/.config/tallyquill");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("TALLYQUILL_HOME");
+    EXPECT_STREQ(PlatformWindowsDirectory(), "/home/u/.config/tallyquill");
+    setenv("HOME", szSavedHome.c_str(), 1);
+}
+
+TEST_F(ProfileTest, MissingFileGivesDefaults) {
+    EXPECT_EQ(GetPrivateProfileInt("Colors", "colorscheme", 220, INI), 220u);
+    EXPECT_EQ((int)GetPrivateProfileInt("Colors", "colorscheme", -7, INI), -7);
+    EXPECT_EQ(readString("Margins", "margintb", "0.80"), "0.80");
+    EXPECT_EQ(readString("Margins", "margintb", nullptr), "");
+    EXPECT_EQ(fileCount(), 0);
+}
+
+TEST_F(ProfileTest, FirstWriteCreatesDirectoryFileAndSection) {
+    EXPECT_EQ(WritePrivateProfileString("Colors", "colorscheme", "223", INI), TRUE);
+    EXPECT_EQ(get(), "[Colors]\ncolorscheme=223\n");
+    EXPECT_EQ(GetPrivateProfileInt("colors", "COLORSCHEME", 220, INI), 223u);
+}
+
+TEST_F(ProfileTest, WriteKeepsEveryOtherLineAsItWas) {
+    put("; options of a colleague\n"
+        "\n"
+        "[VertSpace]\n"
+        "  Spacing = 111   \n"
+        "Unknown=keep me\n"
+        "\n"
+        "\n"
+        "[Other]\n"
+        "a=1\n");
+    // The old line's place, the caller's spelling.
+    EXPECT_TRUE(WritePrivateProfileString("Vertspace", "spacing", "113", INI));
+    // A new key goes after the section's last line, before its trailing blank lines.
+    EXPECT_TRUE(WritePrivateProfileString("VERTSPACE", "New", "x", INI));
+    // A new section goes at the end.
+    EXPECT_TRUE(WritePrivateProfileString("Tabs", "tabsflag", "4", INI));
+    EXPECT_EQ(get(), "; options of a colleague\n"
+                     "\n"
+                     "[VertSpace]\n"
+                     "spacing=113\n"
+                     "Unknown=keep me\n"
+                     "New=x\n"
+                     "\n"
+                     "\n"
+                     "[Other]\n"
+                     "a=1\n"
+                     "\n"
+                     "[Tabs]\n"
+                     "tabsflag=4\n");
+}
+
+TEST_F(ProfileTest, CrLfFileKeepsItsLineEnds) {
+    put("[A]\r\nx=1\r\n\r\n[B]\r\ny=2");
+    EXPECT_TRUE(WritePrivateProfileString("A", "z", "3", INI));
+    EXPECT_TRUE(WritePrivateProfileString("B", "w", "4", INI));
+    EXPECT_TRUE(WritePrivateProfileString("C", "v", "5", INI));
+    EXPECT_EQ(get(), "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\nw=4\r\n\r\n[C]\r\nv=5\r\n");
+    EXPECT_EQ(readString("b", "Y"), "2");
+}
+
+TEST_F(ProfileTest, FileWithoutFinalLineEndStaysUntouchedWhereNotWritten) {
+    put("[A]\nx=1\n[B]\ny=2");
+    EXPECT_TRUE(WritePrivateProfileString("A", "x", "9", INI));
+    EXPECT_EQ(get(), "[A]\nx=9\n[B]\ny=2");
+}
+
+TEST_F(ProfileTest, ValuesAreTrimmedAndUnquoted) {
+    struct Case {
+        const char *szLine;
+        const char *szText;
+        unsigned uInt;
+    } cases[] = {
+        {"k=  v w \t", "v w", 0},
+        {"k=\"  q \"", "  q ", 0},
+        {"k=\"", "\"", 0},
+        {"k=\"a", "\"a", 0},
+        {"k=12abc", "12abc", 12},
+        {"k=-5", "-5", 0},
+        {"k=", "", 0},
+        {"k = 007", "007", 7},
+        {"k=\"42\"", "42", 42},
+        {"k=65536", "65536", 65536u},
+        {"k=a=b", "a=b", 0},
+    };
+    for (const Case &c : cases) {
+        put(std::string("[S]\n") + c.szLine + "\n");
+        EXPECT_EQ(readString("S", "k"), c.szText) << c.szLine;
+        EXPECT_EQ(GetPrivateProfileInt("S", "k", 99, INI), c.uInt) << c.szLine;
+    }
+}
+
+TEST_F(ProfileTest, TextReadCopiesAtMostSizeLessOne) {
+    put("[S]\nk=abcdef\n");
+    char szOut[8] = "zzzzzzz";
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "", szOut, 4, INI), 3);
+    EXPECT_STREQ(szOut, "abc");
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "", szOut, 1, INI), 0);
+    EXPECT_STREQ(szOut, "");
+    EXPECT_EQ(GetPrivateProfileString("S", "none", "defaults", szOut, 5, INI), 4);
+    EXPECT_STREQ(szOut, "defa");
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "", szOut, 0, INI), 0);
+}
+
+TEST_F(ProfileTest, HandEditedJunkIsKeptAndFirstDuplicateWins) {
+    const std::string szFile = "orphan=1\n"
+                               "garbage line without equals\n"
+                               "[broken\n"
+                               "=nameless\n"
+                               "[S]\n"
+                               ";k=commented\n"
+                               "k=first\n"
+                               "k=second\n"
+                               "[s]\n"
+                               "k=third\n"
+                               "only=in duplicate\n";
+    put(szFile);
+    EXPECT_EQ(readString("S", "k"), "first");
+    EXPECT_EQ(readString("S", "only"), "in duplicate");
+    EXPECT_EQ(readString("S", "orphan"), "?");
+    EXPECT_EQ(readString("S", ";k"), "?");
+    EXPECT_TRUE(WritePrivateProfileString("S", "K", "new", INI));
+    std::string szExpected = szFile;
+    szExpected.replace(szExpected.find("k=first"), 7, "K=new");
+    EXPECT_EQ(get(), szExpected);
+    EXPECT_EQ(readString("s", "k"), "new");
+}
+
+TEST_F(ProfileTest, NullValueRemovesKeyAndNullKeyRemovesSection) {
+    put("[A]\nx=1\ny=2\n[B]\nz=3\n[a]\nx=4\n");
+    EXPECT_TRUE(WritePrivateProfileString("a", "X", nullptr, INI));
+    EXPECT_EQ(get(), "[A]\ny=2\n[B]\nz=3\n[a]\n");
+    EXPECT_EQ(readString("A", "x"), "?");
+    EXPECT_TRUE(WritePrivateProfileString("A", nullptr, nullptr, INI));
+    EXPECT_EQ(get(), "[B]\nz=3\n");
+    // Removing what is not there changes nothing.
+    EXPECT_TRUE(WritePrivateProfileString("Q", nullptr, nullptr, INI));
+    EXPECT_TRUE(WritePrivateProfileString("B", "q", nullptr, INI));
+    EXPECT_EQ(get(), "[B]\nz=3\n");
+}
+
+TEST_F(ProfileTest, TextThatWouldBreakTheFileIsRefused) {
+    put("[A]\nx=1\n");
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "1\n[B]", INI));
+    EXPECT_FALSE(WritePrivateProfileString("A", "x=y", "1", INI));
+    EXPECT_FALSE(WritePrivateProfileString("A]", "x", "1", INI));
+    EXPECT_FALSE(WritePrivateProfileString("A", " ", "1", INI));
+    EXPECT_FALSE(WritePrivateProfileString(nullptr, "x", "1", INI));
+    EXPECT_EQ(get(), "[A]\nx=1\n");
+}
+
+TEST_F(ProfileTest, FailedWriteLeavesTheOldFile) {
+    put("[A]\nx=1\n");
+    // Any file-size limit makes the temporary's write fail, even for root.
+    rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    BOOL bResult = WritePrivateProfileString("A", "x", "2", INI);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(bResult, FALSE);
+    EXPECT_EQ(get(), "[A]\nx=1\n");
+    EXPECT_EQ(fileCount(), 1); // no temporary left behind
+}
+
+TEST_F(ProfileTest, UncreatableDirectoryOrUnreadableFileFails) {
+    std::ofstream(m_szRoot + "/plain") << "x";
+    setenv("TALLYQUILL_HOME", (m_szRoot + "/plain/sub").c_str(), 1);
+    EXPECT_EQ(WritePrivateProfileString("A", "x", "1", INI), FALSE);
+    EXPECT_EQ(readString("A", "x"), "?");
+    // A directory in the file's place cannot be read, so it must not be replaced.
+    setenv("TALLYQUILL_HOME", m_szHome.c_str(), 1);
+    mkdir(m_szHome.c_str(), 0700);
+    mkdir(path().c_str(), 0700);
+    EXPECT_EQ(WritePrivateProfileString("A", "x", "1", INI), FALSE);
+    struct stat st;
+    ASSERT_EQ(stat(path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(ProfileTest, WinIniAndNamesWithADirectory) {
+    put("[windows]\ndevice=PDF,cups,\n", "WIN.INI");
+    char szOut[64];
+    EXPECT_EQ(GetProfileString("Windows", "Device", "", szOut, sizeof szOut), 9);
+    EXPECT_STREQ(szOut, "PDF,cups,");
+    EXPECT_EQ(GetProfileInt("windows", "missing", 5), 5u);
+    std::string szElsewhere = m_szRoot + "/other.ini";
+    EXPECT_TRUE(WritePrivateProfileString("S", "k", "v", szElsewhere.c_str()));
+    EXPECT_EQ(readString("S", "k", "?", szElsewhere.c_str()), "v");
+    EXPECT_EQ(fileCount(), 1); // only WIN.INI in the Windows directory
+}
+
+} // namespace
