@@ -1,0 +1,156 @@
+#include "model/report.h"
+
+#include "model/appwindows.h"
+#include "model/linestore.h"
+#include "model/options.h"
+#include "model/pagemetrics.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#define LABEL_WIDTH 9
+
+void fnCountLines(LONG lFirst, LONG lLast, short nStyle, LineCounts *pCounts) {
+    // Branch-free sums of the deciding bits keep a million-line count within a few
+    // milliseconds; program lines are what is left over.
+    DWORD uCommentBit = (nStyle == FS_C || nStyle == FS_FORTRAN) ? 1 : 0;
+    DWORD uBlank = 0, uBlankMasked = 0, uComment = 0, uCommentMasked = 0, uMasked = 0;
+    const WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    for (LONG i = lFirst; i <= lLast; i++) {
+        DWORD w = pInfo[i];
+        DWORD uIsMasked = (w & LI_MASKED) ? 1 : 0;
+        DWORD uIsBlank = (w & LI_BLANK) ? 1 : 0;
+        // Blank wins over comment: a blank line inside a block comment carries both bits.
+        DWORD uIsComment = ((w & LI_COMMENT) ? 1 : 0) & ~uIsBlank & uCommentBit;
+        uMasked += uIsMasked;
+        uBlank += uIsBlank;
+        uBlankMasked += uIsBlank & uIsMasked;
+        uComment += uIsComment;
+        uCommentMasked += uIsComment & uIsMasked;
+    }
+    LONG lLines = lLast < lFirst ? 0 : lLast - lFirst + 1;
+    pCounts->lBlank[0] = (LONG)(uBlank - uBlankMasked);
+    pCounts->lBlank[1] = (LONG)uBlankMasked;
+    pCounts->lComment[0] = (LONG)(uComment - uCommentMasked);
+    pCounts->lComment[1] = (LONG)uCommentMasked;
+    pCounts->lProgram[0] = lLines - (LONG)uMasked - pCounts->lBlank[0] - pCounts->lComment[0];
+    pCounts->lProgram[1] = (LONG)uMasked - pCounts->lBlank[1] - pCounts->lComment[1];
+}
+
+static void releaseReportLines() {
+    for (int i = 0; i < REPORT_LINES; i++) {
+        std::free(g_reportText.szLines[i]);
+        g_reportText.szLines[i] = nullptr;
+    }
+    g_reportText.nLineCount = 0;
+}
+
+static void logMemoryLeft() {
+    char szEntry[80];
+    std::snprintf(szEntry, sizeof szEntry, "Local Memory left:  %lu                       ",
+                  PlatformMemoryAvailable());
+    fnDebugLog(WINDOW_REPORT, szEntry);
+}
+
+static bool isPrinterLines() {
+    return g_settings.nScrLineStyle == SL_PRINTER_LINES;
+}
+
+static void reportRange(LONG *plFirst, LONG *plLast) {
+    LONG lLast = g_lineStore.lLineCount - 1;
+    if (!isPrinterLines()) {
+        *plFirst = 0;
+        *plLast = lLast;
+        return;
+    }
+    LONG lPerPage = g_pageMetrics.nLinesPerPage;
+    LONG lFirst = ((LONG)g_settings.nRptFirstPage - 1) * lPerPage;
+    LONG lPagesEnd = (LONG)g_settings.nRptLastPage * lPerPage - 1;
+    // Close File leaves the page limits at 0, which would start the range before the file.
+    *plFirst = lFirst < 0 ? 0 : lFirst;
+    *plLast = lPagesEnd < lLast ? lPagesEnd : lLast;
+}
+
+static const char *styleText(short nStyle) {
+    if (nStyle == FS_C)
+        return "C";
+    if (nStyle == FS_FORTRAN)
+        return "FORTRAN 77";
+    return "None";
+}
+
+// Formats one line into its own allocation and appends it; 0 when memory is out, after
+// telling the user.
+__attribute__((format(printf, 1, 2))) static int addLine(const char *szFormat, ...) {
+    va_list args;
+    va_start(args, szFormat);
+    va_list argsAgain;
+    va_copy(argsAgain, args);
+    int nLen = std::vsnprintf(nullptr, 0, szFormat, args);
+    va_end(args);
+    char *szLine = nullptr;
+    if (nLen >= 0 && PlatformAllocOk("report line"))
+        szLine = (char *)std::malloc((size_t)nLen + 1);
+    if (szLine)
+        std::vsnprintf(szLine, (size_t)nLen + 1, szFormat, argsAgain);
+    va_end(argsAgain);
+    if (!szLine) {
+        MessageBox(fnMainWindow(), "Local heap cannot allocate space.", "Tallyquill",
+                   MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    g_reportText.szLines[g_reportText.nLineCount++] = szLine;
+    return 1;
+}
+
+static int addCountRow(const char *szLabel, LONG lNormal, LONG lMasked) {
+    return addLine("%s%*s %8ld %8ld %8ld", szLabel, LABEL_WIDTH - (int)std::strlen(szLabel), " ",
+                   (long)lNormal, (long)lMasked, (long)lNormal + lMasked);
+}
+
+static int addHeading(const char *szFileName) {
+    if (!addLine("%s %s", "File Name:  ", szFileName) ||
+        !addLine("%s %s", "File Style: ", styleText(g_settings.nFileStyle)))
+        return 0;
+    if (isPrinterLines())
+        return addLine("%s %s %hu %s %hu", "Report on:  ", "Pages",
+                       (unsigned short)g_settings.nRptFirstPage, "through",
+                       (unsigned short)g_settings.nRptLastPage);
+    return addLine("%s %s", "Report on:  ", "File lines for entire File");
+}
+
+static int addTable(const LineCounts *pCounts) {
+    const LineCounts &c = *pCounts;
+    return addLine(" ") &&
+           addLine("%*s %8s %8s %8s", LABEL_WIDTH, " ", "Normal", "Masked", "Total") &&
+           addLine("%*s %8s %8s %8s", LABEL_WIDTH, " ", "------", "------", "-----") &&
+           addCountRow("Blank", c.lBlank[0], c.lBlank[1]) &&
+           addCountRow("Comments", c.lComment[0], c.lComment[1]) &&
+           addCountRow("Program", c.lProgram[0], c.lProgram[1]) &&
+           addCountRow("All", c.lBlank[0] + c.lComment[0] + c.lProgram[0],
+                       c.lBlank[1] + c.lComment[1] + c.lProgram[1]);
+}
+
+static int addNotes() {
+    return addLine(" ") && addLine("%s", "Note that a Comment line is one that") &&
+           addLine("%s", "   is completely comment.") &&
+           addLine("%s", "Also note that a program line is one") &&
+           addLine("%s", "   that includes any non-comment portion.");
+}
+
+void fnBuildReport(const char *szFileName, int bClear) {
+    releaseReportLines();
+    logMemoryLeft();
+    if (bClear == 1)
+        return;
+    LONG lFirst, lLast;
+    reportRange(&lFirst, &lLast);
+    LineCounts counts;
+    fnCountLines(lFirst, lLast, g_settings.nFileStyle, &counts);
+    // A failed line ends the build with the lines made so far; nLineCount always says how many.
+    if (addHeading(szFileName ? szFileName : ""))
+        if (addTable(&counts))
+            addNotes();
+}
