@@ -1,1 +1,58 @@
+// The options in TLYQUILL.INI: read once while the main window is created, then written key
+// by key as each dialog is confirmed. Reads and writes go through the profile functions only,
+// so section and key names match without regard to case.
 #pragma once
+
+#include "model/options.h"
+#include "platform/win.h"
+
+#define INI_FILE "TLYQUILL.INI"
+
+#define INI_SEC_COLORS "Colors"
+#define INI_KEY_COLORSCHEME "colorscheme"
+#define INI_SEC_VERTSPACE "VertSpace"
+#define INI_KEY_SPACING "spacing"
+#define INI_SEC_LINENUM "LineNum"
+#define INI_KEY_LINENUM "linenumflag"
+#define INI_SEC_SCRLINESTYLE "ScrLineStyle"
+#define INI_KEY_SCRLINESTYLE "scrlinestylflag"
+#define INI_SEC_TWOLINETOP "TwoLineTop"
+#define INI_KEY_TWOLINE "twolineflag"
+#define INI_SEC_ORPHANADJ "OrphanAdj"
+#define INI_KEY_ORPHANADJUST "orphanadjustflag"
+#define INI_SEC_TABS "Tabs"
+#define INI_KEY_TABS "tabsflag"
+#define INI_SEC_GDIVERSION "PrntrGDIVer"
+#define INI_KEY_GDIVERSION "version"
+#define INI_SEC_MARGINS "Margins"
+#define INI_KEY_MARGINTB "margintb"
+#define INI_KEY_MARGINLR "marginlr"
+#define INI_SEC_FONTINFO "FontInfo"
+#define INI_KEY_FACENAME "logicalf.facename"
+#define INI_KEY_PNTSIZE "logicalf.npntsizetenths"
+
+// Overrides each field of *plf, which the caller has filled with the system fixed font, from
+// "FontInfo" (the current field is each key's default), and reads the point size in tenths.
+void Settings_LoadFont(LOGFONT *plf, short *pnPntSizeTenths);
+// The colour scheme into g_settings; the caller applies it.
+void Settings_LoadColorScheme();
+// Spacing, line numbers, screen lines, Function Top, orphans, tabs, GDI version and margins
+// into g_settings. Nothing is validated: each user copes with a hand-edited value.
+void Settings_LoadOptions();
+// All three, in the order the main window's creation reads them.
+void Settings_Load(LOGFONT *plf, short *pnPntSizeTenths);
+
+// Writes return whether the file took the value; the program carries on either way, with the
+// value in memory in force until it ends.
+BOOL Settings_StoreInt(const char *szSection, const char *szKey, int nValue);
+// One margin key of "Margins", two decimals.
+BOOL Settings_StoreMargin(const char *szKey, double dValue);
+// Both margins: when either one changed both are written.
+BOOL Settings_StoreMargins(double dMarginTB, double dMarginLR);
+BOOL Settings_StoreFaceName(const LOGFONT *plf);
+// The 15 "FontInfo" keys of a font choice, in the order the choice writes them.
+BOOL Settings_StoreFont(const LOGFONT *plf, short nPntSizeTenths);
+
+// A margin text as a decimal number: leading white space skipped, the number ends at the
+// first character that cannot continue it, no number gives 0.0.
+double Settings_ParseDecimal(const char *szText);
