@@ -1,1 +1,256 @@
 #include "masks/gra.h"
+
+#include "model/linestore.h"
+#include "model/loader.h"
+#include "model/options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define GRA_COUNT_OFFSET 15
+#define GRA_COUNT_WIDTH 10
+
+static const char *const SZ_CAPTION = "Tallyquill";
+
+// How a save ended: the command must tell a written file from one whose failure the save
+// already reported.
+enum GraSave { GRA_WRITTEN, GRA_FILE_FAILED, GRA_NO_MEMORY };
+
+static void alert(HWND hwnd, const char *szText) {
+    MessageBox(hwnd, szText, SZ_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+}
+
+static bool confirmed(HWND hwnd, const char *szQuestion) {
+    return MessageBox(hwnd, szQuestion, SZ_CAPTION, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+}
+
+// An affine map of the byte values: 167 is odd, so it is a bijection, and 23 is its inverse
+// modulo 256 (167 * 23 = 3841 = 15 * 256 + 1).
+BYTE fnGraEncodeByte(BYTE b) {
+    return (BYTE)(b * 167 + 89);
+}
+BYTE fnGraDecodeByte(BYTE b) {
+    return (BYTE)((b - 89) * 23);
+}
+
+std::string fnGraFileName(const char *szName) {
+    std::string szFile = szName ? szName : "";
+    size_t nSlash = szFile.find_last_of("/\\");
+    if (nSlash != std::string::npos)
+        szFile.erase(0, nSlash + 1);
+    size_t nDot = szFile.find('.');
+    if (nDot != std::string::npos)
+        szFile.erase(nDot);
+    return szFile + ".GRA";
+}
+
+// One spare byte past the last line's whenever there are lines: the layout every existing
+// .GRA file has, even when the line count is a multiple of eight.
+static size_t maskBytes(LONG lLines) {
+    return lLines >= 1 ? (size_t)lLines / 8 + 1 : 0;
+}
+
+int fnGraExists(HWND, const char *szName) {
+    int fd = open(fnGraFileName(szName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    close(fd);
+    return 1;
+}
+
+// The 30-character format keeps 29 characters and a zero: the screen-line mode loses its
+// last digit, as in every file written so far.
+static void formatHeader(BYTE *pBuffer, LONG lLines) {
+    char szHeader[64];
+    std::snprintf(szHeader, sizeof szHeader, "%10s%5s%10d%5d", "Tallyquill", "00085", (int)lLines,
+                  (int)g_settings.nScrLineStyle);
+    std::memcpy(pBuffer, szHeader, GRA_HEADER_SIZE - 1);
+    pBuffer[GRA_HEADER_SIZE - 1] = 0;
+}
+
+static void packMasks(BYTE *pMasks, LONG lLines) {
+    for (LONG k = 0; k < lLines; k++)
+        pMasks[k / 8] |= (BYTE)((fnLineInfo(k) & LI_MASKED) << (k % 8));
+    for (LONG k = 0; k < lLines; k += 8)
+        pMasks[k / 8] = fnGraEncodeByte(pMasks[k / 8]);
+}
+
+static bool writeAll(int fd, const BYTE *pData, size_t nSize) {
+    size_t nDone = 0;
+    while (nDone < nSize) {
+        ssize_t n = write(fd, pData + nDone, nSize - nDone);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        nDone += (size_t)n;
+    }
+    return true;
+}
+
+// A replaced file keeps its permissions; a new one gets those a plain creation would give.
+static void takeMode(int fd, const std::string &szFile) {
+    struct stat st;
+    if (stat(szFile.c_str(), &st) == 0) {
+        fchmod(fd, st.st_mode & 07777);
+        return;
+    }
+    mode_t nMask = umask(0);
+    umask(nMask);
+    fchmod(fd, 0666 & ~nMask);
+}
+
+// Written beside the old file and renamed over it, so that a save failing half-way leaves
+// the previous masks rather than a truncated file.
+static bool replaceFile(const std::string &szFile, const BYTE *pData, size_t nSize) {
+    std::string szTemp = szFile + ".XXXXXX";
+    int fd = mkstemp(szTemp.data());
+    if (fd < 0)
+        return false;
+    takeMode(fd, szFile);
+    bool bOk = writeAll(fd, pData, nSize) && fsync(fd) == 0;
+    bOk = close(fd) == 0 && bOk;
+    if (bOk && rename(szTemp.c_str(), szFile.c_str()) == 0)
+        return true;
+    unlink(szTemp.c_str());
+    return false;
+}
+
+static GraSave saveGra(HWND hwnd, const char *szName) {
+    std::string szFile = fnGraFileName(szName);
+    LONG lLines = fnLineCount();
+    size_t nSize = GRA_HEADER_SIZE + maskBytes(lLines);
+    BYTE *pBuffer = PlatformAllocOk("gra save buffer") ? (BYTE *)std::calloc(nSize, 1) : nullptr;
+    if (!pBuffer) {
+        alert(hwnd, "Insufficient RAM memory to prepare .GRA file");
+        return GRA_NO_MEMORY;
+    }
+    formatHeader(pBuffer, lLines);
+    packMasks(pBuffer + GRA_HEADER_SIZE, lLines);
+    bool bWritten = replaceFile(szFile, pBuffer, nSize);
+    std::free(pBuffer);
+    if (!bWritten) {
+        alert(hwnd, "Could not open .GRA file");
+        return GRA_FILE_FAILED;
+    }
+    return GRA_WRITTEN;
+}
+
+int fnSaveGra(HWND hwnd, const char *szName) {
+    return saveGra(hwnd, szName) == GRA_NO_MEMORY ? 1 : 0;
+}
+
+// Bytes read, up to nSize; -1 on a read error.
+static long readAll(int fd, BYTE *pBuffer, size_t nSize) {
+    size_t nDone = 0;
+    while (nDone < nSize) {
+        ssize_t n = read(fd, pBuffer + nDone, nSize - nDone);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        nDone += (size_t)n;
+    }
+    return (long)nDone;
+}
+
+// The count field read as a decimal number: spaces and tabs skipped, an optional sign, then
+// digits; anything else ends it, and the field ends at the header string's zero.
+static long long storedCount(const BYTE *pHeader) {
+    const BYTE *p = pHeader + GRA_COUNT_OFFSET;
+    const BYTE *pEnd = p + GRA_COUNT_WIDTH;
+    while (p < pEnd && (*p == ' ' || *p == '\t'))
+        p++;
+    bool bNegative = false;
+    if (p < pEnd && (*p == '+' || *p == '-'))
+        bNegative = *p++ == '-';
+    long long lCount = 0;
+    while (p < pEnd && *p >= '0' && *p <= '9')
+        lCount = lCount * 10 + (*p++ - '0');
+    return bNegative ? -lCount : lCount;
+}
+
+// Lines 0 to lApply - 1 take their bits, as far as the file holds their mask bytes.
+static void applyMasks(const BYTE *pMasks, size_t nMaskBytes, long long lApply) {
+    BYTE bMask = 0;
+    for (LONG k = 0; k < lApply && (size_t)k / 8 < nMaskBytes; k++) {
+        if (k % 8 == 0)
+            bMask = fnGraDecodeByte(pMasks[k / 8]);
+        WORD wInfo = g_lineStore.lhpLineInfoArr[k] & (WORD) ~(LI_MASKED | LI_SHOWN_MASKED);
+        if ((bMask >> (k % 8)) & 1)
+            wInfo |= LI_SHOWN_MASKED | LI_MASKED;
+        g_lineStore.lhpLineInfoArr[k] = wInfo;
+    }
+}
+
+// Only a plain file will do: a directory or a device of that name has no size to read, and a
+// pipe would stop the program until someone writes to it.
+static int openMaskFile(const std::string &szFile) {
+    int fd = open(szFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int fnApplyGra(HWND hwnd, const char *szName) {
+    std::string szFile = fnGraFileName(szName);
+    LONG lLines = fnLineCount();
+    long lExpected = GRA_HEADER_SIZE + (long)maskBytes(lLines);
+    int fd = openMaskFile(szFile);
+    LONG lSize = fd < 0 ? -1 : fnFileSize(fd);
+    if (lSize < 0) {
+        if (fd >= 0)
+            close(fd);
+        alert(hwnd, "Cannot open .GRA file");
+        return 1;
+    }
+    // Never less than a header: the header bytes a short file lacks read as zero.
+    size_t nBuffer = lSize > GRA_HEADER_SIZE ? (size_t)lSize : GRA_HEADER_SIZE;
+    BYTE *pBuffer = PlatformAllocOk("gra read buffer") ? (BYTE *)std::calloc(nBuffer, 1) : nullptr;
+    if (!pBuffer) {
+        close(fd);
+        alert(hwnd, "Insufficient RAM memory to read .GRA file");
+        return 1;
+    }
+    long lRead = readAll(fd, pBuffer, (size_t)lSize);
+    close(fd);
+    if (lRead < 0) {
+        std::free(pBuffer);
+        alert(hwnd, "Cannot open .GRA file");
+        return 1;
+    }
+    long long lStored = storedCount(pBuffer);
+    if ((lStored != lLines || lRead != lExpected) &&
+        !confirmed(hwnd, "Incompatible .GRA file information")) {
+        std::free(pBuffer);
+        return 1;
+    }
+    size_t nMaskBytes = lRead > GRA_HEADER_SIZE ? (size_t)(lRead - GRA_HEADER_SIZE) : 0;
+    applyMasks(pBuffer + GRA_HEADER_SIZE, nMaskBytes, lStored < lLines ? lStored : lLines);
+    std::free(pBuffer);
+    return 0;
+}
+
+int fnSaveGraCommand(HWND hwnd, const char *szName) {
+    if (fnGraExists(hwnd, szName) &&
+        !confirmed(hwnd, "Do you wish to overwrite previous .GRA file?"))
+        return 1;
+    GraSave save = saveGra(hwnd, szName);
+    if (save == GRA_NO_MEMORY)
+        alert(hwnd, "Could not save .GRA file");
+    return save == GRA_WRITTEN ? 0 : 1;
+}
+
+int fnApplyGraCommand(HWND hwnd, const char *szName) {
+    return fnApplyGra(hwnd, szName);
+}
