@@ -18,5 +18,11 @@ void fnClassificationRun(short nStyle);
 void fnClassifyLines(short nStyle);
 
 void fnClassifyNone();
+// Blank, comment and program lines of a C/C++ file, and where each line ends inside an open
+// block comment or string literal.
 void fnClassifyCPass1();
+// p is just after a string literal's opening quote (or at the start of a line that began
+// inside one): returns just after the closing quote, or NULL when the line ends inside the
+// literal. A backslash hides the character after it.
+const char *fnStringEnd(const char *p);
 void fnClassifyFortran();

@@ -21,5 +21,8 @@ void fnDestroyFunctionsList();
 void fnFindCFunctions();
 // Empties the global queue into the list, then shows or repaints the Functions window.
 void fnBuildFunctionsList();
+// The line-limits row of a function, as "%s %ld %ld  " makes it from "   Line limits:" and the
+// 1-based first and last line; szOut holds at least 64 bytes.
+void fnLineLimitsRow(char *szOut, long lFirst, long lLast);
 // Sets every click word to 0.
 void fnClearFunctionClicks();

@@ -1,0 +1,413 @@
+// The C/C++ function finder (outermost brace blocks and their heading tops) and the rows of the
+// Functions window built from whatever the finders queued.
+#include "model/functions.h"
+
+#include "model/appwindows.h"
+#include "model/classify.h"
+#include "model/linestore.h"
+#include "model/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+static void alert(const char *szText, const char *szCaption) {
+    MessageBox(fnMainWindow(), szText, szCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// ---- Phase 1: brace matching ----
+
+namespace {
+struct FinderState {
+    short nDepth;          // brace depth; a surplus '}' takes it below 0
+    FunctionExtent extent; // the block being read; its top stays 0 until phase 2
+};
+} // namespace
+
+// p is just after a character literal's opening quote. Without a closing quote the scan goes on
+// right after the opening one, so a lone apostrophe hides nothing.
+static const char *charLiteralEnd(const char *p) {
+    const char *q = p;
+    for (;;) {
+        q += std::strcspn(q, "'\\");
+        if (*q == '\'')
+            return q + 1;
+        if (*q == '\0' || q[1] == '\0')
+            return p;
+        q += 2;
+    }
+}
+
+static void braceScan(const char *p, LONG i, FinderState *pFinder) {
+    for (;;) {
+        p += std::strcspn(p, "/\"'{}");
+        switch (*p) {
+        case '\0':
+            return;
+        case '/':
+            if (p[1] == '/')
+                return;
+            if (p[1] == '*') {
+                const char *pClose = std::strstr(p + 2, "*/");
+                if (!pClose)
+                    return;
+                p = pClose + 2;
+            } else {
+                p++;
+            }
+            break;
+        case '"':
+            p = fnStringEnd(p + 1);
+            if (!p)
+                return;
+            break;
+        case '\'':
+            p = charLiteralEnd(p + 1);
+            break;
+        case '{':
+            if (++pFinder->nDepth == 1)
+                pFinder->extent.lStart = i;
+            p++;
+            break;
+        case '}':
+            if (--pFinder->nDepth == 0) {
+                pFinder->extent.lEnd = i;
+                fnQueuePush(&g_functionQueue, &pFinder->extent);
+            }
+            p++;
+            break;
+        }
+    }
+}
+
+// Pushes every completed outermost block; 1, or 0 when it stopped on a failed line copy (the
+// blocks completed before that stay queued).
+static int matchBraces() {
+    const WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    char **ppText = g_lineStore.lhpLineArray;
+    LONG lCount = g_lineStore.lLineCount;
+    FinderState finder = {0, {0, 0, 0}};
+    for (LONG i = 0; i < lCount; i++) {
+        // Read in place; the question keeps the failure of the finder's line copy reachable.
+        if (!PlatformAllocOk("finder copy")) {
+            alert("Local heap cannot allocate space.", "Tallyquill");
+            return 0;
+        }
+        const char *szText = ppText[i];
+        WORD wPrev = i > 0 ? pInfo[i - 1] : 0;
+        if (wPrev & LI_OPEN_COMMENT) {
+            const char *pClose = std::strstr(szText, "*/");
+            if (pClose)
+                braceScan(pClose + 2, i, &finder);
+        } else if (wPrev & LI_OPEN_STRING) {
+            const char *pAfter = fnStringEnd(szText);
+            if (pAfter)
+                braceScan(pAfter, i, &finder);
+        } else if (!((pInfo[i] & LI_CONTINUATION) && (wPrev & LI_LINE_COMMENT) &&
+                     !(pInfo[i] & LI_CONT_EXEMPT))) {
+            braceScan(szText, i, &finder);
+        }
+    }
+    return 1;
+}
+
+// ---- Phase 2: heading tops ----
+
+// What the top scan met first: '}', '=', or 0 for neither. Quotes are not special here. The
+// line is scanned untrimmed: leading and trailing white space is passed over anyway and holds
+// no "*/", so the result is that of the trimmed copy.
+static char topScan(const char *p) {
+    for (;;) {
+        p += std::strcspn(p, "/{}=");
+        switch (*p) {
+        case '}':
+        case '=':
+            return *p;
+        case '\0':
+        case '{':
+            return 0;
+        default: // '/'
+            if (p[1] == '/')
+                return 0;
+            if (p[1] == '*') {
+                const char *pClose = std::strstr(p + 2, "*/");
+                if (!pClose)
+                    return 0;
+                p = pClose + 2;
+            } else {
+                p++;
+            }
+        }
+    }
+}
+
+// Whether the heading search stops at line j for a function starting at lStart; *plTop gets
+// the top when it does.
+static bool topStopsAt(LONG j, LONG lStart, LONG *plTop) {
+    const char *szText = g_lineStore.lhpLineArray[j];
+    WORD wPrev = j > 0 ? g_lineStore.lhpLineInfoArr[j - 1] : 0;
+    if (j < lStart && fnIsBlankText(szText)) {
+        *plTop = j + 1;
+        return true;
+    }
+    if (wPrev & LI_OPEN_COMMENT) {
+        *plTop = j;
+        return true;
+    }
+    char cFound = topScan(szText);
+    if (cFound == '}') {
+        *plTop = j + 1 < lStart ? j + 1 : lStart;
+        return true;
+    }
+    if ((wPrev & LI_COMMENT) || cFound == '=') {
+        *plTop = j;
+        return true;
+    }
+    return false;
+}
+
+// Below a function's start line, whether the search stops at a line depends on that line alone.
+// Starts only grow, so the stretch a search walked through without stopping, and where it
+// stopped, answer every later search that reaches it: a file of heading-less one-line
+// functions would otherwise cost a walk to the file's top per function.
+namespace {
+struct TopMemo {
+    LONG lFrom; // searches from any line in lStop..lFrom (below their start) end with lTop
+    LONG lStop;
+    LONG lTop;
+};
+} // namespace
+
+static LONG headingTop(LONG lStart, TopMemo *pMemo) {
+    LONG lTop = 0;
+    if (lStart >= 0 && topStopsAt(lStart, lStart, &lTop))
+        return lTop;
+    LONG lFrom = lStart - 1;
+    bool bMemoUsable = pMemo->lFrom < lStart;
+    LONG j = lFrom;
+    for (; j >= 0; j--) {
+        if (bMemoUsable && j >= pMemo->lStop && j <= pMemo->lFrom) {
+            lTop = pMemo->lTop;
+            j = pMemo->lStop;
+            break;
+        }
+        if (topStopsAt(j, lStart, &lTop))
+            break;
+    }
+    if (j < 0)
+        lTop = 0; // ran past the first line: the heading starts the file
+    *pMemo = TopMemo{lFrom, j, lTop};
+    return lTop;
+}
+
+static void giveTops() {
+    FunctionQueue done = {nullptr, nullptr};
+    TopMemo memo = {-1, 0, 0}; // covers no line yet
+    FunctionExtent extent;
+    while (!fnQueueEmpty(&g_functionQueue)) {
+        fnQueuePop(&g_functionQueue, &extent);
+        extent.lTop = headingTop(extent.lStart, &memo);
+        fnQueuePush(&done, &extent);
+    }
+    while (!fnQueueEmpty(&done)) {
+        fnQueuePop(&done, &extent);
+        fnQueuePush(&g_functionQueue, &extent);
+    }
+}
+
+void fnFindCFunctions() {
+    // A failed copy ends the search for blocks; those already found still get their tops, so
+    // that clicking one masks its own lines rather than everything from the file's top.
+    matchBraces();
+    giveTops();
+}
+
+// ---- The Functions list ----
+
+// Row texts come from large blocks handed out front to back and are released all together by
+// the next build: a file of a million one-line functions would otherwise cost millions of
+// small allocations per build.
+struct RowBlock {
+    RowBlock *pNext;
+    size_t nUsed;
+    size_t nSize;
+    char aText[1];
+};
+static RowBlock *s_pRowBlocks;
+static const size_t ROW_BLOCK_BYTES = 1 << 16;
+
+static void releaseRows() {
+    while (s_pRowBlocks) {
+        RowBlock *pNext = s_pRowBlocks->pNext;
+        std::free(s_pRowBlocks);
+        s_pRowBlocks = pNext;
+    }
+    g_functionsList.nRowCount = 0;
+    g_functionsList.nFunctionCount = 0;
+}
+
+static char *newRow(const char *szText) {
+    if (!PlatformAllocOk("function row"))
+        return nullptr;
+    size_t nNeed = std::strlen(szText) + 1;
+    if (!s_pRowBlocks || s_pRowBlocks->nSize - s_pRowBlocks->nUsed < nNeed) {
+        size_t nSize = nNeed > ROW_BLOCK_BYTES ? nNeed : ROW_BLOCK_BYTES;
+        RowBlock *pBlock = (RowBlock *)std::malloc(sizeof(RowBlock) + nSize);
+        if (!pBlock)
+            return nullptr;
+        pBlock->pNext = s_pRowBlocks;
+        pBlock->nUsed = 0;
+        pBlock->nSize = nSize;
+        s_pRowBlocks = pBlock;
+    }
+    char *szRow = s_pRowBlocks->aText + s_pRowBlocks->nUsed;
+    std::memcpy(szRow, szText, nNeed);
+    s_pRowBlocks->nUsed += nNeed;
+    return szRow;
+}
+
+static const char *lineOrEmpty(LONG l) {
+    return l >= 0 && l < g_lineStore.lLineCount ? g_lineStore.lhpLineArray[l] : "";
+}
+
+static char *appendNumber(char *p, long lValue) {
+    char szDigits[24];
+    int n = 0;
+    unsigned long ulValue = lValue < 0 ? 0UL - (unsigned long)lValue : (unsigned long)lValue;
+    do {
+        szDigits[n++] = (char)('0' + ulValue % 10);
+        ulValue /= 10;
+    } while (ulValue);
+    if (lValue < 0)
+        *p++ = '-';
+    while (n > 0)
+        *p++ = szDigits[--n];
+    return p;
+}
+
+// The text of "%s %ld %ld  " with "   Line limits:", written by hand: printf's parsing was a
+// tenth of building the list for a file of a million small functions.
+void fnLineLimitsRow(char *szOut, long lFirst, long lLast) {
+    static const char szLabel[] = "   Line limits: ";
+    std::memcpy(szOut, szLabel, sizeof szLabel - 1);
+    char *p = appendNumber(szOut + sizeof szLabel - 1, lFirst);
+    *p++ = ' ';
+    p = appendNumber(p, lLast);
+    std::memcpy(p, "  ", 3);
+}
+
+// Stores one function's rows from row lFirstRow on; 1, or 0 when a row could not be made (the
+// rows made stay unused in their block until the next build).
+static int storeGroup(const FunctionExtent *pExtent, LONG lFirstRow) {
+    char szLimits[64];
+    fnLineLimitsRow(szLimits, pExtent->lTop + 1, pExtent->lEnd + 1);
+    const char *aszRows[4];
+    int nRows = 0;
+    aszRows[nRows++] = lineOrEmpty(pExtent->lTop);
+    if (g_functionsList.nTwoLine)
+        aszRows[nRows++] = lineOrEmpty(pExtent->lTop + 1);
+    aszRows[nRows++] = szLimits;
+    aszRows[nRows++] = "  ";
+    char **ppRows = g_functionsList.array_fctn + lFirstRow;
+    for (int k = 0; k < nRows; k++) {
+        ppRows[k] = newRow(aszRows[k]);
+        if (!ppRows[k])
+            return 0;
+    }
+    return 1;
+}
+
+// Sizes both arrays for the counts just taken; on failure both counts become 0.
+static void sizeArrays() {
+    FunctionsList &list = g_functionsList;
+    char **ppRows = nullptr;
+    if (PlatformAllocOk("array_fctn"))
+        ppRows = (char **)std::realloc(list.array_fctn, (size_t)list.nRowCount * sizeof(char *));
+    if (!ppRows) {
+        alert("Insufficient memory", "Tallyquill, array_fctn");
+        list.nFunctionCount = list.nRowCount = 0;
+        return;
+    }
+    list.array_fctn = ppRows;
+    WORD *pClicks = nullptr;
+    if (PlatformAllocOk("bFline_click"))
+        pClicks = (WORD *)std::realloc(list.bFline_click, (size_t)list.nRowCount * sizeof(WORD));
+    if (!pClicks) {
+        alert("Insufficient memory", "Tallyquill, bFline_click");
+        list.nFunctionCount = list.nRowCount = 0;
+        return;
+    }
+    list.bFline_click = pClicks;
+}
+
+// Fills the groups from the queue. A row that cannot be made ends the list after the groups
+// completed so far, so every group shown has its line-limits row for a click to read.
+static void fillGroups() {
+    FunctionsList &list = g_functionsList;
+    LONG lRowsPerGroup = 3 + list.nTwoLine;
+    LONG lDone = 0;
+    FunctionExtent extent;
+    while (!fnQueueEmpty(&g_functionQueue) && lDone < list.nFunctionCount) {
+        fnQueuePop(&g_functionQueue, &extent);
+        if (!storeGroup(&extent, lDone * lRowsPerGroup)) {
+            alert("Insufficient memory", "Tallyquill, array_fctn");
+            break;
+        }
+        lDone++;
+    }
+    list.nFunctionCount = lDone;
+    list.nRowCount = lDone * lRowsPerGroup;
+}
+
+static void refreshFunctionsWindow() {
+    HWND hwnd = g_windowTable[WINDOW_FUNCTIONS].hwnd;
+    if (g_functionsList.nFunctionCount == 0)
+        InvalidateRect(hwnd, nullptr, TRUE);
+    else
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
+}
+
+void fnBuildFunctionsList() {
+    FunctionsList &list = g_functionsList;
+    list.nTwoLine = g_settings.nTwoLine == FT_TWO_LINES ? 1 : 0;
+    releaseRows();
+    list.nFunctionCount = fnQueueCount(&g_functionQueue);
+    list.nRowCount = (3 + list.nTwoLine) * list.nFunctionCount;
+    if (list.nFunctionCount != 0)
+        sizeArrays();
+    for (LONG r = 0; r < list.nRowCount; r++)
+        list.bFline_click[r] = 0;
+    fillGroups();
+    // After a failed allocation records can remain; the list is their only lasting form, so the
+    // queue is left empty in every case.
+    fnQueueClear(&g_functionQueue);
+    refreshFunctionsWindow();
+}
+
+int fnCreateFunctionsList() {
+    FunctionsList &list = g_functionsList;
+    list.array_fctn = (char **)std::malloc(sizeof(char *));
+    list.bFline_click = (WORD *)std::malloc(sizeof(WORD));
+    list.nFunctionCount = list.nRowCount = 0;
+    list.nTwoLine = 0;
+    return list.array_fctn && list.bFline_click;
+}
+
+void fnDestroyFunctionsList() {
+    FunctionsList &list = g_functionsList;
+    releaseRows();
+    std::free(list.array_fctn);
+    std::free(list.bFline_click);
+    list.array_fctn = nullptr;
+    list.bFline_click = nullptr;
+    list.nFunctionCount = list.nRowCount = 0;
+}
+
+void fnClearFunctionClicks() {
+    FunctionsList &list = g_functionsList;
+    for (LONG r = 0; r < list.nRowCount; r++)
+        list.bFline_click[r] = 0;
+    InvalidateRect(g_windowTable[WINDOW_FUNCTIONS].hwnd, nullptr, TRUE);
+}
