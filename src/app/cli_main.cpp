@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "app/batch.h"
+
+int main(int argc, char **argv) {
+    return fnRunBatch(argc, argv);
+}

@@ -243,6 +243,8 @@ int linesplit(HWND hwnd, const char *szPath) {
         return 0;
     }
     g_lineStore.lhpLineInfoArr = pInfo;
+    // The reserved bits of a new file's words would otherwise be whatever the memory held.
+    std::memset(pInfo, 0, nInfoBytes);
     fnClearLineInfo(g_lineStore.lLineCount);
     return 1;
 }

@@ -81,13 +81,13 @@ TEST_F(LoaderTest, TabIsAFixedNumberOfSpacesNotATabStop) {
     EXPECT_EQ(lines(), (std::vector<std::string>{"abc    b", "        x"}));
 }
 
-TEST_F(LoaderTest, LoadClearsLowTenBitsAndReplacesPreviousFile) {
+TEST_F(LoaderTest, NewFileStartsWithClearWordsAndReplacesPreviousFile) {
     ASSERT_EQ(load("one\ntwo\nthree\n"), 1);
     g_lineStore.lhpLineInfoArr[0] = 0xFFFF;
     ASSERT_EQ(load("x\ny\n"), 1);
     EXPECT_EQ(lines(), (std::vector<std::string>{"x", "y"}));
-    EXPECT_EQ(fnLineInfo(0) & 0x03FF, 0);
-    EXPECT_EQ(fnLineInfo(1) & 0x03FF, 0);
+    EXPECT_EQ(fnLineInfo(0), 0);
+    EXPECT_EQ(fnLineInfo(1), 0);
 }
 
 TEST_F(LoaderTest, ThousandCharactersIsTheLimit) {

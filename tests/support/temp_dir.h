@@ -21,6 +21,7 @@ class TempDir {
 
     std::string write(const std::string &szName, const std::string &szBytes) const {
         std::string szPath = file(szName);
+        std::filesystem::create_directories(std::filesystem::path(szPath).parent_path());
         std::ofstream(szPath, std::ios::binary) << szBytes;
         return szPath;
     }

@@ -1,0 +1,91 @@
+// Load, classification and report of the generated files, in bytes a second.
+#include "generate.h"
+
+#include "model/classify.h"
+#include "model/functions.h"
+#include "model/linestore.h"
+#include "model/loader.h"
+#include "model/options.h"
+#include "model/report.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct BenchFile {
+    std::string szPath;
+    size_t nBytes;
+};
+
+const BenchFile &benchFile(bool bFortran) {
+    static BenchFile files[2];
+    BenchFile &f = files[bFortran];
+    if (f.szPath.empty()) {
+        std::string sz = bFortran ? fnGenerateFortran(200000) : fnGenerateC(1000000);
+        f.szPath = std::string("/tmp/tallyquill-bench-") + std::to_string(getpid()) +
+                   (bFortran ? ".f" : ".c");
+        std::ofstream(f.szPath, std::ios::binary) << sz;
+        f.nBytes = sz.size();
+    }
+    return f;
+}
+
+void loadFile(bool bFortran) {
+    static bool bReady = false;
+    if (!bReady) {
+        fnDefaultSettings(&g_settings);
+        fnCreateLineStore();
+        fnCreateFunctionsList();
+        fnAllocWorkBuffers(nullptr);
+        bReady = true;
+    }
+    fnResetFileRead();
+    linesplit(nullptr, benchFile(bFortran).szPath.c_str());
+}
+
+void BM_Load(benchmark::State &state) {
+    bool bFortran = state.range(0);
+    for (auto _ : state)
+        loadFile(bFortran);
+    state.SetBytesProcessed(state.iterations() * benchFile(bFortran).nBytes);
+    state.counters["lines"] = fnLineCount();
+}
+
+void BM_Classify(benchmark::State &state) {
+    bool bFortran = state.range(0);
+    loadFile(bFortran);
+    for (auto _ : state)
+        fnClassificationRun(bFortran ? FS_FORTRAN : FS_C);
+    state.SetBytesProcessed(state.iterations() * benchFile(bFortran).nBytes);
+    state.counters["functions"] = g_functionsList.nFunctionCount;
+}
+
+void BM_Report(benchmark::State &state) {
+    bool bFortran = state.range(0);
+    loadFile(bFortran);
+    g_settings.nFileStyle = bFortran ? FS_FORTRAN : FS_C;
+    fnClassificationRun(g_settings.nFileStyle);
+    for (auto _ : state)
+        fnBuildReport("bench", 0);
+    state.SetBytesProcessed(state.iterations() * benchFile(bFortran).nBytes);
+}
+
+BENCHMARK(BM_Load)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Classify)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove(benchFile(false).szPath.c_str());
+    std::remove(benchFile(true).szPath.c_str());
+    return 0;
+}

@@ -1,0 +1,253 @@
+#include "app/batch.h"
+
+#include "masks/gra.h"
+#include "model/appwindows.h"
+#include "model/commands.h"
+#include "model/functions.h"
+#include "model/linestore.h"
+#include "model/options.h"
+#include "model/report.h"
+#include "settings/store.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#define EXIT_DONE 0
+#define EXIT_FILE_FAILED 1
+#define EXIT_USAGE 2
+
+static const char s_szUsage[] =
+    "usage: tallyquill-cli report|functions|lines FILE [options]\n"
+    "  --style c|fortran|none   file style instead of the one the name gives\n"
+    "  --tabs N                 spaces per tab, 1-16\n"
+    "  --two-line               Function Top Two Lines\n"
+    "  --mask FIRST-LAST        mask lines FIRST to LAST (1-based, inclusive); repeatable\n"
+    "  --apply-gra              apply the file's .GRA file before counting\n"
+    "  --save-gra               write the file's .GRA file after masking\n"
+    "  --yes                    answer OK to questions (without it: Cancel)\n";
+
+struct MaskRange {
+    LONG lFirst; // 1-based, as typed
+    LONG lLast;
+};
+
+struct BatchRequest {
+    std::string szCommand;        // report, functions or lines
+    std::string szFile;           // as given
+    short nStyle = 0;             // FileStyle to use; 0 for the one the name gives
+    short nTabs = 0;              // spaces per tab; 0 for the settings' value
+    bool bTwoLine = false;        // Function Top Two Lines
+    std::vector<MaskRange> masks; // in the order given
+    bool bApplyGra = false;
+    bool bSaveGra = false;
+    bool bYes = false; // questions answered OK
+};
+
+static int usage(const char *szProblem) {
+    if (szProblem)
+        std::fprintf(stderr, "tallyquill-cli: %s\n", szProblem);
+    std::fputs(s_szUsage, stderr);
+    return EXIT_USAGE;
+}
+
+static bool parseLong(const char *sz, LONG *pl) {
+    char *pEnd = nullptr;
+    errno = 0;
+    long n = std::strtol(sz, &pEnd, 10);
+    if (pEnd == sz || errno != 0 || n < INT32_MIN || n > INT32_MAX)
+        return false;
+    *pl = (LONG)n;
+    return *pEnd == '\0';
+}
+
+static bool parseRange(const char *sz, MaskRange *pRange) {
+    const char *pDash = std::strchr(sz, '-');
+    if (!pDash || pDash == sz)
+        return false;
+    std::string szFirst(sz, pDash - sz);
+    return parseLong(szFirst.c_str(), &pRange->lFirst) && parseLong(pDash + 1, &pRange->lLast) &&
+           pRange->lFirst >= 1 && pRange->lFirst <= pRange->lLast;
+}
+
+static short styleFromName(const std::string &sz) {
+    if (sz == "c")
+        return FS_C;
+    if (sz == "fortran")
+        return FS_FORTRAN;
+    if (sz == "none")
+        return FS_NONE;
+    return 0;
+}
+
+// Returns EXIT_DONE when the arguments make a request.
+static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; i++) {
+        std::string szArg = argv[i];
+        bool bHasValue = i + 1 < argc;
+        if (szArg == "--help" || szArg == "-h") {
+            std::fputs(s_szUsage, stdout);
+            std::exit(EXIT_DONE);
+        } else if (szArg == "--style") {
+            if (!bHasValue || !(pReq->nStyle = styleFromName(argv[++i])))
+                return usage("--style takes c, fortran or none");
+        } else if (szArg == "--tabs") {
+            LONG l = 0;
+            if (!bHasValue || !parseLong(argv[++i], &l) || l < 1 || l > 16)
+                return usage("--tabs takes a number from 1 to 16");
+            pReq->nTabs = (short)l;
+        } else if (szArg == "--mask") {
+            MaskRange range;
+            if (!bHasValue || !parseRange(argv[++i], &range))
+                return usage("--mask takes FIRST-LAST, 1-based, FIRST <= LAST");
+            pReq->masks.push_back(range);
+        } else if (szArg == "--two-line") {
+            pReq->bTwoLine = true;
+        } else if (szArg == "--apply-gra") {
+            pReq->bApplyGra = true;
+        } else if (szArg == "--save-gra") {
+            pReq->bSaveGra = true;
+        } else if (szArg == "--yes") {
+            pReq->bYes = true;
+        } else if (szArg.size() > 1 && szArg[0] == '-') {
+            return usage(("unknown option " + szArg).c_str());
+        } else {
+            positional.push_back(szArg);
+        }
+    }
+    if (positional.size() != 2)
+        return usage(nullptr);
+    pReq->szCommand = positional[0];
+    pReq->szFile = positional[1];
+    if (pReq->szCommand != "report" && pReq->szCommand != "functions" && pReq->szCommand != "lines")
+        return usage(("unknown command " + pReq->szCommand).c_str());
+    return EXIT_DONE;
+}
+
+// The file's directory becomes the current one, as file selection makes it, so that its
+// .GRA file lies beside it. Returns the full path and the bare name.
+static bool enterFileDirectory(const std::string &szFile, std::string *pszPath,
+                               std::string *pszName) {
+    char *szReal = realpath(szFile.c_str(), nullptr);
+    std::string szPath = szReal ? szReal : szFile;
+    std::free(szReal);
+    size_t nSlash = szPath.rfind('/');
+    *pszName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
+    if (nSlash != std::string::npos) {
+        std::string szDir = nSlash == 0 ? "/" : szPath.substr(0, nSlash);
+        if (szReal && chdir(szDir.c_str()) != 0)
+            return false;
+    }
+    *pszPath = szPath;
+    return true;
+}
+
+static void appendLine(std::string *pOut, const char *szLine) {
+    pOut->append(szLine);
+    pOut->push_back('\n');
+}
+
+static char categoryLetter(WORD wInfo) {
+    if (wInfo & LI_BLANK)
+        return 'B';
+    if (g_settings.nFileStyle != FS_NONE && (wInfo & LI_COMMENT))
+        return 'C';
+    return 'P';
+}
+
+static void formatLines(std::string *pOut) {
+    char szPrefix[16];
+    for (LONG l = 0; l < fnLineCount(); l++) {
+        WORD wInfo = fnLineInfo(l);
+        std::snprintf(szPrefix, sizeof szPrefix, "%c %04X ", categoryLetter(wInfo), wInfo);
+        pOut->append(szPrefix);
+        appendLine(pOut, fnLineText(l));
+    }
+}
+
+static int applyMasks(const BatchRequest &req, const char *szName) {
+    if (req.bApplyGra && fnApplyGraCommand(fnMainWindow(), szName) != 0)
+        return EXIT_FILE_FAILED;
+    for (const MaskRange &range : req.masks) {
+        if (range.lLast > fnLineCount()) {
+            std::fprintf(stderr, "tallyquill-cli: --mask %ld-%ld: the file has %ld lines\n",
+                         (long)range.lFirst, (long)range.lLast, (long)fnLineCount());
+            return EXIT_USAGE;
+        }
+        fnMaskLines(range.lFirst - 1, range.lLast - 1);
+    }
+    if (req.bSaveGra && fnSaveGraCommand(fnMainWindow(), szName) != 0)
+        return EXIT_FILE_FAILED;
+    return EXIT_DONE;
+}
+
+static int runRequest(const BatchRequest &req) {
+    std::string szPath, szName;
+    if (!enterFileDirectory(req.szFile, &szPath, &szName)) {
+        std::fprintf(stderr, "tallyquill-cli: cannot enter the directory of %s: %s\n",
+                     req.szFile.c_str(), std::strerror(errno));
+        return EXIT_FILE_FAILED;
+    }
+    if (!fnReadFileModel(fnMainWindow(), szPath.c_str(), szName.c_str(), false))
+        return EXIT_FILE_FAILED;
+    if (req.nStyle)
+        g_settings.nFileStyle = req.nStyle;
+    int nStatus = applyMasks(req, szName.c_str());
+    if (nStatus != EXIT_DONE)
+        return nStatus;
+
+    std::string szOut;
+    if (req.szCommand == "report") {
+        fnShowReportModel(szName.c_str());
+        for (WORD n = 0; n < g_reportText.nLineCount; n++)
+            appendLine(&szOut, g_reportText.szLines[n]);
+    } else if (req.szCommand == "functions") {
+        fnShowFunctionsModel();
+        for (LONG n = 0; n < g_functionsList.nRowCount; n++)
+            appendLine(&szOut, g_functionsList.array_fctn[n]);
+    } else {
+        fnShowFunctionsModel();
+        formatLines(&szOut);
+    }
+    if (std::fwrite(szOut.data(), 1, szOut.size(), stdout) != szOut.size() ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "tallyquill-cli: cannot write the output: %s\n", std::strerror(errno));
+        return EXIT_FILE_FAILED;
+    }
+    return EXIT_DONE;
+}
+
+// The options a start-up reads, from TLYQUILL.INI in the Tallyquill home.
+static void fnLoadBatchSettings() {
+    fnDefaultSettings(&g_settings);
+    Settings_LoadColorScheme();
+    Settings_LoadOptions();
+}
+
+int fnRunBatch(int argc, char **argv) {
+    BatchRequest req;
+    int nStatus = parseArguments(argc, argv, &req);
+    if (nStatus != EXIT_DONE)
+        return nStatus;
+
+    PlatformUseConsoleMessages(req.bYes ? IDOK : IDCANCEL);
+    fnLoadBatchSettings();
+    if (req.nTabs)
+        g_settings.nTabs = req.nTabs;
+    if (req.bTwoLine)
+        g_settings.nTwoLine = FT_TWO_LINES;
+    if (!fnCreateLineStore() || !fnCreateFunctionsList()) {
+        MessageBox(nullptr, "Insufficient memory", "Tallyquill", MB_OK | MB_ICONEXCLAMATION);
+        return EXIT_FILE_FAILED;
+    }
+    fnAllocWorkBuffers(nullptr);
+    nStatus = runRequest(req);
+    fnFreeWorkBuffers(nullptr);
+    return nStatus;
+}

@@ -1,0 +1,183 @@
+// The batch command as a user runs it: a process with arguments, standard output, standard
+// error and an exit status.
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct RunResult {
+    int nStatus;
+    std::string szOut;
+    std::string szErr;
+};
+
+// Runs tallyquill-cli with its home in dir; arguments are passed to the shell quoted.
+RunResult runCli(const TempDir &dir, const std::string &szArgs) {
+    std::string szErrFile = dir.file("stderr.txt");
+    std::string szCommand = "TALLYQUILL_HOME='" + dir.file("home") + "' '" TQ_CLI "' " + szArgs +
+                            " 2>'" + szErrFile + "'";
+    RunResult result{-1, "", ""};
+    FILE *pPipe = popen(szCommand.c_str(), "r");
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pPipe)) > 0)
+        result.szOut.append(buf.data(), n);
+    int nWait = pclose(pPipe);
+    result.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
+    result.szErr = dir.read("stderr.txt");
+    return result;
+}
+
+// Hand-checked: blank 2, comments 3, program 4.
+const char s_szHandC[] = "/* demo */\n"
+                         "\n"
+                         "int main(void)\n"
+                         "{\n"
+                         "    return 0; // done\n"
+                         "}\n"
+                         "/*\n"
+                         "\n"
+                         " */\n";
+
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override { m_szFile = m_dir.write("hand.c", s_szHandC); }
+    RunResult run(const std::string &szArgs) { return runCli(m_dir, szArgs); }
+    TempDir m_dir;
+    std::string m_szFile;
+};
+
+TEST_F(CliTest, ReportIsTheFifteenLinesByteForByte) {
+    RunResult r = run("report '" + m_szFile + "' --mask 1-2");
+    EXPECT_EQ(r.nStatus, 0) << r.szErr;
+    EXPECT_EQ(r.szErr, "");
+    EXPECT_EQ(r.szOut, "File Name:   hand.c\n"
+                       "File Style:  C\n"
+                       "Report on:   File lines for entire File\n"
+                       " \n"
+                       "            Normal   Masked    Total\n"
+                       "            ------   ------    -----\n"
+                       "Blank            1        1        2\n"
+                       "Comments         2        1        3\n"
+                       "Program          4        0        4\n"
+                       "All              7        2        9\n"
+                       " \n"
+                       "Note that a Comment line is one that\n"
+                       "   is completely comment.\n"
+                       "Also note that a program line is one\n"
+                       "   that includes any non-comment portion.\n");
+}
+
+TEST_F(CliTest, LinesShowCategoryWordAndText) {
+    RunResult r = run("lines '" + m_szFile + "' --mask 5-5");
+    ASSERT_EQ(r.nStatus, 0) << r.szErr;
+    EXPECT_EQ(r.szOut, "C 0008 /* demo */\n"
+                       "B 0010 \n"
+                       "P 0000 int main(void)\n"
+                       "P 0000 {\n"
+                       "P 0083     return 0; // done\n"
+                       "P 0000 }\n"
+                       "C 000C /*\n"
+                       "B 001C \n"
+                       "C 0008  */\n");
+}
+
+TEST_F(CliTest, StyleOptionOverridesTheName) {
+    RunResult r = run("lines --style none '" + m_szFile + "'");
+    ASSERT_EQ(r.nStatus, 0) << r.szErr;
+    EXPECT_EQ(r.szOut.substr(0, 18), "P 0000 /* demo */\n");
+    r = run("report --style fortran '" + m_szFile + "'");
+    EXPECT_NE(r.szOut.find("File Style:  FORTRAN 77\n"), std::string::npos);
+}
+
+TEST_F(CliTest, FunctionsRows) {
+    RunResult r = run("functions '" + m_szFile + "'");
+    ASSERT_EQ(r.nStatus, 0) << r.szErr;
+    EXPECT_EQ(r.szOut, "int main(void)\n   Line limits: 3 6  \n  \n");
+    r = run("functions --two-line '" + m_szFile + "'");
+    EXPECT_EQ(r.szOut, "int main(void)\n{\n   Line limits: 3 6  \n  \n");
+}
+
+TEST_F(CliTest, FailuresGiveMessagesAndNoOutput) {
+    struct FailCase {
+        const char *szName;
+        std::string szArgs;
+        int nStatus;
+        std::string szErrStart;
+    };
+    std::string szMissing = m_dir.file("missing.c");
+    std::string szLong = m_dir.write("long.c", "ok\n" + std::string(1001, 'x') + "\n");
+    const std::vector<FailCase> cases = {
+        {"missing file", "report '" + szMissing + "'", 1, szMissing + ": Not reading file\n"},
+        {"directory", "report '" + m_dir.path() + "'", 1, m_dir.path() + ": Not reading file: "},
+        {"long line", "report '" + szLong + "'", 1, "Tallyquill, linesplit: Line too large.\n"},
+        {"no gra file", "report --apply-gra '" + m_szFile + "'", 1,
+         "Tallyquill: Cannot open .GRA file\n"},
+        {"no command", "'" + m_szFile + "'", 2, "usage: "},
+        {"bad option", "report --colour '" + m_szFile + "'", 2, "tallyquill-cli: unknown option"},
+        {"bad range", "report --mask 5-2 '" + m_szFile + "'", 2, "tallyquill-cli: --mask takes"},
+        {"range past end", "report --mask 5-20 '" + m_szFile + "'", 2,
+         "tallyquill-cli: --mask 5-20: the file has 9 lines\n"},
+        {"bad tabs", "report --tabs 0 '" + m_szFile + "'", 2, "tallyquill-cli: --tabs takes"},
+    };
+    for (const FailCase &c : cases) {
+        RunResult r = run(c.szArgs);
+        EXPECT_EQ(r.nStatus, c.nStatus) << c.szName;
+        EXPECT_EQ(r.szOut, "") << c.szName;
+        EXPECT_EQ(r.szErr.substr(0, c.szErrStart.size()), c.szErrStart) << c.szName;
+    }
+}
+
+TEST_F(CliTest, MasksRoundTripThroughTheGraFile) {
+    RunResult r = run("report --mask 3-6 --save-gra '" + m_szFile + "'");
+    ASSERT_EQ(r.nStatus, 0) << r.szErr;
+    EXPECT_EQ(m_dir.read("hand.GRA").size(), 32u);
+    r = run("report --apply-gra '" + m_szFile + "'");
+    ASSERT_EQ(r.nStatus, 0) << r.szErr;
+    EXPECT_NE(r.szOut.find("Program          0        4        4\n"), std::string::npos);
+
+    // Overwriting asks; without --yes the answer is Cancel and the old file stays.
+    r = run("report --mask 1-1 --save-gra '" + m_szFile + "'");
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.szOut, "");
+    EXPECT_EQ(r.szErr, "Tallyquill: Do you wish to overwrite previous .GRA file? "
+                       "[answered Cancel]\n");
+    r = run("report --apply-gra '" + m_szFile + "'");
+    EXPECT_NE(r.szOut.find("Program          0        4        4\n"), std::string::npos);
+    r = run("report --yes --mask 1-1 --save-gra '" + m_szFile + "'");
+    EXPECT_EQ(r.nStatus, 0) << r.szErr;
+    EXPECT_EQ(r.szErr, "Tallyquill: Do you wish to overwrite previous .GRA file? "
+                       "[answered OK]\n");
+}
+
+TEST_F(CliTest, IncompatibleGraFileAsksFirst) {
+    ASSERT_EQ(run("report --mask 1-9 --save-gra '" + m_szFile + "'").nStatus, 0);
+    m_dir.write("hand.c", std::string(s_szHandC) + "int tail;\n");
+    RunResult r = run("report --apply-gra '" + m_szFile + "'");
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.szOut, "");
+    EXPECT_EQ(r.szErr, "Tallyquill: Incompatible .GRA file information [answered Cancel]\n");
+    r = run("report --yes --apply-gra '" + m_szFile + "'");
+    EXPECT_EQ(r.nStatus, 0);
+    // The first nine lines take the stored masks; the new tenth keeps its own.
+    EXPECT_NE(r.szOut.find("All              1        9       10\n"), std::string::npos);
+}
+
+TEST_F(CliTest, TabsAndTwoLineDefaultsComeFromTheIniFile) {
+    std::string szTabbed = m_dir.write("tab.c", "\tx;\n");
+    m_dir.write("home/TLYQUILL.INI", "[Tabs]\ntabsflag=3\n[TwoLineTop]\ntwolineflag=151\n");
+    RunResult r = run("lines '" + szTabbed + "'");
+    EXPECT_EQ(r.szOut, "P 0000    x;\n");
+    r = run("lines --tabs 1 '" + szTabbed + "'");
+    EXPECT_EQ(r.szOut, "P 0000  x;\n");
+    r = run("functions '" + m_szFile + "'");
+    EXPECT_EQ(r.szOut, "int main(void)\n{\n   Line limits: 3 6  \n  \n");
+}
+
+} // namespace
