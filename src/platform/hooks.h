@@ -15,13 +15,12 @@ struct AllocFailure {
 };
 
 struct TestState {
-    bool bAllocFailuresArmed = false;   // fast path: no failure is scripted
     std::vector<AllocFailure> failures; // scripted allocation failures
     std::vector<int> answers;           // scripted message-box answers, next first
     size_t nNextAnswer = 0;
-    std::vector<TestMessageBox> boxes;  // every box shown
-    std::vector<TestWindowCall> calls;  // window calls made
-    std::vector<TestDebugEntry> debug;  // debug log entries
+    std::vector<TestMessageBox> boxes; // every box shown
+    std::vector<TestWindowCall> calls; // window calls made
+    std::vector<TestDebugEntry> debug; // debug log entries
 };
 
 TestState &state();

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-bool PlatformAllocOk(const char *szSite) {
+bool g_bPlatformAllocFailuresArmed;
+
+bool PlatformAllocCheck(const char *szSite) {
     platform::TestState &s = platform::state();
-    if (!s.bAllocFailuresArmed)
-        return true;
     for (platform::AllocFailure &f : s.failures) {
         if (f.szSite != szSite || f.nTimes == 0)
             continue;

@@ -10,9 +10,13 @@ void PlatformUseConsoleMessages(int nConsoleAnswer) {
     s_nConsoleAnswer = nConsoleAnswer;
 }
 
-static int firstButton(UINT uButtons) { return uButtons == MB_YESNO ? IDYES : IDOK; }
+static int firstButton(UINT uButtons) {
+    return uButtons == MB_YESNO ? IDYES : IDOK;
+}
 
-static bool isQuestion(UINT uButtons) { return uButtons != MB_OK; }
+static bool isQuestion(UINT uButtons) {
+    return uButtons != MB_OK;
+}
 
 static const char *answerName(int nAnswer) {
     switch (nAnswer) {

@@ -15,19 +15,27 @@ void recordWindowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2) {
 
 using platform::state;
 
-void TestReset() { state() = platform::TestState(); }
+void TestReset() {
+    state() = platform::TestState();
+}
 
 void TestScriptMessageBoxes(const std::vector<int> &answers) {
     state().answers = answers;
     state().nNextAnswer = 0;
 }
 
-const std::vector<TestMessageBox> &TestMessageBoxLog() { return state().boxes; }
+const std::vector<TestMessageBox> &TestMessageBoxLog() {
+    return state().boxes;
+}
 
 void TestFailAllocation(const std::string &szSite, int nSkip, int nTimes) {
     state().failures.push_back({szSite, nSkip, nTimes});
-    state().bAllocFailuresArmed = true;
+    g_bPlatformAllocFailuresArmed = true;
 }
 
-const std::vector<TestWindowCall> &TestWindowCallLog() { return state().calls; }
-const std::vector<TestDebugEntry> &TestDebugLog() { return state().debug; }
+const std::vector<TestWindowCall> &TestWindowCallLog() {
+    return state().calls;
+}
+const std::vector<TestDebugEntry> &TestDebugLog() {
+    return state().debug;
+}

@@ -85,8 +85,8 @@ BOOL WritePrivateProfileString(const char *szSection, const char *szKey, const c
 
 // The system's own WIN.INI, which the program only reads.
 UINT GetProfileInt(const char *szSection, const char *szKey, int nDefault);
-int GetProfileString(const char *szSection, const char *szKey, const char *szDefault,
-                     char *szOut, int nSize);
+int GetProfileString(const char *szSection, const char *szKey, const char *szDefault, char *szOut,
+                     int nSize);
 
 // $TALLYQUILL_HOME, else $XDG_CONFIG_HOME/tallyquill, else ~/.config/tallyquill; no final "/".
 const char *PlatformWindowsDirectory();
@@ -96,7 +96,12 @@ const char *PlatformWindowsDirectory();
 // that allocation fail. The program asks before allocating and treats a refusal like the
 // allocator returning nothing.
 
-bool PlatformAllocOk(const char *szSite);
+bool PlatformAllocCheck(const char *szSite);
+// Set while a test has scripted a failure; the check is then made by name.
+extern bool g_bPlatformAllocFailuresArmed;
+inline bool PlatformAllocOk(const char *szSite) {
+    return !g_bPlatformAllocFailuresArmed || PlatformAllocCheck(szSite);
+}
 
 // Bytes the system could still give this process: the honest stand-in for the 16-bit heaps'
 // "largest free block" and "stack available" figures.
@@ -122,5 +127,5 @@ LRESULT SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 BOOL GetClientRect(HWND hwnd, RECT *prc);
 
 #define MAKELPARAM(lo, hi) ((LPARAM)(((DWORD)(WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
