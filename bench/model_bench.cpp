@@ -2,6 +2,7 @@
 #include "generate.h"
 
 #include "model/classify.h"
+#include "model/commands.h"
 #include "model/functions.h"
 #include "model/linestore.h"
 #include "model/loader.h"
@@ -75,6 +76,27 @@ void BM_Report(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * benchFile(bFortran).nBytes);
 }
 
+// What the batch report does after start-up: Read File, then Show Report.
+void BM_ReadAndReport(benchmark::State &state) {
+    bool bFortran = state.range(0);
+    loadFile(bFortran);
+    const std::string &szPath = benchFile(bFortran).szPath;
+    for (auto _ : state) {
+        fnReadFileModel(nullptr, szPath.c_str(), bFortran ? "big.f" : "big.c", false);
+        fnShowReportModel("big");
+    }
+    state.SetBytesProcessed(state.iterations() * benchFile(bFortran).nBytes);
+}
+
+void BM_ClassifyNone(benchmark::State &state) {
+    loadFile(false);
+    for (auto _ : state)
+        fnClassificationRun(FS_NONE);
+    state.SetBytesProcessed(state.iterations() * benchFile(false).nBytes);
+}
+
+BENCHMARK(BM_ReadAndReport)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassifyNone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Classify)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);

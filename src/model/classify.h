@@ -4,9 +4,55 @@
 
 #include "platform/win.h"
 
+#include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Space, tab, LF, VT, FF, CR. Bytes 128-255 are not white space.
-inline bool fnIsWhite(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+inline bool fnIsWhite(unsigned char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
 bool fnIsBlankText(const char *szText);
+
+// The first of the bytes cStops, or the terminating zero, at or after p. Sixteen bytes at a
+// time where the processor allows: an aligned load never crosses into the next page, so
+// reading past the terminating zero inside the same sixteen bytes is harmless.
+template <char... cStops>
+__attribute__((no_sanitize("address"))) inline const char *fnSkipToAny(const char *p) {
+#ifdef __SSE2__
+    auto stopMask = [](const char *pBlock) {
+        __m128i v = _mm_load_si128((const __m128i *)pBlock);
+        __m128i m = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+        ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(cStops)))), ...);
+        return (unsigned)_mm_movemask_epi8(m);
+    };
+    unsigned nOffset = (unsigned)((uintptr_t)p & 15);
+    const char *pBlock = p - nOffset;
+    unsigned nMask = stopMask(pBlock) & (0xFFFFu << nOffset);
+    while (!nMask) {
+        pBlock += 16;
+        nMask = stopMask(pBlock);
+    }
+    return pBlock + __builtin_ctz(nMask);
+#else
+    while (*p && ((*p != cStops) && ...))
+        p++;
+    return p;
+#endif
+}
+
+// The first "*/" from p on, or NULL.
+inline const char *fnFindCommentEnd(const char *p) {
+    for (;;) {
+        p = fnSkipToAny<'*'>(p);
+        if (*p == '\0')
+            return nullptr;
+        if (p[1] == '/')
+            return p;
+        p++;
+    }
+}
 
 // Removes leading and trailing white space in place.
 void fnTrim(char *szText);

@@ -36,7 +36,7 @@ struct PassState {
 
 const char *fnStringEnd(const char *p) {
     for (;;) {
-        p += std::strcspn(p, "\"\\");
+        p = fnSkipToAny<'"', '\\'>(p);
         if (*p == '"')
             return p + 1;
         if (*p == '\0' || p[1] == '\0')
@@ -57,7 +57,7 @@ static WORD codeScan(const char *p, WORD wInfo, PassState *pState) {
     bool bCode = false;
     for (;;) {
         // Once code was seen only comment starts and quotes can still change anything.
-        p = bCode ? p + std::strcspn(p, "/\"") : skipWhite(p);
+        p = bCode ? fnSkipToAny<'/', '"'>(p) : skipWhite(p);
         char c = *p;
         if (c == '\0')
             break;
@@ -66,7 +66,7 @@ static WORD codeScan(const char *p, WORD wInfo, PassState *pState) {
             break;
         }
         if (c == '/' && p[1] == '*') {
-            const char *pClose = std::strstr(p + 2, "*/");
+            const char *pClose = fnFindCommentEnd(p + 2);
             if (!pClose) {
                 pState->bInComment = true;
                 break;
@@ -99,7 +99,7 @@ static WORD classifyLine(const char *szText, WORD wInfo, WORD wPrev, PassState *
     bool bBlank = *pFirst == '\0';
     wInfo = bBlank ? (WORD)(wInfo | LI_BLANK) : (WORD)(wInfo & ~LI_BLANK);
     if (pState->bInComment) {
-        const char *pClose = std::strstr(szText, "*/");
+        const char *pClose = fnFindCommentEnd(szText);
         if (!pClose) {
             wInfo |= LI_COMMENT;
         } else {

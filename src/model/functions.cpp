@@ -28,7 +28,7 @@ struct FinderState {
 static const char *charLiteralEnd(const char *p) {
     const char *q = p;
     for (;;) {
-        q += std::strcspn(q, "'\\");
+        q = fnSkipToAny<'\'', '\\'>(q);
         if (*q == '\'')
             return q + 1;
         if (*q == '\0' || q[1] == '\0')
@@ -39,7 +39,7 @@ static const char *charLiteralEnd(const char *p) {
 
 static void braceScan(const char *p, LONG i, FinderState *pFinder) {
     for (;;) {
-        p += std::strcspn(p, "/\"'{}");
+        p = fnSkipToAny<'/', '"', '\'', '{', '}'>(p);
         switch (*p) {
         case '\0':
             return;
@@ -47,7 +47,7 @@ static void braceScan(const char *p, LONG i, FinderState *pFinder) {
             if (p[1] == '/')
                 return;
             if (p[1] == '*') {
-                const char *pClose = std::strstr(p + 2, "*/");
+                const char *pClose = fnFindCommentEnd(p + 2);
                 if (!pClose)
                     return;
                 p = pClose + 2;
@@ -95,7 +95,7 @@ static int matchBraces() {
         const char *szText = ppText[i];
         WORD wPrev = i > 0 ? pInfo[i - 1] : 0;
         if (wPrev & LI_OPEN_COMMENT) {
-            const char *pClose = std::strstr(szText, "*/");
+            const char *pClose = fnFindCommentEnd(szText);
             if (pClose)
                 braceScan(pClose + 2, i, &finder);
         } else if (wPrev & LI_OPEN_STRING) {
@@ -117,7 +117,7 @@ static int matchBraces() {
 // no "*/", so the result is that of the trimmed copy.
 static char topScan(const char *p) {
     for (;;) {
-        p += std::strcspn(p, "/{}=");
+        p = fnSkipToAny<'/', '{', '}', '='>(p);
         switch (*p) {
         case '}':
         case '=':
@@ -129,7 +129,7 @@ static char topScan(const char *p) {
             if (p[1] == '/')
                 return 0;
             if (p[1] == '*') {
-                const char *pClose = std::strstr(p + 2, "*/");
+                const char *pClose = fnFindCommentEnd(p + 2);
                 if (!pClose)
                     return 0;
                 p = pClose + 2;

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
-static char *s_pReadBuffer;    // the 8192-byte chunk buffer; NULL when not allocated
-static char **s_pScratch;      // copy of the line pointers while lhpLineArray grows
-static size_t s_nScratchBytes; // its size
+static char *s_pReadBuffer; // the 8192-byte chunk buffer; NULL when not allocated
+static char **s_pScratch;   // copy of the line pointers while lhpLineArray grows
 
 // Line texts come from large blocks handed out front to back: a million small allocations
 // would cost more than reading the file. Every text is released at once by the next load or
@@ -19,7 +19,22 @@ struct TextBlock {
     char aText[1];
 };
 static TextBlock *s_pBlocks;
-static const size_t TEXT_BLOCK_BYTES = 1 << 20;
+
+// Blocks are aligned to 2 MiB and offered to the kernel for huge pages: a file of a million
+// lines otherwise spends more time in page faults than in being split.
+static const size_t HUGE_PAGE_BYTES = 2u << 20;
+
+static TextBlock *newTextBlock(size_t nSize) {
+    size_t nBytes = (sizeof(TextBlock) + nSize + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+    void *pMemory = std::aligned_alloc(HUGE_PAGE_BYTES, nBytes);
+    if (!pMemory)
+        return nullptr;
+    madvise(pMemory, nBytes, MADV_HUGEPAGE);
+    TextBlock *pBlock = (TextBlock *)pMemory;
+    pBlock->nSize = nBytes - sizeof(TextBlock);
+    return pBlock;
+}
+static const size_t TEXT_BLOCK_BYTES = 4u << 20;
 
 static void alertMemory(const char *szText, const char *szCaption = "Tallyquill") {
     MessageBox(fnMainWindow(), szText, szCaption, MB_OK | MB_ICONEXCLAMATION);
@@ -50,10 +65,8 @@ int fnAllocWorkBuffers(HWND hwnd) {
                    MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    s_nScratchBytes = 128;
-    s_pScratch = PlatformAllocOk("scratch block") ? (char **)std::malloc(s_nScratchBytes) : nullptr;
+    s_pScratch = PlatformAllocOk("scratch block") ? (char **)std::malloc(128) : nullptr;
     if (!s_pScratch) {
-        s_nScratchBytes = 0;
         MessageBox(hwnd, "global space problems", "Tallyquill", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
@@ -65,7 +78,6 @@ int fnFreeWorkBuffers(HWND) {
     s_pReadBuffer = nullptr;
     std::free(s_pScratch);
     s_pScratch = nullptr;
-    s_nScratchBytes = 0;
     return 1;
 }
 
@@ -73,34 +85,27 @@ char *fnReadBuffer() {
     return s_pReadBuffer;
 }
 
+// realloc keeps the pointers, so the scratch block need not hold a copy of them while the
+// array moves; it must still exist, since without it the growth fails as it always has.
 int fnGlobalNew(HWND hwnd, LONG *plCapacity) {
-    LONG lOld = *plCapacity;
-    size_t nBytes = (size_t)lOld * sizeof(char *);
-    char **pScratch = nullptr;
-    if (s_pScratch && PlatformAllocOk("fnGlobalNew scratch"))
-        pScratch = (char **)std::realloc(s_pScratch, nBytes);
-    if (!pScratch) {
+    if (!s_pScratch || !PlatformAllocOk("fnGlobalNew scratch")) {
         MessageBox(hwnd, "Insufficient memory in fnGlobalNew", "Tallyquill",
                    MB_OK | MB_ICONEXCLAMATION);
         g_lineStore.lLineCount = 0;
         return 0;
     }
-    s_pScratch = pScratch;
-    s_nScratchBytes = nBytes;
-    std::memcpy(s_pScratch, g_lineStore.lhpLineArray, nBytes);
-    *plCapacity = lOld * 4;
+    LONG lNew = *plCapacity * 4;
     char **pArray = nullptr;
     if (PlatformAllocOk("lhpLineArray"))
-        pArray =
-            (char **)std::realloc(g_lineStore.lhpLineArray, (size_t)*plCapacity * sizeof(char *));
+        pArray = (char **)std::realloc(g_lineStore.lhpLineArray, (size_t)lNew * sizeof(char *));
     if (!pArray) {
         MessageBox(hwnd, "Insufficient memory, fnGlobalNew", "Tallyquill",
                    MB_OK | MB_ICONEXCLAMATION);
         g_lineStore.lLineCount = 0;
         return 0;
     }
+    *plCapacity = lNew;
     g_lineStore.lhpLineArray = pArray;
-    std::memcpy(g_lineStore.lhpLineArray, s_pScratch, nBytes);
     return 1;
 }
 
@@ -115,24 +120,32 @@ void fnFreeLineStore() {
     g_lineStore.lLineCount = 0;
 }
 
-char *fnAllocLineText(const char *szText, size_t nLen) {
-    if (!PlatformAllocOk("line text"))
-        return nullptr;
-    size_t nNeed = nLen + 1;
-    if (!s_pBlocks || s_pBlocks->nSize - s_pBlocks->nUsed < nNeed) {
-        size_t nSize = nNeed > TEXT_BLOCK_BYTES ? nNeed : TEXT_BLOCK_BYTES;
-        TextBlock *pBlock = (TextBlock *)std::malloc(sizeof(TextBlock) + nSize);
+char *fnLineTextRoom(size_t nRoom) {
+    if (!s_pBlocks || s_pBlocks->nSize - s_pBlocks->nUsed < nRoom) {
+        size_t nSize = nRoom > TEXT_BLOCK_BYTES ? nRoom : TEXT_BLOCK_BYTES;
+        TextBlock *pBlock = newTextBlock(nSize);
         if (!pBlock)
             return nullptr;
         pBlock->pNext = s_pBlocks;
         pBlock->nUsed = 0;
-        pBlock->nSize = nSize;
         s_pBlocks = pBlock;
     }
-    char *pText = s_pBlocks->aText + s_pBlocks->nUsed;
+    return s_pBlocks->aText + s_pBlocks->nUsed;
+}
+
+void fnLineTextCommit(size_t nBytes) {
+    s_pBlocks->nUsed += nBytes;
+}
+
+char *fnAllocLineText(const char *szText, size_t nLen) {
+    if (!PlatformAllocOk("line text"))
+        return nullptr;
+    char *pText = fnLineTextRoom(nLen + 1);
+    if (!pText)
+        return nullptr;
     std::memcpy(pText, szText, nLen);
     pText[nLen] = '\0';
-    s_pBlocks->nUsed += nNeed;
+    fnLineTextCommit(nLen + 1);
     return pText;
 }
 

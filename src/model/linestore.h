@@ -62,6 +62,10 @@ void fnFreeLineStore();
 // A zero-terminated copy of nLen bytes of szText for line storage; NULL when memory is out.
 // Line texts are released all together by fnFreeLineStore.
 char *fnAllocLineText(const char *szText, size_t nLen);
+// Room for nRoom bytes of a line text assembled in place, so that loading copies each byte once;
+// NULL when memory is out. fnLineTextCommit keeps the first nBytes of it as a text.
+char *fnLineTextRoom(size_t nRoom);
+void fnLineTextCommit(size_t nBytes);
 // Releases every line text (the far heap's compaction).
 void fnReleaseLineTexts();
 

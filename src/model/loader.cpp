@@ -11,6 +11,9 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 void (*g_pfnSendCloseFile)(HWND hwnd);
 
@@ -36,36 +39,49 @@ LONG fnFileSize(int fd) {
     return (LONG)nEnd;
 }
 
+// The file stays open from the first chunk of a load to its end: reopening it for every chunk
+// would cost more than reading it, and a file saved over while it is read would give lines of
+// two versions spliced at a chunk boundary.
+static int s_fdReading = -1;
+
+static void closeReading() {
+    if (s_fdReading >= 0)
+        close(s_fdReading);
+    s_fdReading = -1;
+}
+
 int fnReadFileChunk(HWND hwnd, const char *szPath, int *pnRead) {
     char *pBuffer = fnReadBuffer();
     if (!pBuffer) {
         alert(hwnd, "No space left in heap for file read!", "Tallyquill");
         return 0;
     }
-    int fd = open(szPath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        alert(hwnd, "Not reading file", szPath);
-        return 0;
+    if (!s_bFilePosTaken || s_fdReading < 0) {
+        closeReading();
+        s_fdReading = open(szPath, O_RDONLY | O_CLOEXEC);
+        if (s_fdReading < 0) {
+            alert(hwnd, "Not reading file", szPath);
+            return 0;
+        }
     }
     if (!s_bFilePosTaken) {
         s_lFilePos = 0;
         s_bFilePosTaken = true;
     }
-    ssize_t n = -1;
-    if (lseek(fd, s_lFilePos, SEEK_SET) >= 0) {
-        do
-            n = read(fd, pBuffer, READ_BUFFER_SIZE);
-        while (n < 0 && errno == EINTR);
-    }
+    ssize_t n;
+    do
+        n = pread(s_fdReading, pBuffer, READ_BUFFER_SIZE, s_lFilePos);
+    while (n < 0 && errno == EINTR);
     if (n < 0) {
         // A directory opens like a file and fails here; the reason tells the user which.
         std::string szText = std::string("Not reading file: ") + std::strerror(errno);
-        close(fd);
+        closeReading();
         alert(hwnd, szText.c_str(), szPath);
         return 0;
     }
     s_lFilePos += (LONG)n;
-    close(fd);
+    if (n == 0)
+        closeReading();
     *pnRead = (int)n;
     return 1;
 }
@@ -105,13 +121,63 @@ int fnLineWidth(HWND hwnd) {
 
 // ---- Splitting ----
 
+// A line is assembled where it will be stored, in the line texts' block, so that each byte is
+// copied once; when no room can be had there it is assembled in the work buffer instead and
+// copied at its end. Either place holds a 1000-character line, the carriage return that a line
+// feed drops, and the terminating zero.
+#define LINE_ROOM (MAX_LINE_CHARS + 2)
+
 struct SplitState {
     HWND hwnd;
-    char *pWork;    // the line being assembled
+    char *pWork;    // the work buffer
+    char *pLine;    // where the current line is assembled: the block or the work buffer
     int nLen;       // its length so far
     LONG lCapacity; // slots in lhpLineArray
     int nTabs;      // spaces a tab becomes
 };
+
+// Bytes that end a run of plain characters: line feed and tab (and the end of a chunk).
+static constexpr struct StopBytes {
+    bool ab[256] = {};
+    constexpr StopBytes() { ab['\n'] = ab['\t'] = true; }
+} s_stop;
+
+// Copies bytes from *pp up to pEnd or the first line feed or tab, whichever comes first. Sixteen
+// bytes at a time where the processor allows: source lines are long enough for that to halve
+// the time of a load.
+static inline void copyPlainRun(const unsigned char **pp, const unsigned char *pEnd, char **ppDst) {
+    const unsigned char *p = *pp;
+    char *pDst = *ppDst;
+#ifdef __SSE2__
+    const __m128i vLf = _mm_set1_epi8('\n');
+    const __m128i vTab = _mm_set1_epi8('\t');
+    while (pEnd - p >= 16) {
+        __m128i v = _mm_loadu_si128((const __m128i *)p);
+        _mm_storeu_si128((__m128i *)pDst, v);
+        int nMask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vLf), _mm_cmpeq_epi8(v, vTab)));
+        if (nMask) {
+            int n = __builtin_ctz((unsigned)nMask);
+            *pp = p + n;
+            *ppDst = pDst + n;
+            return;
+        }
+        p += 16;
+        pDst += 16;
+    }
+#endif
+    while (p < pEnd && !s_stop.ab[*p])
+        *pDst++ = (char)*p++;
+    *pp = p;
+    *ppDst = pDst;
+}
+
+static void startLine(SplitState *ps) {
+    ps->nLen = 0;
+    ps->pLine = fnLineTextRoom(LINE_ROOM);
+    if (!ps->pLine)
+        ps->pLine = ps->pWork;
+}
 
 static int lineTooLarge(SplitState *ps) {
     alert(ps->hwnd, "Line too large.", "Tallyquill, linesplit");
@@ -121,71 +187,66 @@ static int lineTooLarge(SplitState *ps) {
     return 0;
 }
 
-// The assembled line ends at a line feed: one carriage return before it is dropped, and a
-// zero byte inside ends the stored text.
+// The assembled line ends at a line feed: one carriage return before it is dropped. A zero
+// byte inside ends the stored text, as it ends every reading of it.
 static int storeLine(SplitState *ps) {
     int nLen = ps->nLen;
-    if (nLen > 0 && ps->pWork[nLen - 1] == '\r')
+    if (nLen > 0 && ps->pLine[nLen - 1] == '\r')
         nLen--;
     if (nLen > MAX_LINE_CHARS)
         return lineTooLarge(ps);
-    const char *pZero = (const char *)std::memchr(ps->pWork, 0, nLen);
-    if (pZero)
-        nLen = (int)(pZero - ps->pWork);
     if (g_lineStore.lLineCount >= ps->lCapacity - 1 && !fnGlobalNew(ps->hwnd, &ps->lCapacity))
         return 0;
-    char *pText = fnAllocLineText(ps->pWork, nLen);
+    char *pText = nullptr;
+    if (ps->pLine == ps->pWork) {
+        pText = fnAllocLineText(ps->pWork, nLen);
+    } else if (PlatformAllocOk("line text")) {
+        pText = ps->pLine;
+        pText[nLen] = '\0';
+        fnLineTextCommit(nLen + 1);
+    }
     if (!pText) {
         alert(ps->hwnd, "Insufficient memory", "Tallyquill");
         return 0;
     }
     g_lineStore.lhpLineArray[g_lineStore.lLineCount++] = pText;
-    ps->nLen = 0;
+    startLine(ps);
     return 1;
 }
 
-// Appends bytes that hold no line feed, replacing each tab. The buffer keeps one character
-// beyond the limit, which is only allowed to stand when it is the CR of a CR LF pair.
-static int appendBytes(SplitState *ps, const char *p, const char *pEnd) {
+// The line may hold one character beyond the limit, which only stands when it is the carriage
+// return of a CR LF pair.
+static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
+    const unsigned char *pEnd = p + n;
     while (p < pEnd) {
-        const char *pTab = (const char *)std::memchr(p, '\t', pEnd - p);
-        const char *pRun = pTab ? pTab : pEnd;
-        size_t nRun = pRun - p;
-        if (ps->nLen + nRun > MAX_LINE_CHARS + 1)
+        size_t nRoom = MAX_LINE_CHARS + 1 - ps->nLen;
+        const unsigned char *pRunEnd = pEnd - p > (long)nRoom ? p + nRoom : pEnd;
+        char *pDst = ps->pLine + ps->nLen;
+        copyPlainRun(&p, pRunEnd, &pDst);
+        ps->nLen = (int)(pDst - ps->pLine);
+        if (p == pEnd)
+            break;
+        if (*p == '\n') {
+            if (!storeLine(ps))
+                return 0;
+        } else if (*p == '\t') {
+            if (ps->nTabs > 0) {
+                if (ps->nLen + ps->nTabs > MAX_LINE_CHARS + 1)
+                    return lineTooLarge(ps);
+                std::memset(ps->pLine + ps->nLen, ' ', ps->nTabs);
+                ps->nLen += ps->nTabs;
+            }
+        } else {
             return lineTooLarge(ps);
-        std::memcpy(ps->pWork + ps->nLen, p, nRun);
-        ps->nLen += (int)nRun;
-        if (!pTab)
-            break;
-        if (ps->nTabs > 0) {
-            if (ps->nLen + ps->nTabs > MAX_LINE_CHARS + 1)
-                return lineTooLarge(ps);
-            std::memset(ps->pWork + ps->nLen, ' ', ps->nTabs);
-            ps->nLen += ps->nTabs;
         }
-        p = pTab + 1;
-    }
-    return 1;
-}
-
-static int splitChunk(SplitState *ps, const char *pChunk, int n) {
-    const char *p = pChunk;
-    const char *pEnd = pChunk + n;
-    while (p < pEnd) {
-        const char *pLf = (const char *)std::memchr(p, '\n', pEnd - p);
-        if (!appendBytes(ps, p, pLf ? pLf : pEnd))
-            return 0;
-        if (!pLf)
-            break;
-        if (!storeLine(ps))
-            return 0;
-        p = pLf + 1;
+        p++;
     }
     return 1;
 }
 
 static int splitFile(SplitState *ps, const char *szPath) {
-    char *pChunk = fnReadBuffer();
+    const unsigned char *pChunk = (const unsigned char *)fnReadBuffer();
+    startLine(ps);
     for (;;) {
         int n = 0;
         if (!fnReadFileChunk(ps->hwnd, szPath, &n))
@@ -206,7 +267,7 @@ int linesplit(HWND hwnd, const char *szPath) {
         return 0;
     fnFreeLineStore();
 
-    SplitState state = {hwnd, nullptr, 0, FIRST_LINE_CAPACITY, g_settings.nTabs};
+    SplitState state = {hwnd, nullptr, nullptr, 0, FIRST_LINE_CAPACITY, g_settings.nTabs};
     char **pArray = nullptr;
     if (PlatformAllocOk("lhpLineArray first call"))
         pArray = (char **)std::realloc(g_lineStore.lhpLineArray,
@@ -225,7 +286,9 @@ int linesplit(HWND hwnd, const char *szPath) {
         return 0;
     }
     state.pWork = aWork;
-    if (!splitFile(&state, szPath)) {
+    int nSplit = splitFile(&state, szPath);
+    closeReading();
+    if (!nSplit) {
         // Whatever was stored before the failure must not stand as a file without its
         // LineInfo words.
         fnFreeLineStore();
