@@ -19,7 +19,7 @@ std::string fnGenerateC(long nLines) {
     std::string sz;
     sz.reserve((size_t)nLines * 31);
     long l = 0;
-    char szLine[128];
+    char szLine[256];
     for (long nFunc = 0; l < nLines; nFunc++) {
         const int nHead = 4;
         std::snprintf(szLine, sizeof szLine, "/* function %ld */\n", nFunc);
@@ -43,7 +43,7 @@ std::string fnGenerateFortran(long nLines) {
     std::string sz;
     sz.reserve((size_t)nLines * 34);
     long l = 0;
-    char szLine[128];
+    char szLine[256];
     for (long nUnit = 0; l < nLines; nUnit++) {
         std::snprintf(szLine, sizeof szLine,
                       "C     UNIT %ld: SUM THE SERIES\n"
