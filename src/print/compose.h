@@ -1,0 +1,2 @@
+// Printer lines: the line-number prefix, the wrap rule and the two builders.
+#pragma once
