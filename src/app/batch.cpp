@@ -153,19 +153,15 @@ static void appendLine(std::string *pOut, const char *szLine) {
     pOut->push_back('\n');
 }
 
-static char categoryLetter(WORD wInfo) {
-    if (wInfo & LI_BLANK)
-        return 'B';
-    if (g_settings.nFileStyle != FS_NONE && (wInfo & LI_COMMENT))
-        return 'C';
-    return 'P';
-}
+// The letters of the report's categories, in LineCategory order.
+static const char s_szCategoryLetters[] = "BCP";
 
 static void formatLines(std::string *pOut) {
     char szPrefix[16];
     for (LONG l = 0; l < fnLineCount(); l++) {
         WORD wInfo = fnLineInfo(l);
-        std::snprintf(szPrefix, sizeof szPrefix, "%c %04X ", categoryLetter(wInfo), wInfo);
+        std::snprintf(szPrefix, sizeof szPrefix, "%c %04X ",
+                      s_szCategoryLetters[fnLineCategory(wInfo, g_settings.nFileStyle)], wInfo);
         pOut->append(szPrefix);
         appendLine(pOut, fnLineText(l));
     }

@@ -13,30 +13,15 @@
 #define LABEL_WIDTH 9
 
 void fnCountLines(LONG lFirst, LONG lLast, short nStyle, LineCounts *pCounts) {
-    // Branch-free sums of the deciding bits keep a million-line count within a few
-    // milliseconds; program lines are what is left over.
-    DWORD uCommentBit = (nStyle == FS_C || nStyle == FS_FORTRAN) ? 1 : 0;
-    DWORD uBlank = 0, uBlankMasked = 0, uComment = 0, uCommentMasked = 0, uMasked = 0;
+    LONG alCount[3][2] = {};
     const WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    for (LONG i = lFirst; i <= lLast; i++) {
-        DWORD w = pInfo[i];
-        DWORD uIsMasked = (w & LI_MASKED) ? 1 : 0;
-        DWORD uIsBlank = (w & LI_BLANK) ? 1 : 0;
-        // Blank wins over comment: a blank line inside a block comment carries both bits.
-        DWORD uIsComment = ((w & LI_COMMENT) ? 1 : 0) & ~uIsBlank & uCommentBit;
-        uMasked += uIsMasked;
-        uBlank += uIsBlank;
-        uBlankMasked += uIsBlank & uIsMasked;
-        uComment += uIsComment;
-        uCommentMasked += uIsComment & uIsMasked;
+    for (LONG i = lFirst; i <= lLast; i++)
+        alCount[fnLineCategory(pInfo[i], nStyle)][pInfo[i] & LI_MASKED]++;
+    for (int k = 0; k < 2; k++) {
+        pCounts->lBlank[k] = alCount[LC_BLANK][k];
+        pCounts->lComment[k] = alCount[LC_COMMENT][k];
+        pCounts->lProgram[k] = alCount[LC_PROGRAM][k];
     }
-    LONG lLines = lLast < lFirst ? 0 : lLast - lFirst + 1;
-    pCounts->lBlank[0] = (LONG)(uBlank - uBlankMasked);
-    pCounts->lBlank[1] = (LONG)uBlankMasked;
-    pCounts->lComment[0] = (LONG)(uComment - uCommentMasked);
-    pCounts->lComment[1] = (LONG)uCommentMasked;
-    pCounts->lProgram[0] = lLines - (LONG)uMasked - pCounts->lBlank[0] - pCounts->lComment[0];
-    pCounts->lProgram[1] = (LONG)uMasked - pCounts->lBlank[1] - pCounts->lComment[1];
 }
 
 static void releaseReportLines() {

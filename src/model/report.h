@@ -1,6 +1,8 @@
 // The fifteen report lines: counts by category for normal, masked and all lines.
 #pragma once
 
+#include "model/linestore.h"
+#include "model/options.h"
 #include "platform/win.h"
 
 #define REPORT_LINES 15
@@ -14,6 +16,18 @@ extern ReportText g_reportText;
 
 // clear 1: release the lines and leave the report empty; 0: rebuild it for the loaded file.
 void fnBuildReport(const char *szFileName, int bClear);
+
+enum LineCategory { LC_BLANK = 0, LC_COMMENT = 1, LC_PROGRAM = 2 };
+
+// The category a line counts in: blank wins over comment (a blank line inside a block comment
+// carries both bits), and under style None no line is a comment line.
+inline LineCategory fnLineCategory(WORD wInfo, short nStyle) {
+    if (wInfo & LI_BLANK)
+        return LC_BLANK;
+    if ((wInfo & LI_COMMENT) && (nStyle == FS_C || nStyle == FS_FORTRAN))
+        return LC_COMMENT;
+    return LC_PROGRAM;
+}
 
 // Lines of each category: index 0 normal, 1 masked. Totals are the sums of the two.
 struct LineCounts {
