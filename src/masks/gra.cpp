@@ -1,5 +1,7 @@
 #include "masks/gra.h"
 
+#include "model/alert.h"
+
 #include "model/linestore.h"
 #include "model/loader.h"
 #include "model/options.h"
@@ -15,19 +17,10 @@
 #define GRA_COUNT_OFFSET 15
 #define GRA_COUNT_WIDTH 10
 
-static const char *const SZ_CAPTION = "Tallyquill";
 
 // How a save ended: the command must tell a written file from one whose failure the save
 // already reported.
 enum GraSave { GRA_WRITTEN, GRA_FILE_FAILED, GRA_NO_MEMORY };
-
-static void alert(HWND hwnd, const char *szText) {
-    MessageBox(hwnd, szText, SZ_CAPTION, MB_OK | MB_ICONEXCLAMATION);
-}
-
-static bool confirmed(HWND hwnd, const char *szQuestion) {
-    return MessageBox(hwnd, szQuestion, SZ_CAPTION, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
-}
 
 // An affine map of the byte values: 167 is odd, so it is a bijection, and 23 is its inverse
 // modulo 256 (167 * 23 = 3841 = 15 * 256 + 1).
@@ -127,7 +120,7 @@ static GraSave saveGra(HWND hwnd, const char *szName) {
     size_t nSize = GRA_HEADER_SIZE + maskBytes(lLines);
     BYTE *pBuffer = PlatformAllocOk("gra save buffer") ? (BYTE *)std::calloc(nSize, 1) : nullptr;
     if (!pBuffer) {
-        alert(hwnd, "Insufficient RAM memory to prepare .GRA file");
+        fnAlert(hwnd, "Insufficient RAM memory to prepare .GRA file");
         return GRA_NO_MEMORY;
     }
     formatHeader(pBuffer, lLines);
@@ -135,7 +128,7 @@ static GraSave saveGra(HWND hwnd, const char *szName) {
     bool bWritten = replaceFile(szFile, pBuffer, nSize);
     std::free(pBuffer);
     if (!bWritten) {
-        alert(hwnd, "Could not open .GRA file");
+        fnAlert(hwnd, "Could not open .GRA file");
         return GRA_FILE_FAILED;
     }
     return GRA_WRITTEN;
@@ -211,7 +204,7 @@ int fnApplyGra(HWND hwnd, const char *szName) {
     if (lSize < 0) {
         if (fd >= 0)
             close(fd);
-        alert(hwnd, "Cannot open .GRA file");
+        fnAlert(hwnd, "Cannot open .GRA file");
         return 1;
     }
     // Never less than a header: the header bytes a short file lacks read as zero.
@@ -219,19 +212,19 @@ int fnApplyGra(HWND hwnd, const char *szName) {
     BYTE *pBuffer = PlatformAllocOk("gra read buffer") ? (BYTE *)std::calloc(nBuffer, 1) : nullptr;
     if (!pBuffer) {
         close(fd);
-        alert(hwnd, "Insufficient RAM memory to read .GRA file");
+        fnAlert(hwnd, "Insufficient RAM memory to read .GRA file");
         return 1;
     }
     long lRead = readAll(fd, pBuffer, (size_t)lSize);
     close(fd);
     if (lRead < 0) {
         std::free(pBuffer);
-        alert(hwnd, "Cannot open .GRA file");
+        fnAlert(hwnd, "Cannot open .GRA file");
         return 1;
     }
     long long lStored = storedCount(pBuffer);
     if ((lStored != lLines || lRead != lExpected) &&
-        !confirmed(hwnd, "Incompatible .GRA file information")) {
+        !fnConfirm(hwnd, "Incompatible .GRA file information")) {
         std::free(pBuffer);
         return 1;
     }
@@ -243,11 +236,11 @@ int fnApplyGra(HWND hwnd, const char *szName) {
 
 int fnSaveGraCommand(HWND hwnd, const char *szName) {
     if (fnGraExists(hwnd, szName) &&
-        !confirmed(hwnd, "Do you wish to overwrite previous .GRA file?"))
+        !fnConfirm(hwnd, "Do you wish to overwrite previous .GRA file?"))
         return 1;
     GraSave save = saveGra(hwnd, szName);
     if (save == GRA_NO_MEMORY)
-        alert(hwnd, "Could not save .GRA file");
+        fnAlert(hwnd, "Could not save .GRA file");
     return save == GRA_WRITTEN ? 0 : 1;
 }
 

@@ -22,6 +22,8 @@
 // string text up to the next double quote: that is what users' counts have always shown.
 #include "model/classify.h"
 
+#include "model/alert.h"
+
 #include "model/appwindows.h"
 #include "model/linestore.h"
 
@@ -134,8 +136,7 @@ void fnClassifyCPass1() {
         // Lines are read in place rather than copied, for speed; the question is still asked
         // per line so that running out of memory stops the pass as a failed copy would.
         if (!PlatformAllocOk("line copy")) {
-            MessageBox(fnMainWindow(), "Local heap cannot allocate space.", "Tallyquill",
-                       MB_OK | MB_ICONEXCLAMATION);
+            fnAlert(fnMainWindow(), "Local heap cannot allocate space.");
             return;
         }
         pInfo[i] = classifyLine(ppText[i], pInfo[i], i > 0 ? pInfo[i - 1] : 0, &state);

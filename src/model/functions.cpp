@@ -2,6 +2,8 @@
 // Functions window built from whatever the finders queued.
 #include "model/functions.h"
 
+#include "model/alert.h"
+
 #include "model/appwindows.h"
 #include "model/classify.h"
 #include "model/linestore.h"
@@ -9,10 +11,6 @@
 
 #include <cstdlib>
 #include <cstring>
-
-static void alert(const char *szText, const char *szCaption) {
-    MessageBox(fnMainWindow(), szText, szCaption, MB_OK | MB_ICONEXCLAMATION);
-}
 
 // ---- Phase 1: brace matching ----
 
@@ -89,7 +87,7 @@ static int matchBraces() {
     for (LONG i = 0; i < lCount; i++) {
         // Read in place; the question keeps the failure of the finder's line copy reachable.
         if (!PlatformAllocOk("finder copy")) {
-            alert("Local heap cannot allocate space.", "Tallyquill");
+            fnAlert(fnMainWindow(), "Local heap cannot allocate space.", "Tallyquill");
             return 0;
         }
         const char *szText = ppText[i];
@@ -323,7 +321,7 @@ static void sizeArrays() {
     if (PlatformAllocOk("array_fctn"))
         ppRows = (char **)std::realloc(list.array_fctn, (size_t)list.nRowCount * sizeof(char *));
     if (!ppRows) {
-        alert("Insufficient memory", "Tallyquill, array_fctn");
+        fnAlert(fnMainWindow(), "Insufficient memory", "Tallyquill, array_fctn");
         list.nFunctionCount = list.nRowCount = 0;
         return;
     }
@@ -332,7 +330,7 @@ static void sizeArrays() {
     if (PlatformAllocOk("bFline_click"))
         pClicks = (WORD *)std::realloc(list.bFline_click, (size_t)list.nRowCount * sizeof(WORD));
     if (!pClicks) {
-        alert("Insufficient memory", "Tallyquill, bFline_click");
+        fnAlert(fnMainWindow(), "Insufficient memory", "Tallyquill, bFline_click");
         list.nFunctionCount = list.nRowCount = 0;
         return;
     }
@@ -349,7 +347,7 @@ static void fillGroups() {
     while (!fnQueueEmpty(&g_functionQueue) && lDone < list.nFunctionCount) {
         fnQueuePop(&g_functionQueue, &extent);
         if (!storeGroup(&extent, lDone * lRowsPerGroup)) {
-            alert("Insufficient memory", "Tallyquill, array_fctn");
+            fnAlert(fnMainWindow(), "Insufficient memory", "Tallyquill, array_fctn");
             break;
         }
         lDone++;

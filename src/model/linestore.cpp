@@ -1,5 +1,7 @@
 #include "model/linestore.h"
 
+#include "model/alert.h"
+
 #include "model/appwindows.h"
 
 #include <cstdlib>
@@ -36,10 +38,6 @@ static TextBlock *newTextBlock(size_t nSize) {
 }
 static const size_t TEXT_BLOCK_BYTES = 4u << 20;
 
-static void alertMemory(const char *szText, const char *szCaption = "Tallyquill") {
-    MessageBox(fnMainWindow(), szText, szCaption, MB_OK | MB_ICONEXCLAMATION);
-}
-
 int fnCreateLineStore() {
     g_lineStore.lLineCount = 0;
     g_lineStore.nLineWidth = 0;
@@ -61,13 +59,12 @@ int fnAllocWorkBuffers(HWND hwnd) {
     s_pReadBuffer =
         PlatformAllocOk("read buffer") ? (char *)std::malloc(READ_BUFFER_SIZE) : nullptr;
     if (!s_pReadBuffer) {
-        MessageBox(hwnd, "No space left in heap for file read!", "Tallyquill",
-                   MB_OK | MB_ICONEXCLAMATION);
+        fnAlert(hwnd, "No space left in heap for file read!");
         return 0;
     }
     s_pScratch = PlatformAllocOk("scratch block") ? (char **)std::malloc(128) : nullptr;
     if (!s_pScratch) {
-        MessageBox(hwnd, "global space problems", "Tallyquill", MB_OK | MB_ICONEXCLAMATION);
+        fnAlert(hwnd, "global space problems");
         return 0;
     }
     return 1;
@@ -89,8 +86,7 @@ char *fnReadBuffer() {
 // array moves; it must still exist, since without it the growth fails as it always has.
 int fnGlobalNew(HWND hwnd, LONG *plCapacity) {
     if (!s_pScratch || !PlatformAllocOk("fnGlobalNew scratch")) {
-        MessageBox(hwnd, "Insufficient memory in fnGlobalNew", "Tallyquill",
-                   MB_OK | MB_ICONEXCLAMATION);
+        fnAlert(hwnd, "Insufficient memory in fnGlobalNew");
         g_lineStore.lLineCount = 0;
         return 0;
     }
@@ -99,8 +95,7 @@ int fnGlobalNew(HWND hwnd, LONG *plCapacity) {
     if (PlatformAllocOk("lhpLineArray"))
         pArray = (char **)std::realloc(g_lineStore.lhpLineArray, (size_t)lNew * sizeof(char *));
     if (!pArray) {
-        MessageBox(hwnd, "Insufficient memory, fnGlobalNew", "Tallyquill",
-                   MB_OK | MB_ICONEXCLAMATION);
+        fnAlert(hwnd, "Insufficient memory, fnGlobalNew");
         g_lineStore.lLineCount = 0;
         return 0;
     }
@@ -173,7 +168,7 @@ void fnQueuePush(FunctionQueue *pQueue, const FunctionExtent *pExtent) {
     if (PlatformAllocOk("queue node"))
         pNode = (FunctionNode *)std::malloc(sizeof(FunctionNode));
     if (!pNode) {
-        alertMemory("Global heap full.  Error.");
+        fnAlert(fnMainWindow(), "Global heap full.  Error.");
         return;
     }
     pNode->extent = *pExtent;

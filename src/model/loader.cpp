@@ -1,5 +1,7 @@
 #include "model/loader.h"
 
+#include "model/alert.h"
+
 #include "model/linestore.h"
 #include "model/options.h"
 #include "model/pagemetrics.h"
@@ -23,10 +25,6 @@ static bool s_bFilePosTaken; // false until the first chunk of a load is read
 // One line is assembled here. It holds a 1000-character line plus the carriage return that a
 // following line feed drops, and room for a tab's spaces before the limit is checked.
 #define WORK_BUFFER_SIZE 1051
-
-static void alert(HWND hwnd, const char *szText, const char *szCaption) {
-    MessageBox(hwnd, szText, szCaption, MB_OK | MB_ICONEXCLAMATION);
-}
 
 void fnResetFileRead() {
     s_bFilePosTaken = false;
@@ -53,14 +51,14 @@ static void closeReading() {
 int fnReadFileChunk(HWND hwnd, const char *szPath, int *pnRead) {
     char *pBuffer = fnReadBuffer();
     if (!pBuffer) {
-        alert(hwnd, "No space left in heap for file read!", "Tallyquill");
+        fnAlert(hwnd, "No space left in heap for file read!", "Tallyquill");
         return 0;
     }
     if (!s_bFilePosTaken || s_fdReading < 0) {
         closeReading();
         s_fdReading = open(szPath, O_RDONLY | O_CLOEXEC);
         if (s_fdReading < 0) {
-            alert(hwnd, "Not reading file", szPath);
+            fnAlert(hwnd, "Not reading file", szPath);
             return 0;
         }
     }
@@ -76,7 +74,7 @@ int fnReadFileChunk(HWND hwnd, const char *szPath, int *pnRead) {
         // A directory opens like a file and fails here; the reason tells the user which.
         std::string szText = std::string("Not reading file: ") + std::strerror(errno);
         closeReading();
-        alert(hwnd, szText.c_str(), szPath);
+        fnAlert(hwnd, szText.c_str(), szPath);
         return 0;
     }
     s_lFilePos += (LONG)n;
@@ -180,7 +178,7 @@ static void startLine(SplitState *ps) {
 }
 
 static int lineTooLarge(SplitState *ps) {
-    alert(ps->hwnd, "Line too large.", "Tallyquill, linesplit");
+    fnAlert(ps->hwnd, "Line too large.", "Tallyquill, linesplit");
     if (g_pfnSendCloseFile)
         g_pfnSendCloseFile(ps->hwnd);
     g_lineStore.lLineCount = 0;
@@ -206,7 +204,7 @@ static int storeLine(SplitState *ps) {
         fnLineTextCommit(nLen + 1);
     }
     if (!pText) {
-        alert(ps->hwnd, "Insufficient memory", "Tallyquill");
+        fnAlert(ps->hwnd, "Insufficient memory", "Tallyquill");
         return 0;
     }
     g_lineStore.lhpLineArray[g_lineStore.lLineCount++] = pText;
@@ -273,7 +271,7 @@ int linesplit(HWND hwnd, const char *szPath) {
         pArray = (char **)std::realloc(g_lineStore.lhpLineArray,
                                        (size_t)state.lCapacity * sizeof(char *));
     if (!pArray) {
-        alert(hwnd, "Insufficient memory, first call", "Tallyquill, lhpLineArray");
+        fnAlert(hwnd, "Insufficient memory, first call", "Tallyquill, lhpLineArray");
         g_lineStore.lLineCount = 0;
         return 0;
     }
@@ -281,7 +279,7 @@ int linesplit(HWND hwnd, const char *szPath) {
 
     char aWork[WORK_BUFFER_SIZE];
     if (!PlatformAllocOk("work buffer")) {
-        alert(hwnd, "Work Buffer blown", "Tallyquill");
+        fnAlert(hwnd, "Work Buffer blown", "Tallyquill");
         g_lineStore.lLineCount = 0;
         return 0;
     }
@@ -301,7 +299,7 @@ int linesplit(HWND hwnd, const char *szPath) {
     if (PlatformAllocOk("lhpLineInfoArr"))
         pInfo = (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, nInfoBytes);
     if (!pInfo) {
-        alert(hwnd, "Insufficient memory, second call", "Tallyquill, lhpLineInfoArr");
+        fnAlert(hwnd, "Insufficient memory, second call", "Tallyquill, lhpLineInfoArr");
         g_lineStore.lLineCount = 0;
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "model/report.h"
 
+#include "model/alert.h"
+
 #include "model/appwindows.h"
 #include "model/linestore.h"
 #include "model/options.h"
@@ -82,8 +84,7 @@ __attribute__((format(printf, 1, 2))) static int addLine(const char *szFormat, .
         std::vsnprintf(szLine, (size_t)nLen + 1, szFormat, argsAgain);
     va_end(argsAgain);
     if (!szLine) {
-        MessageBox(fnMainWindow(), "Local heap cannot allocate space.", "Tallyquill",
-                   MB_OK | MB_ICONEXCLAMATION);
+        fnAlert(fnMainWindow(), "Local heap cannot allocate space.");
         return 0;
     }
     g_reportText.szLines[g_reportText.nLineCount++] = szLine;
