@@ -1,1 +1,399 @@
 #include "print/compose.h"
+
+#include "model/alert.h"
+#include "model/appwindows.h"
+#include "model/linestore.h"
+#include "model/options.h"
+#include "model/pagemetrics.h"
+#include "print/metrics.h"
+
+#include <cstdlib>
+#include <cstring>
+
+char g_cBreakChar = ' ';
+short nPrefixLen;
+PrintLineQueue g_printLineQueue;
+ScreenLineList g_screenLineList;
+
+#define PRINT_BLOCK_SIZE 1021
+#define FIT_LINE_LIMIT 1024
+#define PRINT_WORK_EXTRA 20
+
+static char s_szPrefix[PREFIX_SIZE]; // the prefix made last, repeated for an unknown setting
+static char *s_pWork;                // print work buffer of the file line being broken
+static char *s_pAssembly;            // screen builder: prefix or blanks, then the remainder
+static char *s_pRemainder;           // screen builder: the text still to be placed
+
+static const char s_szLocalHeap[] = "Local heap cannot allocate space.";
+
+// ---- Prefix --------------------------------------------------------------------------------
+
+// Decimal digits of n, written by hand: prefixes and traces are made for every piece of every
+// line of a print job, and formatting them through printf was a third of its time.
+static int decimalText(long long n, char *szOut) {
+    char aDigits[24];
+    int nDigits = 0;
+    unsigned long long u = n < 0 ? 0ULL - (unsigned long long)n : (unsigned long long)n;
+    do {
+        aDigits[nDigits++] = (char)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    int nLen = 0;
+    if (n < 0)
+        szOut[nLen++] = '-';
+    while (nDigits)
+        szOut[nLen++] = aDigits[--nDigits];
+    return nLen;
+}
+
+void fnLinePrefix(LONG lLine, char szPrefix[PREFIX_SIZE]) {
+    if (g_settings.nLineNum == LN_ON) {
+        int nLen = decimalText((long long)lLine + 1, s_szPrefix);
+        s_szPrefix[nLen++] = '.';
+        int nBlanks = nLen < 7 ? 7 - nLen : 1;
+        std::memset(s_szPrefix + nLen, ' ', nBlanks);
+        s_szPrefix[nLen + nBlanks] = '\0';
+    } else if (g_settings.nLineNum == LN_OFF) {
+        s_szPrefix[0] = '\0';
+    }
+    // An unknown setting keeps the prefix; its length is restored with it, since a builder
+    // zeroes nPrefixLen before it asks and the wrap rule must know how much to leave alone.
+    nPrefixLen = (short)std::strlen(s_szPrefix);
+    std::memcpy(szPrefix, s_szPrefix, nPrefixLen + 1);
+}
+
+// ---- Wrap rule -----------------------------------------------------------------------------
+
+// Cut of a candidate piece longer than W whose characters from position P on are szRest[0...]:
+// after the last break character beyond the prefix, or hard at W when there is none.
+static int cutAfterBreak(const char *szRest, int nWidth, int nPrefix) {
+    for (int i = nWidth; i > nPrefix; i--) {
+        if (szRest[i - nPrefix] == g_cBreakChar)
+            return i == nWidth ? nWidth : i + 1;
+    }
+    return nWidth;
+}
+
+// True when the candidate of nLen characters is the last piece: it fits, or there is no room
+// for text beside the prefix and cutting would never get anywhere.
+static bool isLastPiece(int nLen, int nWidth, int nPrefix) {
+    return nLen <= nWidth || nWidth <= nPrefix;
+}
+
+int fnFitLine(HWND hwnd, const char *lpLine, short *pnCut, short *pbLast) {
+    size_t nLen = std::strlen(lpLine);
+    if (nLen > FIT_LINE_LIMIT) {
+        fnAlert(hwnd, "lpLine size off limits.");
+        return 0;
+    }
+    int nWidth = g_pageMetrics.nCharsPerLine;
+    if (isLastPiece((int)nLen, nWidth, nPrefixLen)) {
+        *pbLast = 1;
+        *pnCut = (short)(nLen + 1);
+    } else {
+        *pbLast = 0;
+        *pnCut = (short)cutAfterBreak(lpLine + nPrefixLen, nWidth, nPrefixLen);
+    }
+    return 1;
+}
+
+void fnRightJustify(char *szOut, int nCapacity, const char *szLeft, const char *szRight) {
+    long nWidth = g_pageMetrics.nCharsPerLine;
+    size_t nLeft = std::strlen(szLeft);
+    size_t nRight = std::strlen(szRight);
+    long nBlanks = nWidth - (long)nRight - (long)nLeft;
+    size_t nRightAt = nLeft + (nBlanks > 0 ? (size_t)nBlanks : 0);
+    size_t nCap = nCapacity > 0 ? (size_t)nCapacity : 0;
+    // The right text goes first: it may be szOut itself, and moving it out of the way before
+    // the blanks are written keeps it whole.
+    if (nRightAt < nCap)
+        std::memmove(szOut + nRightAt, szRight,
+                     nRight < nCap - nRightAt ? nRight : nCap - nRightAt);
+    size_t nBlankEnd = nRightAt < nCap ? nRightAt : nCap;
+    if (nLeft < nBlankEnd)
+        std::memset(szOut + nLeft, ' ', nBlankEnd - nLeft);
+    std::memmove(szOut, szLeft, nLeft < nCap ? nLeft : nCap);
+    size_t nLen = nRightAt + nRight < nCap ? nRightAt + nRight : nCap;
+    szOut[nLen] = '\0';
+    if ((long)nLen != nWidth)
+        fnAlert(fnMainWindow(), "Righted line not proper size");
+}
+
+// ---- Print line queue ----------------------------------------------------------------------
+
+struct PrintLineNode {
+    char *pText;
+    PrintLineNode *pNext;
+};
+
+bool fnPrintQueueEmpty(const PrintLineQueue *pQueue) {
+    return pQueue->pHead == nullptr;
+}
+
+const char *fnPrintQueueFront(const PrintLineQueue *pQueue) {
+    return pQueue->pHead->pText;
+}
+
+int fnPrintQueuePush(PrintLineQueue *pQueue, char *pText) {
+    PrintLineNode *pNode = nullptr;
+    if (PlatformAllocOk("print queue node"))
+        pNode = (PrintLineNode *)std::malloc(sizeof(PrintLineNode));
+    if (!pNode) {
+        fnAlert(fnMainWindow(), s_szLocalHeap);
+        return 0;
+    }
+    pNode->pText = pText;
+    pNode->pNext = nullptr;
+    if (fnPrintQueueEmpty(pQueue))
+        pQueue->pHead = pNode;
+    else
+        pQueue->pTail->pNext = pNode;
+    pQueue->pTail = pNode;
+    return 1;
+}
+
+void fnPrintQueuePop(PrintLineQueue *pQueue) {
+    if (fnPrintQueueEmpty(pQueue))
+        return;
+    PrintLineNode *pHead = pQueue->pHead;
+    pQueue->pHead = pHead->pNext;
+    std::free(pHead->pText);
+    std::free(pHead);
+}
+
+void fnPrintQueueClear(PrintLineQueue *pQueue) {
+    while (!fnPrintQueueEmpty(pQueue))
+        fnPrintQueuePop(pQueue);
+}
+
+// ---- Print builder -------------------------------------------------------------------------
+
+// The three traces, "File %s;  file line %d; line_no %ld" and its like with the module name
+// and the number filled in, then the trailing blanks that overwrite a longer entry before it.
+static const char s_szTraceStart[] = "File printer;  file line 800; line_no ";
+static const char s_szTraceLast[] = "File printer;  File line 835; line_no ";
+static const char s_szTraceCut[] = "File printer;  file line 874; line_no ";
+
+template <size_t nHead> static void trace(const char (&szHead)[nHead], LONG line_no, int nBlanks) {
+    char szText[nHead + 48];
+    std::memcpy(szText, szHead, nHead - 1);
+    int nLen = (int)nHead - 1 + decimalText(line_no, szText + nHead - 1);
+    std::memset(szText + nLen, ' ', nBlanks);
+    szText[nLen + nBlanks] = '\0';
+    fnDebugLog(WINDOW_MAIN, szText);
+}
+
+// The work buffer is sized by the line width, which covers every loaded line; a text longer
+// than that (a caller's own) widens it rather than overrunning it.
+static char *makeWorkBuffer(size_t nText) {
+    size_t nWidth = g_lineStore.nLineWidth > 0 ? (size_t)g_lineStore.nLineWidth : 0;
+    size_t nSize = (nText > nWidth ? nText : nWidth) + PRINT_WORK_EXTRA;
+    if (!PlatformAllocOk("print work buffer"))
+        return nullptr;
+    return (char *)std::malloc(nSize);
+}
+
+int fnBuildPrintLines(HWND, const char *szText, LONG line_no) {
+    if (!fnPrintQueueEmpty(&g_printLineQueue))
+        fnPrintQueueClear(&g_printLineQueue);
+    nPrefixLen = 0;
+    std::free(s_pWork);
+    s_pWork = nullptr;
+    trace(s_szTraceStart, line_no, 14);
+
+    int nText = (int)std::strlen(szText);
+    s_pWork = makeWorkBuffer(nText);
+    if (!s_pWork) {
+        fnAlert(fnMainWindow(), s_szLocalHeap);
+        return 0;
+    }
+    char szPrefix[PREFIX_SIZE];
+    fnLinePrefix(line_no, szPrefix);
+    int nPrefix = nPrefixLen;
+    std::memcpy(s_pWork, szPrefix, nPrefix);
+    std::memcpy(s_pWork + nPrefix, szText, nText + 1);
+
+    int nWidth = g_pageMetrics.nCharsPerLine;
+    const char *pRest = s_pWork + nPrefix; // text not yet placed
+    int nRest = nText;
+    int nResult = 1; // 0 once a piece is dropped: not every piece is in the queue
+    for (bool bFirst = true;; bFirst = false) {
+        bool bLast = isLastPiece(nPrefix + nRest, nWidth, nPrefix);
+        int nCut = bLast ? nPrefix + nRest : cutAfterBreak(pRest, nWidth, nPrefix);
+        if (bLast)
+            trace(s_szTraceLast, line_no, 11);
+        else
+            trace(s_szTraceCut, line_no, 11);
+        char *pPiece = nullptr;
+        if (PlatformAllocOk("print piece"))
+            pPiece = (char *)std::malloc(nCut + 1);
+        if (!pPiece) {
+            fnAlert(fnMainWindow(), s_szLocalHeap);
+            return 0;
+        }
+        if (bFirst)
+            std::memcpy(pPiece, szPrefix, nPrefix);
+        else
+            std::memset(pPiece, ' ', nPrefix);
+        std::memcpy(pPiece + nPrefix, pRest, nCut - nPrefix);
+        pPiece[nCut] = '\0';
+        if (!fnPrintQueuePush(&g_printLineQueue, pPiece)) {
+            std::free(pPiece);
+            nResult = 0;
+        }
+        if (bLast)
+            return nResult;
+        pRest += nCut - nPrefix;
+        nRest -= nCut - nPrefix;
+    }
+}
+
+// ---- Screen line list ----------------------------------------------------------------------
+
+struct ScreenLineNode {
+    ScreenLineEntry entry;
+    ScreenLineNode *pNext;
+};
+
+bool fnScreenListEmpty(const ScreenLineList *pList) {
+    return pList->pHead == nullptr;
+}
+
+int fnScreenListPush(ScreenLineList *pList, const ScreenLineEntry *pEntry) {
+    ScreenLineNode *pNode = nullptr;
+    if (PlatformAllocOk("screen list node"))
+        pNode = (ScreenLineNode *)std::malloc(sizeof(ScreenLineNode));
+    if (!pNode) {
+        fnAlert(fnMainWindow(), "Global heap full.  Error.");
+        return 0;
+    }
+    pNode->entry = *pEntry;
+    pNode->pNext = nullptr;
+    if (fnScreenListEmpty(pList))
+        pList->pHead = pNode;
+    else
+        pList->pTail->pNext = pNode;
+    pList->pTail = pNode;
+    return 1;
+}
+
+void fnScreenListPopKeep(ScreenLineList *pList, ScreenLineEntry *pOut) {
+    if (fnScreenListEmpty(pList))
+        return;
+    ScreenLineNode *pHead = pList->pHead;
+    *pOut = pHead->entry;
+    pList->pHead = pHead->pNext;
+    std::free(pHead);
+}
+
+void fnScreenListPopRelease(ScreenLineList *pList) {
+    ScreenLineEntry entry = {nullptr, 0};
+    fnScreenListPopKeep(pList, &entry);
+    std::free(entry.lpText);
+}
+
+void fnScreenListClear(ScreenLineList *pList) {
+    while (!fnScreenListEmpty(pList))
+        fnScreenListPopRelease(pList);
+}
+
+void fnScreenListClearKeep(ScreenLineList *pList) {
+    ScreenLineEntry entry;
+    while (!fnScreenListEmpty(pList))
+        fnScreenListPopKeep(pList, &entry);
+}
+
+// ---- Screen builder ------------------------------------------------------------------------
+
+int fnAllocPrintBlocks() {
+    fnFreePrintBlocks();
+    if (PlatformAllocOk("print blocks")) {
+        s_pAssembly = (char *)std::calloc(PRINT_BLOCK_SIZE, 1);
+        s_pRemainder = (char *)std::calloc(PRINT_BLOCK_SIZE, 1);
+    }
+    if (!s_pAssembly || !s_pRemainder) {
+        fnFreePrintBlocks();
+        return 0;
+    }
+    return 1;
+}
+
+void fnFreePrintBlocks() {
+    std::free(s_pAssembly);
+    s_pAssembly = nullptr;
+    std::free(s_pRemainder);
+    s_pRemainder = nullptr;
+    std::free(s_pWork);
+    s_pWork = nullptr;
+    fnPrintQueueClear(&g_printLineQueue);
+    fnScreenListClear(&g_screenLineList);
+}
+
+int fnBuildScreenLines(HWND hwnd, const char *lpLine, LONG lLine) {
+    if (g_pfnPageMetrics && !g_pfnPageMetrics(hwnd)) {
+        fnAlert(hwnd, "No printer information.");
+        return 0;
+    }
+    return fnComposeScreenLines(hwnd, lpLine, lLine, g_settings.nOrphanAdjust);
+}
+
+// One piece from the front of the assembly block into the list; *pnResult becomes 0 when the
+// piece is dropped. 0 when building has to stop.
+static int listPiece(HWND hwnd, int nCut, bool bFirst, short nOrphanAdjust, int *pnResult) {
+    int nWidth = g_pageMetrics.nCharsPerLine;
+    char *pPiece = nullptr;
+    if (PlatformAllocOk("screen piece"))
+        pPiece = (char *)std::malloc((nCut > nWidth ? nCut : nWidth) + 1);
+    if (!pPiece) {
+        fnAlert(hwnd, "Insufficient global memory");
+        return 0;
+    }
+    std::memcpy(pPiece, s_pAssembly, nCut);
+    pPiece[nCut] = '\0';
+    // The piece's length decides, not the cut: a last piece's cut counts its terminating zero,
+    // and a last piece one character short of the margin would otherwise stay where it is.
+    if (nOrphanAdjust == OA_RIGHT && !bFirst && (int)std::strlen(pPiece) < nWidth)
+        fnRightJustify(pPiece, RIGHT_JUSTIFY_CAPACITY, "", pPiece);
+    ScreenLineEntry entry = {pPiece, (WORD)(bFirst ? 0 : LI_CONTINUATION)};
+    if (!fnScreenListPush(&g_screenLineList, &entry)) {
+        std::free(pPiece);
+        *pnResult = 0;
+    }
+    return 1;
+}
+
+int fnComposeScreenLines(HWND hwnd, const char *lpLine, LONG lLine, short nOrphanAdjust) {
+    if (!fnScreenListEmpty(&g_screenLineList))
+        fnScreenListClear(&g_screenLineList);
+    if (!s_pAssembly || !s_pRemainder) {
+        fnAlert(hwnd, "Insufficient global memory");
+        return 0;
+    }
+    char szPrefix[PREFIX_SIZE];
+    fnLinePrefix(lLine, szPrefix);
+    size_t nRemainder = std::strlen(lpLine);
+    if (nRemainder + nPrefixLen >= PRINT_BLOCK_SIZE) {
+        fnAlert(hwnd, "lpLine size off limits.");
+        return 0;
+    }
+    std::memcpy(s_pRemainder, lpLine, nRemainder + 1);
+
+    int nResult = 1;
+    for (bool bFirst = true;; bFirst = false) {
+        fnLinePrefix(lLine, szPrefix);
+        size_t nPrefix = nPrefixLen;
+        if (!bFirst)
+            std::memset(szPrefix, ' ', nPrefix);
+        std::memcpy(s_pAssembly, szPrefix, nPrefix);
+        std::memcpy(s_pAssembly + nPrefix, s_pRemainder, nRemainder + 1);
+        short nCut = 0, bLast = 0;
+        if (!fnFitLine(hwnd, s_pAssembly, &nCut, &bLast))
+            return 0;
+        if (!listPiece(hwnd, nCut, bFirst, nOrphanAdjust, &nResult))
+            return 0;
+        if (bLast)
+            return nResult;
+        nRemainder = nPrefix + nRemainder - nCut;
+        std::memcpy(s_pRemainder, s_pAssembly + nCut, nRemainder + 1);
+    }
+}

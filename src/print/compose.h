@@ -1,2 +1,102 @@
 // Printer lines: the line-number prefix, the wrap rule and the two builders.
+//
+// A file line becomes pieces of at most W = g_pageMetrics.nCharsPerLine characters. The first
+// piece starts with the line-number prefix (P = nPrefixLen characters), every later one with P
+// blanks. A piece is cut after the last break character that lies beyond the prefix, or hard at
+// W characters when there is none; a break character right after a full piece starts the next
+// one. When W is not greater than P there is no room for text: the whole rest of the line is
+// then one piece, longer than W, rather than pieces that make no progress.
 #pragma once
+
+#include "platform/win.h"
+
+// The screen font's break character (tmBreakChar); a blank until the font is first measured.
+extern char g_cBreakChar;
+
+// Length of the prefix fnLinePrefix made last; 0 when line numbers are off.
+extern short nPrefixLen;
+
+// Room for any prefix: a 10-digit number, its period, a blank and the zero.
+#define PREFIX_SIZE 16
+
+// Prefix of line lLine (0-based) into szPrefix: with line numbers on (120) the 1-based number
+// and a period, padded with blanks to 7 characters, or followed by one blank when that text is
+// already 7 characters or more (line 1000000 gives "1000000. "; so do lines of any larger
+// number). Off (121): empty. Any other setting repeats the prefix made last time, and
+// nPrefixLen becomes its length again.
+void fnLinePrefix(LONG lLine, char szPrefix[PREFIX_SIZE]);
+
+// Wrap rule on one candidate piece lpLine (prefix or its blanks included): *pnCut characters go
+// into the piece; *pbLast 1 when it is the last, and *pnCut then counts the terminating zero.
+// 0 after "lpLine size off limits." when lpLine is longer than 1024 characters.
+int fnFitLine(HWND hwnd, const char *lpLine, short *pnCut, short *pbLast);
+
+// szOut := szLeft, blanks, szRight, so that the result is W characters long; at most nCapacity
+// characters are written (plus the zero). szRight may be szOut itself. When the result is not W
+// characters long: "Righted line not proper size", and the result stands.
+void fnRightJustify(char *szOut, int nCapacity, const char *szLeft, const char *szRight);
+#define RIGHT_JUSTIFY_CAPACITY 1020
+
+// ---- Print builder -------------------------------------------------------------------------
+
+struct PrintLineNode;
+struct PrintLineQueue {
+    PrintLineNode *pHead; // NULL exactly when empty
+    PrintLineNode *pTail; // meaningful only while not empty
+};
+extern PrintLineQueue g_printLineQueue;
+
+bool fnPrintQueueEmpty(const PrintLineQueue *pQueue);
+// Text of the head piece; only while the queue is not empty.
+const char *fnPrintQueueFront(const PrintLineQueue *pQueue);
+// Queues pText, which the queue then owns. 0 after "Local heap cannot allocate space." when no
+// node could be had; pText is then still the caller's.
+int fnPrintQueuePush(PrintLineQueue *pQueue, char *pText);
+// Drops the head piece; nothing when empty.
+void fnPrintQueuePop(PrintLineQueue *pQueue);
+void fnPrintQueueClear(PrintLineQueue *pQueue);
+
+// Breaks one file line into g_printLineQueue, emptied first; leading blanks of the
+// continuation pieces included. 1 when every piece is queued, 0 after a reported allocation
+// failure: a piece without room stops the building (the pieces made so far stay queued), a
+// piece without a queue node is dropped and the building goes on.
+int fnBuildPrintLines(HWND hwnd, const char *szText, LONG line_no);
+
+// ---- Screen builder ------------------------------------------------------------------------
+
+struct ScreenLineEntry {
+    char *lpText; // owned piece text, prefix or its blanks included
+    WORD wInfo;   // LI_CONTINUATION on every piece after the first; nothing else
+};
+
+struct ScreenLineNode;
+struct ScreenLineList {
+    ScreenLineNode *pHead; // NULL exactly when empty
+    ScreenLineNode *pTail; // meaningful only while not empty
+};
+extern ScreenLineList g_screenLineList;
+
+bool fnScreenListEmpty(const ScreenLineList *pList);
+// Lists the entry, whose text the list then owns. 0 after "Global heap full.  Error." when no
+// node could be had; the text is then still the caller's.
+int fnScreenListPush(ScreenLineList *pList, const ScreenLineEntry *pEntry);
+// Takes the head entry out; the caller owns its text from then on. Nothing when empty.
+void fnScreenListPopKeep(ScreenLineList *pList, ScreenLineEntry *pOut);
+void fnScreenListPopRelease(ScreenLineList *pList);
+void fnScreenListClear(ScreenLineList *pList);     // releasing the texts
+void fnScreenListClearKeep(ScreenLineList *pList); // the texts stay with whoever took them
+
+// The two 1021-byte blocks of the screen builder, made with the main window; 1 or 0 (the
+// caller reports the failure). Allocation site "print blocks".
+int fnAllocPrintBlocks();
+// Releases the blocks, the print work buffer and both lists.
+void fnFreePrintBlocks();
+
+// Measures the printer (g_pfnPageMetrics) and puts the pieces of one file line into
+// g_screenLineList, emptied first. 1 when every piece is listed, 0 after a reported failure:
+// as for the print builder, a piece without room stops the building and one without a list
+// node is dropped. Messages are owned by hwnd, those of the list by the main window.
+int fnBuildScreenLines(HWND hwnd, const char *lpLine, LONG lLine);
+// The same without measuring, and with the orphan adjustment given (OA_LEFT leaves the pieces
+// unjustified): for a caller that measures once for a whole file.
+int fnComposeScreenLines(HWND hwnd, const char *lpLine, LONG lLine, short nOrphanAdjust);

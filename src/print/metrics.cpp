@@ -1,0 +1,123 @@
+#include "print/metrics.h"
+
+#include "model/alert.h"
+#include "model/linestore.h"
+
+#include <cstring>
+
+int (*g_pfnPageMetrics)(HWND hwndOwner);
+
+// The printer-availability messages have always carried this spelling of the name.
+#define SZ_PRINTER_CAPTION "Tallyquil"
+
+int fnReportNoPrinter(HWND hwndOwner) {
+    fnAlert(hwndOwner,
+            "Printer information is not \n\ravailable.  Please install a \n\rprinter in Windows.",
+            SZ_PRINTER_CAPTION);
+    return 0;
+}
+
+short fnLinePitch(short nSpacing, short nLineHeight) {
+    int nFactor = 10;
+    switch (nSpacing) {
+    case VS_120:
+        nFactor = 12;
+        break;
+    case VS_150:
+        nFactor = 15;
+        break;
+    case VS_200:
+        nFactor = 20;
+        break;
+    }
+    // In int: a tall printer font at double spacing would overflow 16 bits before the division.
+    return (short)(nFactor * nLineHeight / 10);
+}
+
+WORD fnPageCount(LONG lLines, WORD nLinesPerPage) {
+    if (nLinesPerPage == 0 || lLines <= 0)
+        return 0;
+    LONG lPages = lLines / nLinesPerPage + (lLines % nLinesPerPage != 0 ? 1 : 0);
+    return lPages > 0xFFFF ? (WORD)0xFFFF : (WORD)lPages;
+}
+
+// A margin that is not greater than 0 (NaN included) is none; more than 2 inches is 2.
+static double limitMargin(double dInches) {
+    if (!(dInches > 0.0))
+        return 0.0;
+    return dInches > 2.0 ? 2.0 : dInches;
+}
+
+// Signed quotient truncated toward zero; no room or no divisor gives 0.
+static int roomQuotient(int nRoom, int nUnit) {
+    if (nUnit == 0)
+        return 0;
+    int nQuotient = nRoom / nUnit;
+    return nQuotient > 0 ? nQuotient : 0;
+}
+
+// The unprintable border is taken as equal on both sides, so the margin counts from the paper's
+// edge; a margin inside that border leaves the text at the printable area's edge.
+static short originFrom(int nRes, int nPhys, int nMarginPixels) {
+    int nOrigin = (nRes - nPhys) / 2 + nMarginPixels;
+    return (short)(nOrigin > 0 ? nOrigin : 0);
+}
+
+void fnComputePageMetrics(HWND hwndOwner, const PrinterMeasure &m, PageMetrics *pMetrics) {
+    if (!m.bBitBlt)
+        fnAlert(hwndOwner,
+                "Printer cannot do certain (raster) operations. \r\nPlease install a laser or dot "
+                "matrix printer as \r\nyour default printer in Windows.",
+                SZ_PRINTER_CAPTION);
+    PageMetrics &pm = *pMetrics;
+    pm.nHorzRes = m.nHorzRes;
+    pm.nVertRes = m.nVertRes;
+    pm.nCharWidth = m.nAveCharWidth;
+    pm.nExtLeading = m.nExternalLeading;
+    pm.nLineHeight = (short)(m.nHeight + m.nExternalLeading);
+    pm.nPitch = fnLinePitch(g_settings.nSpacing, pm.nLineHeight);
+
+    g_settings.dMarginLR = limitMargin(g_settings.dMarginLR);
+    g_settings.dMarginTB = limitMargin(g_settings.dMarginTB);
+    int nLeft = (int)(m.nLogPixelsX * g_settings.dMarginLR);
+    int nTop = (int)(m.nLogPixelsY * g_settings.dMarginTB);
+    if (m.nPhysResult > 0) {
+        pm.nOriginX = originFrom(pm.nHorzRes, m.nPhysWidth, nLeft);
+        pm.nOriginY = originFrom(pm.nVertRes, m.nPhysHeight, nTop);
+    }
+
+    pm.nPrintHeight = (short)(pm.nVertRes - 2 * pm.nOriginY);
+    pm.nPrintWidth = (short)(pm.nHorzRes - 2 * pm.nOriginX);
+    pm.nCharsPerLine = (short)roomQuotient(pm.nPrintWidth, pm.nCharWidth);
+    pm.nLinesPerPage = (WORD)roomQuotient(pm.nPrintHeight, pm.nPitch);
+
+    int nBelowText = pm.nVertRes - pm.nOriginY + 2 * pm.nPitch;
+    int nLastLine = pm.nVertRes - pm.nLineHeight;
+    pm.nFooterY = (short)(nBelowText < nLastLine ? nBelowText : nLastLine);
+    int nAboveText = pm.nOriginY - 2 * pm.nPitch;
+    pm.nHeaderY = (short)(nAboveText > 0 ? nAboveText : 0);
+
+    pm.nPageCount = fnPageCount(g_lineStore.lLineCount, pm.nLinesPerPage);
+}
+
+// One token after the delimiters that precede it, as the system's tokenizer takes it.
+static const char *token(const char *p, const char *szDelims, std::string *pOut) {
+    p += std::strspn(p, szDelims);
+    size_t n = std::strcspn(p, szDelims);
+    if (n == 0)
+        return nullptr;
+    pOut->assign(p, n);
+    return p + n;
+}
+
+bool fnParseDeviceEntry(const char *szEntry, std::string *pDevice, std::string *pDriver,
+                        std::string *pPort) {
+    if (!szEntry)
+        return false;
+    const char *p = token(szEntry, ",", pDevice);
+    if (p)
+        p = token(p, ", ", pDriver);
+    if (p)
+        p = token(p, ", ", pPort);
+    return p != nullptr;
+}

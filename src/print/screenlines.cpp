@@ -1,0 +1,138 @@
+#include "print/screenlines.h"
+
+#include "model/alert.h"
+#include "model/linestore.h"
+#include "model/options.h"
+#include "model/pagemetrics.h"
+#include "print/compose.h"
+#include "print/metrics.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+// Why no piece is exempt from the continuation rules. A continuation piece always continues
+// the file line the piece before it began, so both rules hold for every piece:
+// - C/C++: when the piece before has LI_LINE_COMMENT, a // comment began on that file line and
+//   runs to its end, so the piece is comment. Without the rule it would be scanned as code.
+// - FORTRAN 77: when the piece before is a comment, the file line is a comment line, so the
+//   piece is comment too. Without the rule its text would be judged by its own first column.
+// Block comments and strings that run on into a piece need no rule: pass 1 carries its state
+// from one stored line to the next. And the exempt bit also stops the view from justifying a
+// continuation to the right margin, which every continuation of a printed line gets.
+
+static const WORD PIECE_KEEP = LI_MASKED | LI_SHOWN_MASKED | LI_RESERVED;
+
+// The new arrays, swapped into the store only once every piece is in them.
+struct PieceStore {
+    char **ppText;
+    WORD *pInfo;
+    LONG lCount;
+    LONG lCapacity;
+};
+
+static int reserve(HWND hwnd, PieceStore *pStore, LONG lWanted) {
+    if (lWanted <= pStore->lCapacity)
+        return 1;
+    char **ppText = nullptr;
+    if (PlatformAllocOk("screen line array"))
+        ppText = (char **)std::realloc(pStore->ppText, (size_t)lWanted * sizeof(char *));
+    if (!ppText) {
+        fnAlert(hwnd, "Insufficient memory", "Tallyquill, lhpLineArray");
+        return 0;
+    }
+    pStore->ppText = ppText;
+    WORD *pInfo = nullptr;
+    if (PlatformAllocOk("screen line info"))
+        pInfo = (WORD *)std::realloc(pStore->pInfo, (size_t)lWanted * sizeof(WORD));
+    if (!pInfo) {
+        fnAlert(hwnd, "Insufficient memory", "Tallyquill, lhpLineInfoArr");
+        return 0;
+    }
+    pStore->pInfo = pInfo;
+    pStore->lCapacity = lWanted;
+    return 1;
+}
+
+// Room for one more piece, doubling; a count that would pass the 32-bit line index is out of
+// memory as far as the store is concerned.
+static int roomForPiece(HWND hwnd, PieceStore *pStore) {
+    if (pStore->lCount < pStore->lCapacity)
+        return 1;
+    LONG lWanted = pStore->lCapacity <= LONG_MAX / 2 ? pStore->lCapacity * 2 : LONG_MAX;
+    if (lWanted <= pStore->lCount) {
+        fnAlert(hwnd, "Insufficient memory", "Tallyquill, lhpLineArray");
+        return 0;
+    }
+    return reserve(hwnd, pStore, lWanted);
+}
+
+// Moves the listed pieces of one file line into the store, without their prefix area.
+static int storePieces(HWND hwnd, PieceStore *pStore, WORD wFileLine) {
+    size_t nPrefix = nPrefixLen > 0 ? (size_t)nPrefixLen : 0;
+    WORD wKeep = wFileLine & PIECE_KEEP;
+    while (!fnScreenListEmpty(&g_screenLineList)) {
+        ScreenLineEntry entry = {nullptr, 0};
+        fnScreenListPopKeep(&g_screenLineList, &entry);
+        if (!roomForPiece(hwnd, pStore)) {
+            std::free(entry.lpText);
+            return 0;
+        }
+        size_t nLen = std::strlen(entry.lpText);
+        size_t nSkip = nPrefix < nLen ? nPrefix : nLen;
+        char *pText = fnAllocLineText(entry.lpText + nSkip, nLen - nSkip);
+        std::free(entry.lpText);
+        if (!pText) {
+            fnAlert(hwnd, "Insufficient memory");
+            return 0;
+        }
+        pStore->ppText[pStore->lCount] = pText;
+        pStore->pInfo[pStore->lCount] = wKeep | (entry.wInfo & LI_CONTINUATION);
+        pStore->lCount++;
+    }
+    return 1;
+}
+
+static int buildPieces(HWND hwnd, PieceStore *pStore) {
+    LONG lLines = g_lineStore.lLineCount;
+    if (!reserve(hwnd, pStore, lLines + lLines / 8 + 64))
+        return 0;
+    for (LONG l = 0; l < lLines; l++) {
+        // Wrapped with the prefix of the index the first piece will have, which is the one
+        // painting shows.
+        if (!fnComposeScreenLines(hwnd, g_lineStore.lhpLineArray[l], pStore->lCount, OA_LEFT))
+            return 0;
+        if (!storePieces(hwnd, pStore, g_lineStore.lhpLineInfoArr[l]))
+            return 0;
+    }
+    return 1;
+}
+
+int fnBuildScreenLinesStore(HWND hwnd) {
+    PieceStore store = {nullptr, nullptr, 0, 0};
+    int nOk = 1;
+    // Measured once for the whole file: the printer does not change between two lines, and a
+    // missing printer would otherwise be reported once for every line.
+    if (g_pfnPageMetrics && !g_pfnPageMetrics(hwnd)) {
+        fnAlert(hwnd, "No printer information.");
+        nOk = 0;
+    }
+    if (nOk)
+        nOk = buildPieces(hwnd, &store);
+    fnScreenListClear(&g_screenLineList);
+    if (!nOk) {
+        std::free(store.ppText);
+        std::free(store.pInfo);
+        fnFreeLineStore();
+        return 0;
+    }
+    // The file's own texts stay in the text blocks beside the pieces until the next load or
+    // Close File releases them all; the blocks hand out no single text back.
+    std::free(g_lineStore.lhpLineArray);
+    std::free(g_lineStore.lhpLineInfoArr);
+    g_lineStore.lhpLineArray = store.ppText;
+    g_lineStore.lhpLineInfoArr = store.pInfo;
+    g_lineStore.lLineCount = store.lCount;
+    g_pageMetrics.nPageCount = fnPageCount(store.lCount, g_pageMetrics.nLinesPerPage);
+    return 1;
+}
