@@ -1,0 +1,116 @@
+// File selection: the companion program shows the file dialog and answers through the INI
+// file, which is polled once a second while the program's windows are disabled.
+#include "shell/filesel.h"
+
+#include "model/alert.h"
+#include "model/appwindows.h"
+#include "res/filefilter.h"
+#include "settings/store.h"
+#include "shell/state.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+// The layer's file dialog comes with OPENFILENAME; until then the description is left out.
+#ifdef OFN_LONGNAMES
+static OPENFILENAME s_ofnOpen;
+static OPENFILENAME s_ofnSave;
+static char s_szDialogFile[FILE_PATH_SIZE];
+static char s_szDialogTitle[FILE_TITLE_SIZE];
+
+static void prepareFileDialog(OPENFILENAME *pOfn, HWND hwnd, DWORD dwFlags) {
+    *pOfn = OPENFILENAME{};
+    pOfn->lStructSize = sizeof(OPENFILENAME);
+    pOfn->hwndOwner = hwnd;
+    pOfn->lpstrFilter = szSourceFileFilter;
+    pOfn->nFilterIndex = 1;
+    pOfn->lpstrFile = s_szDialogFile;
+    pOfn->nMaxFile = sizeof s_szDialogFile;
+    pOfn->lpstrFileTitle = s_szDialogTitle;
+    pOfn->nMaxFileTitle = sizeof s_szDialogTitle;
+    pOfn->lpstrDefExt = SOURCE_DEFAULT_EXT;
+    pOfn->Flags = dwFlags;
+}
+
+void fnPrepareFileDialogs(HWND hwnd) {
+    prepareFileDialog(&s_ofnOpen, hwnd, OFN_CREATEPROMPT | OFN_LONGNAMES);
+    prepareFileDialog(&s_ofnSave, hwnd, OFN_OVERWRITEPROMPT | OFN_LONGNAMES);
+}
+#else
+void fnPrepareFileDialogs(HWND) {}
+#endif
+
+const char *fnBareName(const char *szPath) {
+    const char *szName = szPath;
+    for (const char *p = szPath; *p; p++)
+        if (*p == '/' || *p == '\\')
+            szName = p + 1;
+    return szName;
+}
+
+static void enableTopLevelWindows(BOOL bEnable) {
+    for (const WindowEntry &entry : g_windowTable)
+        EnableWindow(entry.hwnd, bEnable);
+}
+
+static int readStatus() {
+    return (int)GetPrivateProfileInt(INI_SEC_FILENAME32, INI_KEY_STATUS, PICK_STATUS_RUNNING,
+                                     INI_FILE);
+}
+
+// Takes only the window's timer messages until "status" holds an answer. A companion that
+// could not start, or that ended without answering, counts as a cancel: the program must not
+// stay waiting with its windows disabled.
+static int waitForAnswer(HWND hwnd) {
+    UINT uCompanion = WinExec(PICKFILE_COMMAND, SW_HIDE);
+    if (uCompanion < 32)
+        return PICK_STATUS_CANCELLED;
+    MSG msg;
+    while (GetMessage(&msg, hwnd, WM_TIMER, WM_TIMER)) {
+        // Whether it ended is asked before the status is read, so an answer written just before
+        // the end is still taken.
+        bool bEnded = GetModuleUsage(uCompanion) == 0;
+        int nStatus = readStatus();
+        if (nStatus != PICK_STATUS_RUNNING)
+            return nStatus;
+        if (bEnded)
+            return PICK_STATUS_CANCELLED;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return PICK_STATUS_CANCELLED;
+}
+
+// The mask file is opened by bare name, so the source file's directory becomes current. A
+// directory that cannot be entered is left alone: loading opens the file by its full path.
+static void enterDirectory(const char *szFilePath) {
+    const char *szName = fnBareName(szFilePath);
+    if (szName == szFilePath)
+        return;
+    std::string szDirectory(szFilePath, (size_t)(szName - szFilePath));
+    if (chdir(szDirectory.c_str()) != 0)
+        return;
+}
+
+int fnPickFile(HWND hwnd, char *szFilePath, char *szFileName, char *szFileTitle) {
+    if (!SetTimer(hwnd, PICK_TIMER_ID, PICK_TIMER_PERIOD, nullptr)) {
+        fnAlert(hwnd, "No more internal timers available!");
+        return 0;
+    }
+    enableTopLevelWindows(FALSE);
+    WritePrivateProfileString(INI_SEC_FILENAME32, INI_KEY_STATUS, "0", INI_FILE);
+    int nStatus = waitForAnswer(hwnd);
+    KillTimer(hwnd, PICK_TIMER_ID);
+    enableTopLevelWindows(TRUE);
+    if (nStatus == PICK_STATUS_CANCELLED)
+        return 0;
+    GetPrivateProfileString(INI_SEC_FILENAME32, INI_KEY_FILENAME, "", szFilePath, FILE_PATH_SIZE,
+                            INI_FILE);
+    GetPrivateProfileString(INI_SEC_FILENAME32, INI_KEY_TITLENAME, "", szFileTitle, FILE_TITLE_SIZE,
+                            INI_FILE);
+    std::strcpy(szFileName, fnBareName(szFilePath));
+    enterDirectory(szFilePath);
+    return 1;
+}

@@ -1,0 +1,28 @@
+// Choosing the source file through the companion program, which answers in "FileName32".
+#pragma once
+
+#include "platform/win.h"
+
+#define INI_SEC_FILENAME32 "FileName32"
+#define INI_KEY_STATUS "status"
+#define INI_KEY_FILENAME "filename"
+#define INI_KEY_TITLENAME "titlename32"
+#define PICK_STATUS_RUNNING 0
+#define PICK_STATUS_CANCELLED 2
+
+#define PICK_TIMER_ID 10
+#define PICK_TIMER_PERIOD 1000
+// The companion's command; the layer looks for it beside this program and lets
+// $TALLYQUILL_PICKFILE replace it.
+#define PICKFILE_COMMAND "pickfile.exe"
+
+// 1 when a file was chosen: the three buffers (260, 260 and 512 bytes) are filled and the
+// file's directory is current. 0 when the user cancelled, the companion ended or could not
+// start without answering, or no timer was available; the buffers are then unchanged.
+int fnPickFile(HWND hwnd, char *szFilePath, char *szFileName, char *szFileTitle);
+
+// The bare name: what follows the last "/" or "\"; the whole text when it has neither.
+const char *fnBareName(const char *szPath);
+
+// The Open and Save As dialog descriptions, owned by hwnd. No command opens them.
+void fnPrepareFileDialogs(HWND hwnd);

@@ -1,0 +1,290 @@
+// The main window's commands. Each is a fixed sequence of calls into the model and the other
+// subsystems, followed by the refreshes of the windows the change touches.
+#include "shell/filesel.h"
+#include "shell/fileview.h"
+#include "shell/mainwnd.h"
+#include "shell/state.h"
+#include "shell/textwnd.h"
+#include "shell/winmain.h"
+
+#include "model/alert.h"
+#include "model/appwindows.h"
+#include "model/commands.h"
+#include "model/functions.h"
+#include "model/linestore.h"
+#include "model/loader.h"
+#include "model/options.h"
+#include "model/pagemetrics.h"
+#include "model/report.h"
+#include "print/metrics.h"
+#include "print/screenlines.h"
+#include "res/amenu.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#define CAPTION_FORMAT "%s -- analysis via Tallyquill"
+#define REPORT_TOP_ROW 4 // Show Report brings the report's fifth row to the top
+
+static void sendCommand(HWND hwnd, WORD nCommand) {
+    SendMessage(hwnd, WM_COMMAND, nCommand, 0);
+}
+
+static HWND textWindow(int n) {
+    return g_windowTable[n].hwnd;
+}
+
+static HCURSOR beginWait() {
+    HCURSOR hPrevious = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ShowCursor(TRUE);
+    return hPrevious;
+}
+
+static void endWait(HCURSOR hPrevious) {
+    ShowCursor(FALSE);
+    SetCursor(hPrevious);
+}
+
+// The Report window takes a new row count through its size message.
+static void resizeReportWindow() {
+    HWND hwnd = textWindow(WINDOW_REPORT);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
+}
+
+static void setCaption(HWND hwnd) {
+    char szCaption[FILE_TITLE_SIZE + 32];
+    std::snprintf(szCaption, sizeof szCaption, CAPTION_FORMAT, g_mainState.szFileTitle);
+    SetWindowText(hwnd, szCaption);
+}
+
+static void forgetFile() {
+    g_mainState.szFilePath[0] = '\0';
+    g_mainState.szFileName[0] = '\0';
+}
+
+// ---- Read File ------------------------------------------------------------------------------
+
+// In the Printer Lines mode the pieces replace the file lines and carry no classification,
+// so the blank lines are found again on the pieces.
+static int buildPrinterScreenLines(HWND hwnd) {
+    if (!fnBuildScreenLinesStore(hwnd))
+        return 0;
+    g_settings.nRptFirstPage = 1;
+    g_settings.nRptLastPage = (WORD)g_pageMetrics.nPageCount;
+    short nStyle = g_settings.nFileStyle;
+    g_settings.nFileStyle = FS_NONE;
+    fnShowFunctionsModel();
+    g_settings.nFileStyle = nStyle;
+    g_bFunctionsDone = 0;
+    return 1;
+}
+
+static int allocLineBuff() {
+    MainWindowState &st = g_mainState;
+    std::free(st.pLineBuff);
+    st.nLineBuffSize = (WORD)(g_lineStore.nLineWidth + 20);
+    st.pLineBuff = PlatformAllocOk("pLineBuff") ? (char *)std::malloc(st.nLineBuffSize) : nullptr;
+    if (!st.pLineBuff)
+        st.nLineBuffSize = 0;
+    return st.pLineBuff != nullptr;
+}
+
+// The view after a load: the positions go back to the top unless the file is read again.
+static void refreshView(HWND hwnd) {
+    if (!g_mainState.bReRead) {
+        g_fileView.lTopLine = 0;
+        g_fileView.nHorzPos = 0;
+        g_fileView.nVertBarPos = 0;
+    }
+    g_fileView.nLinePitch = (WORD)fnLinePitch(g_settings.nSpacing, g_screenFont.nLineHeight);
+    fnSyncScroll(g_fileView.nClientWidth, g_fileView.nClientHeight, g_fileView.nLinePitch);
+    g_mainState.bSearchOn = 0;
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+static void readFileLoaded(HWND hwnd, HCURSOR hPrevious) {
+    MainWindowState &st = g_mainState;
+    if (g_settings.nScrLineStyle == SL_PRINTER_LINES && !buildPrinterScreenLines(hwnd)) {
+        sendCommand(hwnd, IDM_CLOSEFILE);
+        st.bReRead = 0;
+        endWait(hPrevious);
+        return;
+    }
+    resizeReportWindow();
+    InvalidateRect(textWindow(WINDOW_REPORT), nullptr, TRUE);
+    setCaption(hwnd);
+    fnLineWidth(hwnd);
+    if (!allocLineBuff()) {
+        fnAlert(hwnd, "Local heap cannot allocate space, pLineBuff.");
+        st.bReRead = 0;
+        endWait(hPrevious);
+        return;
+    }
+    refreshView(hwnd);
+    endWait(hPrevious);
+    st.bReRead = 0;
+}
+
+static void cmdReadFile(HWND hwnd) {
+    MainWindowState &st = g_mainState;
+    fnLogMemory();
+    if (!st.bReRead && !fnPickFile(hwnd, st.szFilePath, st.szFileName, st.szFileTitle))
+        return;
+    HCURSOR hPrevious = beginWait();
+    if (!fnReadFileModel(hwnd, st.szFilePath, st.szFileName, st.bReRead != 0)) {
+        st.bReRead = 0;
+        forgetFile();
+        sendCommand(hwnd, IDM_CLOSEFILE);
+        endWait(hPrevious);
+        return;
+    }
+    readFileLoaded(hwnd, hPrevious);
+}
+
+// ---- Close File, Show Report, Show Functions, Clear ------------------------------------------
+
+static void cmdCloseFile(HWND hwnd) {
+    forgetFile();
+    g_pageMetrics.nPageCount = 0;
+    g_settings.nRptFirstPage = 0;
+    g_settings.nRptLastPage = 0;
+    fnFreeLineStore();
+    g_settings.nFileStyle = FS_NONE;
+    sendCommand(hwnd, IDM_SHOWFUNCTIONS);
+    fnBuildReport(g_mainState.szFileName, 1);
+    resizeReportWindow();
+    InvalidateRect(textWindow(WINDOW_REPORT), nullptr, TRUE);
+    SetWindowText(hwnd, MAIN_TITLE);
+    g_fileView.lTopLine = 0;
+    g_fileView.lMaxTopLine = 0;
+    g_fileView.nVertBarPos = 0;
+    g_fileView.nHorzPos = 0;
+    g_lineStore.nLineWidth = 0;
+    fnSyncScroll(g_fileView.nClientWidth, g_fileView.nClientHeight, g_fileView.nLinePitch);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+static void cmdShowReport(HWND hwnd) {
+    if (!g_bFunctionsDone)
+        sendCommand(hwnd, IDM_SHOWFUNCTIONS);
+    fnShowReportModel(g_mainState.szFileName);
+    resizeReportWindow();
+    HWND hwndReport = textWindow(WINDOW_REPORT);
+    SendMessage(hwndReport, WM_VSCROLL, SB_THUMBTRACK, MAKELPARAM(REPORT_TOP_ROW, 0));
+    InvalidateRect(hwndReport, nullptr, TRUE);
+}
+
+static void cmdShowFunctions() {
+    HCURSOR hPrevious = beginWait();
+    fnShowFunctionsModel();
+    InvalidateRect(textWindow(WINDOW_FUNCTIONS), nullptr, TRUE);
+    endWait(hPrevious);
+}
+
+// Clears both mask bits of every line, or of the blank lines only.
+static void clearMasks(bool bBlanksOnly) {
+    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    for (LONG l = 0; l < g_lineStore.lLineCount; l++)
+        if (!bBlanksOnly || (pInfo[l] & LI_BLANK))
+            pInfo[l] &= (WORD) ~(LI_MASKED | LI_SHOWN_MASKED);
+}
+
+static void cmdClearAll(HWND hwnd) {
+    clearMasks(false);
+    if (g_reportText.nLineCount > 0)
+        sendCommand(hwnd, IDM_SHOWREPORT);
+    if (g_functionsList.nRowCount > 0)
+        fnClearFunctionClicks();
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// The Functions list keeps its click marks: a function's blank lines are only part of it.
+static void cmdClearBlanks(HWND hwnd) {
+    clearMasks(true);
+    if (g_reportText.nLineCount > 0)
+        sendCommand(hwnd, IDM_SHOWREPORT);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// ---- Help, About, Toolbar -------------------------------------------------------------------
+
+static void cmdAbout(HWND hwnd) {
+    DialogBox(g_mainState.hInstance, "AboutBox", hwnd, g_mainState.lpfnExitDlgProc);
+}
+
+static void cmdToolbar(HWND hwnd) {
+    if (!g_mainState.bControlsMade) {
+        g_mainState.bControlsMade = 1;
+        fnCreateFrameControls(hwnd);
+    }
+    g_mainState.bToolbarOn = !g_mainState.bToolbarOn;
+    DrawMenuBar(hwnd);
+}
+
+struct ToolbarCommand {
+    WORD nButton;
+    WORD nCommand;
+};
+
+static const ToolbarCommand s_toolbarCommands[] = {
+    {IDT_READFILE, IDM_READFILE},       {IDT_CLOSEFILE, IDM_CLOSEFILE},
+    {IDT_GENOPTIONS, IDM_GENOPTIONS},   {IDT_CLEARALL, IDM_CLEARALL},
+    {IDT_CLEARBLANKS, IDM_CLEARBLANKS}, {IDT_PRINTFILE, IDM_PRINTFILE},
+    {IDT_PRINTMASKED, IDM_PRINTMASKED}, {IDT_SHOWREPORT, IDM_SHOWREPORT},
+    {IDT_ENDSEARCH, IDM_ENDSEARCH},
+};
+
+static void toolbarButton(HWND hwnd, WORD nButton) {
+    if (nButton == IDT_SEARCH) {
+        sendCommand(hwnd, g_mainState.bSearchOn ? IDM_NEXT : IDM_FINDSTRING);
+        return;
+    }
+    for (const ToolbarCommand &entry : s_toolbarCommands)
+        if (entry.nButton == nButton)
+            sendCommand(hwnd, entry.nCommand);
+}
+
+void fnMainCommand(HWND hwnd, WORD nCommand) {
+    switch (nCommand) {
+    case IDM_READFILE:
+        cmdReadFile(hwnd);
+        break;
+    case IDM_CLOSEFILE:
+        cmdCloseFile(hwnd);
+        break;
+    case IDM_EXIT:
+        fnShutdown();
+        break;
+    case IDM_SHOWREPORT:
+        cmdShowReport(hwnd);
+        break;
+    case IDM_SHOWFUNCTIONS:
+        cmdShowFunctions();
+        break;
+    case IDM_CLEARALL:
+        cmdClearAll(hwnd);
+        break;
+    case IDM_CLEARBLANKS:
+        cmdClearBlanks(hwnd);
+        break;
+    case IDM_HELP:
+        WinHelp(hwnd, HELP_FILE, HELP_CONTENTS, 0);
+        break;
+    case IDM_HELPTOPIC:
+        WinHelp(hwnd, HELP_FILE, HELP_CONTEXT, HELP_TOPIC_USING);
+        break;
+    case IDM_ABOUT:
+        cmdAbout(hwnd);
+        break;
+    case IDM_TOOLBAR:
+        cmdToolbar(hwnd);
+        break;
+    default:
+        if (nCommand >= IDT_FIRST && nCommand <= IDT_LAST)
+            toolbarButton(hwnd, nCommand);
+        break;
+    }
+}

@@ -1,0 +1,127 @@
+// The main window's creation and teardown: the screen font, the work buffers, the options and
+// the dialog procedure instances.
+#include "shell/aboutdlg.h"
+#include "shell/filesel.h"
+#include "shell/fileview.h"
+#include "shell/mainwnd.h"
+#include "shell/state.h"
+
+#include "model/alert.h"
+#include "model/commands.h"
+#include "model/functions.h"
+#include "model/linestore.h"
+#include "model/loader.h"
+#include "model/options.h"
+#include "print/compose.h"
+#include "res/amenu.h"
+#include "settings/store.h"
+
+#include <cstdlib>
+
+MainWindowState g_mainState;
+ScreenFont g_screenFont;
+FixedFontMetrics g_fixedFont;
+FileView g_fileView;
+
+static void sendCloseFile(HWND hwnd) {
+    SendMessage(hwnd, WM_COMMAND, IDM_CLOSEFILE, 0);
+}
+
+static void measureFixedFont(HDC hdc) {
+    TEXTMETRIC tm{};
+    GetTextMetrics(hdc, &tm);
+    g_fixedFont.nCharWidth = (short)tm.tmAveCharWidth;
+    g_fixedFont.nLineHeight = (short)(tm.tmHeight + tm.tmExternalLeading);
+}
+
+// The system fixed font as "FontInfo" changes it, measured on the main window's context.
+static void measureScreenFont(HDC hdc) {
+    ScreenFont &font = g_screenFont;
+    GetObject(GetStockObject(SYSTEM_FIXED_FONT), sizeof(LOGFONT), &font.lf);
+    Settings_LoadFont(&font.lf, &font.nPntSizeTenths);
+    font.lf.lfWidth = 0;
+    font.lf.lfHeight = (short)-MulDiv(font.nPntSizeTenths, GetDeviceCaps(hdc, LOGPIXELSY), 720);
+    font.nLfHeightCopy = font.lf.lfHeight;
+
+    HFONT hFont = CreateFontIndirect(&font.lf);
+    SelectObject(hdc, hFont);
+    TEXTMETRIC tm{};
+    GetTextMetrics(hdc, &tm);
+    font.nCharWidth = (short)tm.tmAveCharWidth;
+    font.nLineHeight = (short)(tm.tmHeight + tm.tmExternalLeading);
+    g_cBreakChar = (char)tm.tmBreakChar;
+    SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
+    DeleteObject(hFont);
+}
+
+static void measureFonts(HWND hwnd) {
+    HDC hdc = GetDC(hwnd);
+    SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
+    measureFixedFont(hdc);
+    measureScreenFont(hdc);
+    ReleaseDC(hwnd, hdc);
+}
+
+static int createInitialArrays() {
+    if (!PlatformAllocOk("initial line arrays") || !fnCreateLineStore())
+        return 0;
+    return PlatformAllocOk("initial functions arrays") && fnCreateFunctionsList();
+}
+
+static void makeDialogInstances(HINSTANCE hInstance) {
+    g_mainState.lpfnExitDlgProc = MakeProcInstance<DLGPROC>(EXITDLGPROC, hInstance);
+}
+
+// The program cannot run without these; it ends as soon as start-up reaches its message loop,
+// and says so in its exit status.
+static LRESULT failCreation(HWND hwnd, const char *szText, const char *szCaption) {
+    fnAlert(hwnd, szText, szCaption);
+    fnMainDestroy(hwnd, 1);
+    return 0;
+}
+
+// Everything the main window owns starts afresh with it.
+static void resetState() {
+    g_mainState = MainWindowState{};
+    g_fileView = FileView{};
+    g_screenFont = ScreenFont{};
+    g_cBreakChar = ' ';
+    g_fixedFont = FixedFontMetrics{};
+    fnDefaultSettings(&g_settings);
+    g_bFunctionsDone = 0;
+}
+
+LRESULT fnMainCreate(HWND hwnd, const CREATESTRUCT *pCreate) {
+    resetState();
+    g_mainState.hInstance = pCreate ? pCreate->hInstance : nullptr;
+    g_pfnSendCloseFile = sendCloseFile;
+    measureFonts(hwnd);
+    fnPrepareFileDialogs(hwnd);
+    if (!fnAllocPrintBlocks())
+        return failCreation(hwnd, "Insufficient memory, first call", "Tallyquill, lhpLineInfoArr");
+    if (!createInitialArrays())
+        return failCreation(hwnd, "Insufficient memory", "Tallyquill");
+    fnAllocWorkBuffers(hwnd);
+    Settings_LoadColorScheme();
+    ApplyColorScheme();
+    Settings_LoadOptions();
+    makeDialogInstances(g_mainState.hInstance);
+    return 0;
+}
+
+static void freeBlock(char **ppBlock) {
+    std::free(*ppBlock);
+    *ppBlock = nullptr;
+}
+
+void fnMainDestroy(HWND hwnd, int nExitCode) {
+    WinHelp(hwnd, HELP_FILE, HELP_QUIT, 0);
+    Ctl3dUnregister(g_mainState.hInstance);
+    fnFreePrintBlocks();
+    freeBlock(&g_mainState.pLineBuff);
+    g_mainState.nLineBuffSize = 0;
+    fnDestroyLineStore();
+    fnDestroyFunctionsList();
+    fnFreeWorkBuffers(hwnd);
+    PostQuitMessage(nExitCode);
+}

@@ -1,0 +1,14 @@
+// The main window: its messages, its creation and teardown, and its commands.
+#pragma once
+
+#include "platform/win.h"
+
+LRESULT fnMainWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+// The main window's creation work; 0 lets the creation succeed, as it always does.
+LRESULT fnMainCreate(HWND hwnd, const CREATESTRUCT *pCreate);
+// Releases everything the creation made and posts the quit message with nExitCode.
+void fnMainDestroy(HWND hwnd, int nExitCode);
+
+// One command of the menu, of the toolbar or sent by the program to itself.
+void fnMainCommand(HWND hwnd, WORD nCommand);

@@ -1,0 +1,348 @@
+// The text windows' procedure, with the window's number (1 Report, 2 Functions, 3 Debug).
+#include "shell/textwnd.h"
+
+#include "shell/state.h"
+
+#include "model/appwindows.h"
+#include "model/functions.h"
+#include "model/linestore.h"
+#include "model/report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#define MAX_TEXT_WIDTH 60
+#define HORZ_PAGE 8
+
+static TextWindowState s_text[WINDOW_COUNT];
+
+// The system fixed font's metrics, taken at the first message any text window gets.
+static bool s_bMetricsTaken;
+static short s_nCharWidth;
+static short s_nLineHeight;
+static short s_nRowPitch;
+
+static HWND s_hwndDebug;
+
+static void takeMetrics() {
+    if (s_bMetricsTaken)
+        return;
+    s_bMetricsTaken = true;
+    // A window whose font could not be measured still divides safely.
+    s_nCharWidth = std::max<short>(g_fixedFont.nCharWidth, 1);
+    s_nLineHeight = std::max<short>(g_fixedFont.nLineHeight, 1);
+    s_nRowPitch = (short)std::max(s_nLineHeight * 12 / 10, 1);
+}
+
+void fnResetTextWindows() {
+    for (TextWindowState &st : s_text)
+        st = TextWindowState{};
+    s_bMetricsTaken = false;
+    s_hwndDebug = nullptr;
+}
+
+const TextWindowState *fnTextWindowState(int n) {
+    return &s_text[n];
+}
+
+static LONG rowCount(int n) {
+    if (n == WINDOW_REPORT)
+        return g_reportText.nLineCount;
+    if (n == WINDOW_FUNCTIONS)
+        return g_functionsList.nRowCount;
+    return 0;
+}
+
+static const char *rowText(int n, LONG lRow) {
+    if (n == WINDOW_REPORT)
+        return g_reportText.szLines[lRow];
+    return g_functionsList.array_fctn[lRow];
+}
+
+short fnTextWidth(int n) {
+    if (n != WINDOW_REPORT && n != WINDOW_FUNCTIONS)
+        return 0;
+    size_t nWidest = 0;
+    for (LONG l = 0; l < rowCount(n) && nWidest < MAX_TEXT_WIDTH; l++)
+        if (const char *szRow = rowText(n, l))
+            nWidest = std::max(nWidest, std::strlen(szRow));
+    return (short)std::min<size_t>(nWidest, MAX_TEXT_WIDTH);
+}
+
+WORD fnNextClick(WORD nClick) {
+    return nClick == 1 ? 2 : 1;
+}
+
+// ---- Size and painting ----------------------------------------------------------------------
+
+static LRESULT MsgSize(HWND hwnd, int n, LPARAM lParam) {
+    TextWindowState &st = s_text[n];
+    st.nClientWidth = (short)LOWORD(lParam);
+    st.nClientHeight = (short)HIWORD(lParam);
+    st.lRowCount = rowCount(n);
+    // The range counts rows of the unscaled line height, while rows are drawn nRowPitch apart.
+    st.lVertMax = std::max<LONG>(st.lRowCount - st.nClientHeight / s_nLineHeight + 2, 0);
+    st.lVertPos = std::min(st.lVertPos, st.lVertMax);
+    SetScrollRange(hwnd, SB_VERT, 0, (int)st.lVertMax, FALSE);
+    SetScrollPos(hwnd, SB_VERT, (int)st.lVertPos, TRUE);
+    st.nHorzMax = (short)std::max(fnTextWidth(n) - st.nClientWidth / s_nCharWidth + 2, 0);
+    st.nHorzPos = std::min(st.nHorzPos, st.nHorzMax);
+    SetScrollRange(hwnd, SB_HORZ, 0, st.nHorzMax, FALSE);
+    SetScrollPos(hwnd, SB_HORZ, st.nHorzPos, TRUE);
+    return 0;
+}
+
+static void rowColours(HDC hdc, WORD nClick) {
+    SetBkColor(hdc, nClick ? RGB(192, 192, 192) : RGB(255, 255, 255));
+    SetTextColor(hdc, nClick == 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+}
+
+static LRESULT MsgPaint(HWND hwnd, int n) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
+    TextWindowState &st = s_text[n];
+    st.lRowCount = rowCount(n);
+    LONG lFirst = std::max<LONG>(ps.rcPaint.top / s_nRowPitch + st.lVertPos - 1, 0);
+    LONG lLast = std::min<LONG>(ps.rcPaint.bottom / s_nRowPitch + st.lVertPos, st.lRowCount - 1);
+    int x = (1 - st.nHorzPos) * s_nCharWidth;
+    for (LONG l = lFirst; n != WINDOW_DEBUG && l <= lLast; l++) {
+        const char *szRow = rowText(n, l);
+        if (!szRow)
+            continue;
+        if (n == WINDOW_FUNCTIONS)
+            rowColours(hdc, g_functionsList.bFline_click[l]);
+        TextOut(hdc, x, (int)((l - st.lVertPos) * s_nRowPitch), szRow, (int)std::strlen(szRow));
+    }
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// ---- Scrolling and keys ---------------------------------------------------------------------
+
+static LONG vertStep(const TextWindowState &st, WORD nCode, LPARAM lParam) {
+    LONG lPage = st.nClientHeight / s_nRowPitch;
+    switch (nCode) {
+    case SB_LINEUP:
+        return -1;
+    case SB_LINEDOWN:
+        return 1;
+    case SB_PAGEUP:
+        return std::min<LONG>(-lPage, -1);
+    case SB_PAGEDOWN:
+        return std::max<LONG>(lPage, 1);
+    case SB_THUMBTRACK:
+        return (LONG)LOWORD(lParam) - st.lVertPos;
+    case SB_TOP:
+        return -st.lVertPos;
+    case SB_BOTTOM:
+        return st.lVertMax - st.lVertPos;
+    }
+    return 0;
+}
+
+static LRESULT MsgVScroll(HWND hwnd, int n, WPARAM wParam, LPARAM lParam) {
+    TextWindowState &st = s_text[n];
+    LONG lStep = vertStep(st, LOWORD(wParam), lParam);
+    lStep = std::max(std::min(lStep, st.lVertMax - st.lVertPos), -st.lVertPos);
+    if (lStep == 0)
+        return 0;
+    st.lVertPos += lStep;
+    ScrollWindow(hwnd, 0, (int)(-lStep * s_nRowPitch), nullptr, nullptr);
+    SetScrollPos(hwnd, SB_VERT, (int)st.lVertPos, TRUE);
+    UpdateWindow(hwnd);
+    return 0;
+}
+
+static int horzStep(const TextWindowState &st, WORD nCode, LPARAM lParam) {
+    switch (nCode) {
+    case SB_LINEUP:
+        return -1;
+    case SB_LINEDOWN:
+        return 1;
+    case SB_PAGEUP:
+        return -HORZ_PAGE;
+    case SB_PAGEDOWN:
+        return HORZ_PAGE;
+    case SB_THUMBPOSITION:
+        return (int)LOWORD(lParam) - st.nHorzPos;
+    }
+    return 0;
+}
+
+static LRESULT MsgHScroll(HWND hwnd, int n, WPARAM wParam, LPARAM lParam) {
+    TextWindowState &st = s_text[n];
+    int nStep = horzStep(st, LOWORD(wParam), lParam);
+    nStep = std::max(std::min(nStep, st.nHorzMax - st.nHorzPos), -st.nHorzPos);
+    if (nStep == 0)
+        return 0;
+    st.nHorzPos = (short)(st.nHorzPos + nStep);
+    ScrollWindow(hwnd, -nStep * s_nCharWidth, 0, nullptr, nullptr);
+    SetScrollPos(hwnd, SB_HORZ, st.nHorzPos, TRUE);
+    return 0;
+}
+
+struct KeyScroll {
+    UINT uVirtKey;
+    UINT uMsg;
+    WORD nCode;
+};
+
+// The keys of the file view, as scroll messages.
+static const KeyScroll s_keyScrolls[] = {
+    {VK_PRIOR, WM_VSCROLL, SB_PAGEUP}, {VK_NEXT, WM_VSCROLL, SB_PAGEDOWN},
+    {VK_HOME, WM_VSCROLL, SB_TOP},     {VK_END, WM_VSCROLL, SB_BOTTOM},
+    {VK_UP, WM_VSCROLL, SB_LINEUP},    {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},
+    {VK_LEFT, WM_HSCROLL, SB_PAGEUP},  {VK_RIGHT, WM_HSCROLL, SB_PAGEDOWN},
+};
+
+static LRESULT MsgKeyDown(HWND hwnd, WPARAM wParam) {
+    for (const KeyScroll &key : s_keyScrolls)
+        if (key.uVirtKey == wParam)
+            SendMessage(hwnd, key.uMsg, key.nCode, 0);
+    return 0;
+}
+
+// ---- Clicks on functions --------------------------------------------------------------------
+
+// The title row a click on row lRow acts on, with its click word advanced; -1 for a row that
+// is no title row. Two title rows change together and the last of them is returned.
+static LONG clickTitleRow(LONG lRow) {
+    FunctionsList &list = g_functionsList;
+    if (!list.nTwoLine) {
+        if (lRow % 3 != 0)
+            return -1;
+        list.bFline_click[lRow] = fnNextClick(list.bFline_click[lRow]);
+        return lRow;
+    }
+    if (lRow % 4 > 1)
+        return -1;
+    lRow -= lRow % 4;
+    WORD nClick = fnNextClick(list.bFline_click[lRow]);
+    list.bFline_click[lRow] = list.bFline_click[lRow + 1] = nClick;
+    return lRow + 1;
+}
+
+// The "Line limits" row: the two numbers from its first digit on, clamped to the loaded file
+// so that a list that outlived its file cannot reach outside the line store.
+static bool lineLimits(const char *szRow, LONG *plFirst, LONG *plLast) {
+    const char *p = szRow;
+    while (*p && !std::isdigit((unsigned char)*p))
+        p++;
+    long lFirst, lLast;
+    if (std::sscanf(p, "%ld %ld", &lFirst, &lLast) != 2)
+        return false;
+    *plFirst = std::max<LONG>((LONG)lFirst - 1, 0);
+    *plLast = std::min<LONG>((LONG)lLast - 1, g_lineStore.lLineCount - 1);
+    return true;
+}
+
+static void maskFunctionLines(LONG lTitleRow) {
+    const FunctionsList &list = g_functionsList;
+    LONG lFirst, lLast;
+    if (!lineLimits(list.array_fctn[lTitleRow + 1], &lFirst, &lLast))
+        return;
+    WORD nMasked = list.bFline_click[lTitleRow] & 1 ? LI_MASKED : 0;
+    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    for (LONG l = lFirst; l <= lLast; l++) {
+        pInfo[l] = (WORD)((pInfo[l] & ~(LI_MASKED | LI_SHOWN_MASKED)) | nMasked);
+        pInfo[l] |= (WORD)((pInfo[l] & LI_MASKED) << 1);
+    }
+}
+
+static LRESULT MsgLButtonDown(HWND hwnd, int n, LPARAM lParam) {
+    const FunctionsList &list = g_functionsList;
+    if (n != WINDOW_FUNCTIONS || g_mainState.bDragging || list.nFunctionCount == 0)
+        return 0;
+    LONG lRowsPerFunction = 3 + list.nTwoLine;
+    LONG lRow = (LONG)(HIWORD(lParam) / (WORD)s_nRowPitch) + s_text[n].lVertPos;
+    if (lRow >= lRowsPerFunction * list.nFunctionCount - 1)
+        return 0;
+    LONG lTitleRow = clickTitleRow(lRow);
+    if (lTitleRow < 0)
+        return 0;
+    maskFunctionLines(lTitleRow);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    HWND hwndMain = g_windowTable[WINDOW_MAIN].hwnd;
+    InvalidateRect(hwndMain, nullptr, FALSE);
+    UpdateWindow(hwndMain);
+    return 0;
+}
+
+// ---- The procedure --------------------------------------------------------------------------
+
+static LRESULT MsgSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    if ((wParam & 0xFFF0) == SC_CLOSE)
+        return 0;
+    return DefWindowProc(hwnd, WM_SYSCOMMAND, wParam, lParam);
+}
+
+LRESULT fnTextWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam, int n) {
+    takeMetrics();
+    switch (uMsg) {
+    case WM_SIZE:
+        return MsgSize(hwnd, n, lParam);
+    case WM_PAINT:
+        return MsgPaint(hwnd, n);
+    case WM_VSCROLL:
+        return MsgVScroll(hwnd, n, wParam, lParam);
+    case WM_HSCROLL:
+        return MsgHScroll(hwnd, n, wParam, lParam);
+    case WM_KEYDOWN:
+        return MsgKeyDown(hwnd, wParam);
+    case WM_LBUTTONDOWN:
+        return MsgLButtonDown(hwnd, n, lParam);
+    case WM_SYSCOMMAND:
+        return MsgSysCommand(hwnd, wParam, lParam);
+    case WM_CLOSE:
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(hwnd, uMsg, wParam, lParam);
+}
+
+// ---- Debug log ------------------------------------------------------------------------------
+
+// The Debug window keeps no history: each entry scrolls the older ones up and is drawn at the
+// bottom, and nothing is repainted later.
+static void drawDebugEntry(int nWindow, const char *szText) {
+    HWND hwnd = s_hwndDebug;
+    if (!IsWindow(hwnd))
+        return;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    int nLine = g_screenFont.nLineHeight;
+    int nChar = g_screenFont.nCharWidth;
+    ScrollWindow(hwnd, 0, -2 * nLine, nullptr, &rc);
+    HDC hdc = GetDC(hwnd);
+    SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
+    char szHeading[32];
+    int nHeading = std::snprintf(szHeading, sizeof szHeading, "%s %d", "Window", nWindow);
+    TextOut(hdc, nChar, rc.bottom - 2 * nLine, szHeading, nHeading);
+    TextOut(hdc, 2 * nChar, rc.bottom - nLine, szText, (int)std::strlen(szText));
+    ReleaseDC(hwnd, hdc);
+    ValidateRect(hwnd, nullptr);
+}
+
+void fnInstallDebugWindow(HWND hwnd) {
+    s_hwndDebug = hwnd;
+    PlatformSetDebugLogSink(hwnd ? drawDebugEntry : nullptr);
+}
+
+// The trailing blanks overwrite the rest of older, longer entries.
+void fnLogMemory() {
+    char szEntry[96];
+    unsigned long nAvailable = PlatformMemoryAvailable();
+    std::snprintf(szEntry, sizeof szEntry, "stack available %lu                              ",
+                  nAvailable);
+    fnDebugLog(WINDOW_MAIN, szEntry);
+    std::snprintf(szEntry, sizeof szEntry, "largest contig heap mem available %lu            ",
+                  nAvailable);
+    fnDebugLog(WINDOW_MAIN, szEntry);
+}

@@ -1,0 +1,277 @@
+// The main window's commands, driven as the user drives them: through the menu's command ids,
+// with a scripted companion in place of the file dialog.
+#include "shell_fixture.h"
+
+#include "model/commands.h"
+#include "model/functions.h"
+#include "model/linestore.h"
+#include "model/options.h"
+#include "model/report.h"
+#include "shell/textwnd.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+// Hand-counted: 2 blank lines, 3 comment lines, 8 program lines; two functions.
+static const char SAMPLE_C[] = "/* counts */\n"
+                               "int one(void)\n"
+                               "{\n"
+                               "    return 1; /* program */\n"
+                               "}\n"
+                               "\n"
+                               "// two\n"
+                               "int two(void)\n"
+                               "{\n"
+                               "\n"
+                               "    /* nothing */\n"
+                               "    return 2;\n"
+                               "}\n";
+
+class CommandsTest : public ShellTest {
+  protected:
+    std::string szSample;
+    void SetUp() override {
+        ShellTest::SetUp();
+        szSample = dir.write("src/sample.c", SAMPLE_C);
+    }
+
+    static std::vector<std::string> reportLines() {
+        std::vector<std::string> lines;
+        for (WORD i = 0; i < g_reportText.nLineCount; i++)
+            lines.push_back(g_reportText.szLines[i]);
+        return lines;
+    }
+
+    static std::vector<std::string> cliReport(const std::string &szPath) {
+        std::string szCommand = "TALLYQUILL_HOME=/nonexistent '" TQ_CLI "' report '" + szPath + "'";
+        std::vector<std::string> lines;
+        FILE *pPipe = popen(szCommand.c_str(), "r");
+        std::array<char, 512> buf;
+        while (pPipe && fgets(buf.data(), (int)buf.size(), pPipe)) {
+            std::string szLine = buf.data();
+            while (!szLine.empty() && (szLine.back() == '\n' || szLine.back() == '\r'))
+                szLine.pop_back();
+            lines.push_back(szLine);
+        }
+        if (pPipe)
+            pclose(pPipe);
+        return lines;
+    }
+
+    static LONG maskedLines() {
+        LONG n = 0;
+        for (LONG l = 0; l < g_lineStore.lLineCount; l++)
+            n += (g_lineStore.lhpLineInfoArr[l] & LI_MASKED) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(CommandsTest, StartUpShowsThreeWindowsAndKeepsDebugHidden) {
+    EXPECT_EQ(caption(mainWindow()), "Tallyquill");
+    EXPECT_EQ(caption(window(WINDOW_REPORT)), "Report");
+    EXPECT_EQ(caption(window(WINDOW_FUNCTIONS)), "Functions");
+    EXPECT_EQ(caption(window(WINDOW_DEBUG)), "Debug");
+    EXPECT_TRUE(IsWindowVisible(mainWindow()));
+    EXPECT_TRUE(IsWindowVisible(window(WINDOW_REPORT)));
+    EXPECT_TRUE(IsWindowVisible(window(WINDOW_FUNCTIONS)));
+    EXPECT_FALSE(IsWindowVisible(window(WINDOW_DEBUG)));
+    EXPECT_EQ(g_mainState.bControlsMade, 1);
+    EXPECT_EQ(g_mainState.bToolbarOn, 1);
+    EXPECT_EQ(g_lineStore.lLineCount, 0);
+}
+
+TEST_F(CommandsTest, ReadFileSetsCaptionAndEmptiesReportAndFunctions) {
+    readFile(szSample);
+    command(IDM_SHOWREPORT);
+    ASSERT_GT(g_reportText.nLineCount, 0);
+    ASSERT_GT(g_functionsList.nRowCount, 0);
+
+    readFile(szSample, "Sample.c");
+    EXPECT_EQ(caption(mainWindow()), "Sample.c -- analysis via Tallyquill");
+    EXPECT_EQ(std::string(g_mainState.szFilePath), szSample);
+    EXPECT_EQ(std::string(g_mainState.szFileName), "sample.c");
+    EXPECT_EQ(g_lineStore.lLineCount, 13);
+    EXPECT_EQ(g_reportText.nLineCount, 0);
+    EXPECT_EQ(g_functionsList.nRowCount, 0);
+    EXPECT_EQ(fnTextWindowState(WINDOW_REPORT)->lRowCount, 0);
+    EXPECT_EQ(g_settings.nFileStyle, FS_C);
+    EXPECT_EQ(g_bFunctionsDone, 0);
+    // Only the blank lines are known until the report or the functions are asked for.
+    EXPECT_TRUE(g_lineStore.lhpLineInfoArr[5] & LI_BLANK);
+    EXPECT_FALSE(g_lineStore.lhpLineInfoArr[0] & LI_COMMENT);
+    EXPECT_TRUE(IsWindowEnabled(mainWindow()));
+    EXPECT_NE(g_mainState.pLineBuff, nullptr);
+    EXPECT_EQ(g_mainState.nLineBuffSize, g_lineStore.nLineWidth + 20);
+    // The file's directory became current, so that its mask file is found by bare name.
+    char szCwd[PATH_MAX];
+    ASSERT_NE(getcwd(szCwd, sizeof szCwd), nullptr);
+    EXPECT_EQ(std::filesystem::path(szCwd), std::filesystem::path(dir.file("src")));
+}
+
+TEST_F(CommandsTest, ReadFileLogsMemoryToTheDebugWindow) {
+    readFile(szSample);
+    const std::vector<TestDebugEntry> &log = TestDebugLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0].nWindow, WINDOW_MAIN);
+    EXPECT_EQ(log[0].szText.rfind("stack available ", 0), 0u);
+    EXPECT_EQ(log[0].szText.substr(log[0].szText.size() - 30), std::string(30, ' '));
+    EXPECT_EQ(log[1].szText.rfind("largest contig heap mem available ", 0), 0u);
+    EXPECT_EQ(log[1].szText.substr(log[1].szText.size() - 12), std::string(12, ' '));
+    EXPECT_FALSE(IsWindowVisible(window(WINDOW_DEBUG)));
+}
+
+TEST_F(CommandsTest, CancelledSelectionChangesNothing) {
+    readFile(szSample);
+    command(IDM_SHOWREPORT);
+    fnMaskLines(1, 4);
+    std::vector<std::string> before = reportLines();
+    std::string szOther = dir.write("other.c", "int x;\n");
+    scriptCompanion(szOther, "other.c", "2");
+    command(IDM_READFILE);
+    EXPECT_EQ(caption(mainWindow()), "sample.c -- analysis via Tallyquill");
+    EXPECT_EQ(std::string(g_mainState.szFilePath), szSample);
+    EXPECT_EQ(g_lineStore.lLineCount, 13);
+    EXPECT_EQ(maskedLines(), 4);
+    EXPECT_EQ(reportLines(), before);
+    for (int n = 0; n < WINDOW_COUNT; n++)
+        EXPECT_TRUE(IsWindowEnabled(window(n))) << n;
+}
+
+TEST_F(CommandsTest, AnyStatusButCancelIsAChoice) {
+    scriptCompanion(szSample, "three", "3");
+    command(IDM_READFILE);
+    EXPECT_EQ(caption(mainWindow()), "three -- analysis via Tallyquill");
+}
+
+TEST_F(CommandsTest, ShowReportClassifiesFirstAndCountsAsTheBatchCommandDoes) {
+    readFile(szSample);
+    command(IDM_SHOWREPORT);
+    EXPECT_EQ(g_bFunctionsDone, 1);
+    std::vector<std::string> lines = reportLines();
+    ASSERT_EQ(lines.size(), (size_t)REPORT_LINES);
+    EXPECT_EQ(lines, cliReport(szSample));
+    // Blank, comment and program rows by hand: normal, masked, total.
+    auto row = [&](const char *szLabel) {
+        for (const std::string &s : lines)
+            if (s.rfind(szLabel, 0) == 0)
+                return s.substr(s.size() - 26);
+        return std::string();
+    };
+    EXPECT_EQ(row("Blank"), "       2        0        2");
+    EXPECT_EQ(row("Comments"), "       3        0        3");
+    EXPECT_EQ(row("Program"), "       8        0        8");
+    const TextWindowState *pReport = fnTextWindowState(WINDOW_REPORT);
+    EXPECT_EQ(pReport->lRowCount, REPORT_LINES);
+    EXPECT_EQ(pReport->lVertPos, std::min<LONG>(4, pReport->lVertMax));
+}
+
+TEST_F(CommandsTest, ClearBlanksKeepsOtherMasksAndClickMarks) {
+    readFile(szSample);
+    command(IDM_SHOWREPORT);
+    fnMaskLines(0, 12);
+    g_functionsList.bFline_click[0] = 1;
+    command(IDM_CLEARBLANKS);
+    for (LONG l = 0; l < 13; l++) {
+        WORD w = g_lineStore.lhpLineInfoArr[l];
+        bool bBlank = w & LI_BLANK;
+        EXPECT_EQ((w & (LI_MASKED | LI_SHOWN_MASKED)) == 0, bBlank) << l;
+    }
+    EXPECT_EQ(g_functionsList.bFline_click[0], 1);
+    // The report was rebuilt: the masked counts moved.
+    EXPECT_NE(reportLines(), cliReport(szSample));
+}
+
+TEST_F(CommandsTest, ClearAllUnmasksEverythingAndClearsClickMarks) {
+    readFile(szSample);
+    command(IDM_SHOWREPORT);
+    fnMaskLines(0, 12);
+    g_functionsList.bFline_click[0] = 1;
+    command(IDM_CLEARALL);
+    EXPECT_EQ(maskedLines(), 0);
+    for (LONG l = 0; l < 13; l++)
+        EXPECT_EQ(g_lineStore.lhpLineInfoArr[l] & LI_SHOWN_MASKED, 0) << l;
+    EXPECT_EQ(g_functionsList.bFline_click[0], 0);
+    EXPECT_EQ(reportLines(), cliReport(szSample));
+}
+
+TEST_F(CommandsTest, ClearAllWithoutReportBuildsNone) {
+    readFile(szSample);
+    command(IDM_CLEARALL);
+    EXPECT_EQ(g_reportText.nLineCount, 0);
+}
+
+TEST_F(CommandsTest, CloseFileResetsCaptionReportAndFunctions) {
+    readFile(szSample);
+    command(IDM_SHOWREPORT);
+    command(IDM_CLOSEFILE);
+    EXPECT_EQ(caption(mainWindow()), "Tallyquill");
+    EXPECT_EQ(g_lineStore.lLineCount, 0);
+    EXPECT_EQ(g_reportText.nLineCount, 0);
+    EXPECT_EQ(g_functionsList.nRowCount, 0);
+    EXPECT_EQ(std::string(g_mainState.szFileName), "");
+    EXPECT_EQ(g_settings.nFileStyle, FS_NONE);
+    EXPECT_EQ(g_lineStore.nLineWidth, 0);
+    EXPECT_EQ(g_fileView.lTopLine, 0);
+}
+
+TEST_F(CommandsTest, FailedLoadLeavesNoFile) {
+    readFile(szSample);
+    readFile(dir.file("missing.c"));
+    EXPECT_EQ(caption(mainWindow()), "Tallyquill");
+    EXPECT_EQ(g_lineStore.lLineCount, 0);
+    EXPECT_EQ(std::string(g_mainState.szFilePath), "");
+    EXPECT_EQ(g_mainState.bReRead, 0);
+    EXPECT_FALSE(TestMessageBoxLog().empty());
+}
+
+TEST_F(CommandsTest, LineBufferFailureKeepsTheFileLoaded) {
+    TestFailAllocation("pLineBuff");
+    readFile(szSample);
+    ASSERT_FALSE(TestMessageBoxLog().empty());
+    const TestMessageBox &box = TestMessageBoxLog().back();
+    EXPECT_EQ(box.szText, "Local heap cannot allocate space, pLineBuff.");
+    EXPECT_EQ(box.szCaption, "Tallyquill");
+    EXPECT_EQ(box.uIcon, (UINT)MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.hwndOwner, mainWindow());
+    EXPECT_EQ(g_lineStore.lLineCount, 13);
+    EXPECT_EQ(caption(mainWindow()), "sample.c -- analysis via Tallyquill");
+    EXPECT_EQ(g_mainState.bReRead, 0);
+}
+
+TEST_F(CommandsTest, ReReadKeepsStyleAndSkipsTheSelection) {
+    readFile(szSample);
+    g_settings.nFileStyle = FS_NONE;
+    g_mainState.bReRead = 1;
+    useCompanion("#!/bin/sh\nexit 1\n"); // would cancel, were it asked
+    command(IDM_READFILE);
+    EXPECT_EQ(g_lineStore.lLineCount, 13);
+    EXPECT_EQ(g_settings.nFileStyle, FS_NONE);
+    EXPECT_EQ(g_mainState.bReRead, 0);
+}
+
+TEST_F(CommandsTest, ToolbarCommandTogglesTheBand) {
+    EXPECT_EQ(g_mainState.bToolbarOn, 1);
+    command(IDM_TOOLBAR);
+    EXPECT_EQ(g_mainState.bToolbarOn, 0);
+    command(IDM_TOOLBAR);
+    EXPECT_EQ(g_mainState.bToolbarOn, 1);
+    EXPECT_EQ(g_mainState.bControlsMade, 1);
+}
+
+TEST_F(CommandsTest, ToolbarButtonsSendTheirMenuCommands) {
+    readFile(szSample);
+    command(IDT_SHOWREPORT);
+    EXPECT_EQ(g_reportText.nLineCount, REPORT_LINES);
+    fnMaskLines(0, 12);
+    command(IDT_CLEARALL);
+    EXPECT_EQ(maskedLines(), 0);
+    command(IDT_CLOSEFILE);
+    EXPECT_EQ(g_lineStore.lLineCount, 0);
+}
+
+TEST_F(CommandsTest, CharactersTypedIntoTheMainWindowAreIgnored) {
+    readFile(szSample);
+    EXPECT_EQ(SendMessage(mainWindow(), WM_CHAR, 'x', 0), 0);
+    EXPECT_EQ(g_lineStore.lLineCount, 13);
+}

@@ -1,0 +1,151 @@
+// File selection through the companion: the exchange in "FileName32", the wait and its end.
+#include "shell_fixture.h"
+
+#include "model/functions.h"
+#include "model/linestore.h"
+#include "settings/store.h"
+#include "shell/filesel.h"
+
+#include <string>
+
+class FileSelectionTest : public ShellTest {
+  protected:
+    char szPath[FILE_PATH_SIZE] = "unchanged";
+    char szName[FILE_PATH_SIZE] = "unchanged";
+    char szTitle[FILE_TITLE_SIZE] = "unchanged";
+
+    int pick() { return fnPickFile(mainWindow(), szPath, szName, szTitle); }
+
+    void expectUnchanged() {
+        EXPECT_EQ(std::string(szPath), "unchanged");
+        EXPECT_EQ(std::string(szName), "unchanged");
+        EXPECT_EQ(std::string(szTitle), "unchanged");
+    }
+
+    void expectWindowsEnabled() {
+        for (int n = 0; n < WINDOW_COUNT; n++)
+            EXPECT_TRUE(IsWindowEnabled(window(n))) << n;
+    }
+};
+
+TEST_F(FileSelectionTest, ChoiceFillsTheNamesAndEntersTheDirectory) {
+    std::string szFile = dir.write("deep/src/Main.c", "int main;\n");
+    scriptCompanion(szFile, "Main.c title", "1");
+    ASSERT_EQ(pick(), 1);
+    EXPECT_EQ(std::string(szPath), szFile);
+    EXPECT_EQ(std::string(szName), "Main.c");
+    EXPECT_EQ(std::string(szTitle), "Main.c title");
+    char szCwd[PATH_MAX];
+    ASSERT_NE(getcwd(szCwd, sizeof szCwd), nullptr);
+    EXPECT_EQ(std::filesystem::path(szCwd), std::filesystem::path(dir.file("deep/src")));
+    expectWindowsEnabled();
+    // The timer is gone: nothing is left for the window's queue.
+    EXPECT_TRUE(SetTimer(mainWindow(), PICK_TIMER_ID, 1000, nullptr));
+    KillTimer(mainWindow(), PICK_TIMER_ID);
+}
+
+TEST_F(FileSelectionTest, CancelLeavesTheBuffers) {
+    scriptCompanion("/ignored/x.c", "x.c", "2");
+    EXPECT_EQ(pick(), 0);
+    expectUnchanged();
+    expectWindowsEnabled();
+}
+
+TEST_F(FileSelectionTest, CompanionThatEndsWithoutAnAnswerIsACancel) {
+    useCompanion("#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(pick(), 0);
+    expectUnchanged();
+    expectWindowsEnabled();
+    // The program is still usable: the next selection works.
+    std::string szFile = dir.write("after.c", "int after;\n");
+    readFile(szFile);
+    EXPECT_EQ(g_lineStore.lLineCount, 1);
+    EXPECT_EQ(caption(mainWindow()), "after.c -- analysis via Tallyquill");
+}
+
+TEST_F(FileSelectionTest, CompanionThatDiesIsACancel) {
+    useCompanion("#!/bin/sh\nkill -9 $$\n");
+    EXPECT_EQ(pick(), 0);
+    expectWindowsEnabled();
+}
+
+TEST_F(FileSelectionTest, CompanionThatCannotStartIsACancel) {
+    setenv("TALLYQUILL_PICKFILE", dir.file("no-such-companion").c_str(), 1);
+    EXPECT_EQ(pick(), 0);
+    expectUnchanged();
+    expectWindowsEnabled();
+}
+
+// Watches the main window's timer messages, which the wait dispatches: on each the four
+// windows must be disabled, and a click on the Functions window must come to nothing.
+static WNDPROC s_pfnMainProc;
+static int s_nTicks;
+static int s_nEnabledSeen;
+
+static LRESULT watchWait(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_TIMER && wParam == PICK_TIMER_ID) {
+        s_nTicks++;
+        for (const WindowEntry &entry : g_windowTable)
+            s_nEnabledSeen += IsWindowEnabled(entry.hwnd) ? 1 : 0;
+        TestMouse(g_windowTable[WINDOW_FUNCTIONS].hwnd, WM_LBUTTONDOWN, 10, 2);
+        TestMouse(g_windowTable[WINDOW_FUNCTIONS].hwnd, WM_LBUTTONUP, 10, 2);
+    }
+    return CallWindowProc(s_pfnMainProc, hwnd, uMsg, wParam, lParam);
+}
+
+TEST_F(FileSelectionTest, WindowsAreDisabledWhileTheCompanionRuns) {
+    readFile(dir.write("f.c", "int f(void)\n{\n}\n"));
+    command(IDM_SHOWFUNCTIONS);
+    ASSERT_EQ(g_functionsList.nFunctionCount, 1);
+    std::string szFile = dir.write("w.c", "int w;\n");
+    scriptCompanion(szFile, "w.c", "1");
+    // The answer comes a moment later, after a few looks at the status.
+    std::string szScript = dir.read("companion.sh");
+    useCompanion("#!/bin/sh\nsleep 0.3\n" + szScript.substr(szScript.find('\n') + 1));
+    s_nTicks = 0;
+    s_nEnabledSeen = 0;
+    s_pfnMainProc = (WNDPROC)SetWindowLongPtr(mainWindow(), GWL_WNDPROC, (LONG_PTR)watchWait);
+    int nResult = pick();
+    SetWindowLongPtr(mainWindow(), GWL_WNDPROC, (LONG_PTR)s_pfnMainProc);
+    ASSERT_EQ(nResult, 1);
+    EXPECT_EQ(std::string(szName), "w.c");
+    EXPECT_GT(s_nTicks, 0);
+    EXPECT_EQ(s_nEnabledSeen, 0);
+    TestDispatchPending();
+    EXPECT_EQ(g_functionsList.bFline_click[0], 0);
+    expectWindowsEnabled();
+}
+
+TEST_F(FileSelectionTest, StatusIsResetBeforeTheCompanionStarts) {
+    WritePrivateProfileString(INI_SEC_FILENAME32, INI_KEY_STATUS, "1", INI_FILE);
+    useCompanion("#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(pick(), 0); // the stale answer of an earlier selection is not taken
+    EXPECT_EQ(GetPrivateProfileInt(INI_SEC_FILENAME32, INI_KEY_STATUS, -1, INI_FILE), 0u);
+}
+
+TEST_F(FileSelectionTest, NoTimerIsReported) {
+    TestFailAllocation("SetTimer");
+    EXPECT_EQ(pick(), 0);
+    ASSERT_EQ(TestMessageBoxLog().size(), 1u);
+    EXPECT_EQ(TestMessageBoxLog()[0].szText, "No more internal timers available!");
+    EXPECT_EQ(TestMessageBoxLog()[0].szCaption, "Tallyquill");
+    EXPECT_EQ(TestMessageBoxLog()[0].hwndOwner, mainWindow());
+    expectUnchanged();
+    expectWindowsEnabled();
+}
+
+TEST(BareName, AfterTheLastSeparator) {
+    struct Case {
+        const char *szPath;
+        const char *szName;
+    } cases[] = {
+        {"/home/u/src/main.c", "main.c"},
+        {"C:\\SRC\\MAIN.C", "MAIN.C"},
+        {"main.c", "main.c"},
+        {"", ""},
+        {"/dir/", ""},
+        {"a/b\\c.f", "c.f"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(std::string(fnBareName(c.szPath)), c.szName) << c.szPath;
+}
