@@ -56,6 +56,7 @@ int fnReportNoPrinter(HWND hwndOwner);
 
 // Printer glue, written with the platform's printer device context. Declared here for its
 // callers; not defined in this library.
+HDC fnPrinterDC();
 int fnPageMetrics(HWND hwndOwner);
 
 // How the composition measures the printer: set to fnPageMetrics by the program, to a fake by
