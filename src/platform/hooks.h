@@ -3,6 +3,8 @@
 
 #include "platform/testing.h"
 
+#include <QRect>
+
 #include <string>
 #include <vector>
 
@@ -21,10 +23,29 @@ struct TestState {
     std::vector<TestMessageBox> boxes; // every box shown
     std::vector<TestWindowCall> calls; // window calls made
     std::vector<TestDebugEntry> debug; // debug log entries
+
+    bool bVirtualClock = false;   // the program runs on the real clock until a test resets
+    DWORD nVirtualNow = 0;        // milliseconds on the virtual clock
+    std::function<bool()> fnIdle; // what a wait with nothing to do asks
+    int nStalls = 0;              // waits that found nothing that could ever end them
+    QRect rcScreen;               // the screen a test asked for; empty: the real one
+    int nDisplayBits = 24;        // colour depth GetNearestColor answers for
+
+    bool bTesting = false; // a test drives: scripted pointer, answered boxes, no real popups
+    POINT ptCursor{0, 0};
+    std::vector<TestPointerStep> pointerSteps;
+    size_t nNextStep = 0;
+    std::function<void()> fnPoll;
+
+    bool bRecordDrawing = false;
+    std::vector<TestDrawCall> draws;
 };
 
 TestState &state();
 
 void recordWindowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2);
+
+// Puts the window system back to its start (windows, queue, timers, input); for TestReset.
+void resetWindowSystem();
 
 } // namespace platform

@@ -3,8 +3,8 @@
 namespace platform {
 
 TestState &state() {
-    static TestState s;
-    return s;
+    static TestState *p = new TestState; // outlives every static destructor that might ask
+    return *p;
 }
 
 void recordWindowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2) {
@@ -16,7 +16,12 @@ void recordWindowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2) {
 using platform::state;
 
 void TestReset() {
+    platform::resetWindowSystem();
     state() = platform::TestState();
+    g_bPlatformAllocFailuresArmed = false;
+    // Tests drive the task: the clock, the pointer and the answers are theirs.
+    state().bTesting = true;
+    state().bVirtualClock = true;
 }
 
 void TestScriptMessageBoxes(const std::vector<int> &answers) {
@@ -36,6 +41,23 @@ void TestFailAllocation(const std::string &szSite, int nSkip, int nTimes) {
 const std::vector<TestWindowCall> &TestWindowCallLog() {
     return state().calls;
 }
+
 const std::vector<TestDebugEntry> &TestDebugLog() {
     return state().debug;
+}
+
+void TestSetIdleHook(std::function<bool()> fnIdle) {
+    state().fnIdle = std::move(fnIdle);
+}
+
+int TestStallCount() {
+    return state().nStalls;
+}
+
+void TestUseRealClock() {
+    state().bVirtualClock = false;
+}
+
+void TestAdvanceClock(DWORD nMs) {
+    state().nVirtualNow += nMs;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/win.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,3 +45,126 @@ void TestFailAllocation(const std::string &szSite, int nSkip = 0, int nTimes = -
 
 const std::vector<TestWindowCall> &TestWindowCallLog();
 const std::vector<TestDebugEntry> &TestDebugLog();
+
+// ---- Windows, messages and painting ---------------------------------------------------------
+// TestReset also destroys every window left by an earlier test (without messages), empties the
+// queue, kills the timers and puts the clock, pointer and keyboard back to their start. Window
+// classes stay registered, as they do for the life of a process.
+
+// Dispatches every message there is (posted, input, WM_PAINT, due timers) without waiting and
+// without moving the clock; returns how many were dispatched.
+int TestDispatchPending();
+
+// Called when a wait for a message finds nothing to do and no timer to wait for; returns whether
+// it did something (posted a message, moved the pointer). Without one, or when it returns false,
+// the wait gives up: GetMessage returns FALSE as for WM_QUIT, and the stall is counted.
+void TestSetIdleHook(std::function<bool()> fnIdle);
+int TestStallCount();
+
+// A pixel of a window's backing image, in client coordinates; CLR_INVALID outside it.
+COLORREF TestWindowPixel(HWND hwnd, int x, int y);
+// The region a window's next WM_PAINT would cover (its bounding rectangle), empty when valid.
+RECT TestInvalidRect(HWND hwnd);
+
+// The recording DC: while on, every drawing call on any DC is logged with its coordinates and
+// the DC's colours at that moment. Turning it on starts a fresh log.
+struct TestDrawCall {
+    std::string szCall; // "TextOut", "FillRect", "LineTo", "Rectangle", "DrawText", "SetPixel",
+                        // "BitBlt", "StretchBlt"
+    HWND hwnd;          // the window drawn on, NULL for other DCs
+    int x, y, x2, y2;   // the call's coordinates (x2, y2: far corner or end point, else 0)
+    std::string szText; // text drawn
+    COLORREF crText;
+    COLORREF crBk;
+    int nBkMode;
+    COLORREF crFill; // the brush of FillRect and Rectangle, the pen of LineTo; CLR_INVALID if none
+};
+void TestRecordDrawing(bool bOn);
+const std::vector<TestDrawCall> &TestDrawLog();
+
+// Pens, brushes, fonts, bitmaps and DCs that exist, stock objects left out: a paint that
+// releases what it made leaves the count where it was.
+int TestGdiObjectCount();
+
+// The screen's size for placement (0, 0 gives back the real one), and its colour depth: 24 (the
+// default) shows every colour; 8 and 4 make GetNearestColor pick from the 20 static colours of
+// a palette display or the 16 of a VGA display.
+void TestSetScreenSize(int nWidth, int nHeight);
+void TestSetDisplayBits(int nBits);
+
+// ---- Clock, pointer and keyboard ------------------------------------------------------------
+
+// TestReset starts the virtual clock at 0; TestUseRealClock switches to the real one.
+void TestUseRealClock();
+void TestAdvanceClock(DWORD nMs);
+
+// Input as a person makes it: the message is queued for hwnd (or the capture window) as the
+// desktop would queue it, at client coordinates x, y, and the pointer and the buttons follow.
+// Disabled windows get nothing; a press on an inactive window goes through WM_MOUSEACTIVATE.
+void TestMouse(HWND hwnd, UINT uMsg, int x, int y);
+// A key goes to the focus window (or the active one); ch is the character it types, if any.
+void TestKey(UINT uVirtKey, bool bDown, char ch = 0);
+// The desktop's close request (its close button, Alt+F4 in the window manager).
+void TestCloseRequest(HWND hwnd);
+
+// The pointer and buttons as polling loops see them (GetCursorPos, GetAsyncKeyState).
+void TestSetCursorPos(int x, int y);
+void TestSetButton(UINT uVirtKey, bool bDown);
+
+// A scripted pointer for polling loops: each GetCursorPos takes the next step (a position in
+// hwnd's client coordinates, or the screen's when hwnd is NULL; the left button's state; then
+// the clock moves nAdvanceMs). When the script is used up the left button is released, so that
+// a loop waiting for the release ends.
+struct TestPointerStep {
+    HWND hwnd;
+    int x, y;
+    bool bLeftDown;
+    DWORD nAdvanceMs;
+};
+void TestScriptPointer(const std::vector<TestPointerStep> &steps);
+int TestPointerStepsLeft();
+// Called on every GetCursorPos and GetAsyncKeyState, after the script's step.
+void TestSetPollHook(std::function<void()> fnPoll);
+
+// ---- Menus ----------------------------------------------------------------------------------
+
+// The user chooses the item uId of the window's menu bar (or of its system menu): the command
+// is posted as a click in the menu would post it, unless there is no such item or it is grayed
+// or disabled; returns whether it was posted.
+bool TestMenuCommand(HWND hwnd, UINT uId);
+bool TestSystemMenuCommand(HWND hwnd, UINT uId);
+
+// ---- Standard scroll bars -------------------------------------------------------------------
+
+// Whether the window's standard bar (SB_VERT, SB_HORZ) is on screen.
+bool TestScrollBarVisible(HWND hwnd, int nBar);
+// The user works the bar: SB_LINEUP/DOWN and SB_PAGEUP/DOWN click it, SB_THUMBTRACK drags the
+// thumb to nPos, SB_THUMBPOSITION drops it there. False when the bar is not shown.
+bool TestScrollBarAction(HWND hwnd, int nBar, int nCode, int nPos = 0);
+
+// ---- Dialogs --------------------------------------------------------------------------------
+
+// The next dialog made from the template szTemplate ("" for any) runs fnScript once it has had
+// WM_INITDIALOG and is shown: the script sets controls as the user would (TestTypeText,
+// TestPressButton; or the program's own calls) and presses a button, whose command is then
+// taken by the dialog's message loop. A modal dialog whose script leaves it with nothing more
+// to do ends with -1.
+void TestScriptDialog(const std::string &szTemplate, std::function<void(HWND hDlg)> fnScript);
+// A click on the dialog's button nId (check boxes and radio buttons included); false when there
+// is no such button or it is disabled.
+bool TestPressButton(HWND hDlg, int nId);
+// Replaces the text of the dialog's edit control nId as typing would.
+bool TestTypeText(HWND hDlg, int nId, const std::string &szText);
+
+struct TestDialog {
+    std::string szTemplate; // "#n" for a template named by number
+    int nResult;            // what DialogBox returned
+};
+const std::vector<TestDialog> &TestDialogLog();
+
+// ---- Programs and help ----------------------------------------------------------------------
+
+// Every WinExec command line, as given.
+const std::vector<std::string> &TestWinExecLog();
+// The page the help window shows; empty while it is closed.
+std::string TestHelpPage();

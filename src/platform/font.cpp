@@ -1,0 +1,292 @@
+// Fonts from LOGFONT descriptions, text metrics and text output.
+#include "platform/gdi.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+QString latin1(const char *sz, int n) {
+    if (!sz)
+        return QString();
+    if (n < 0)
+        n = (int)std::strlen(sz);
+    return QString::fromLatin1(sz, n);
+}
+
+int cellHeight(const QFont &font) {
+    QFontMetrics fm(font);
+    return fm.ascent() + fm.descent();
+}
+
+// The pixel size whose cell (ascent plus descent) comes closest to nCell without exceeding it.
+int pixelSizeForCell(QFont font, int nCell) {
+    int nSize = std::max(nCell, 1);
+    for (int i = 0; i < 3; i++) {
+        font.setPixelSize(nSize);
+        int h = cellHeight(font);
+        if (h == nCell || h <= 0)
+            break;
+        nSize = std::max(1, (int)std::lround((double)nSize * nCell / h));
+    }
+    font.setPixelSize(nSize);
+    while (nSize > 1 && cellHeight(font) > nCell)
+        font.setPixelSize(--nSize);
+    return nSize;
+}
+
+void plain(QFont &font) {
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferDefault);
+}
+
+// Text with the mnemonic marks taken out ("&&" stays one "&").
+QString withoutPrefix(const QString &sz) {
+    QString out;
+    for (int i = 0; i < sz.size(); i++) {
+        if (sz[i] == '&' && i + 1 < sz.size())
+            i++;
+        else if (sz[i] == '&')
+            continue;
+        out += sz[i];
+    }
+    return out;
+}
+
+void drawTextCells(HDC hdc, QPainter *p, const QFont &font, const QString &szText, int x,
+                   int yTop) {
+    QFontMetrics fm(font);
+    int nWidth = fm.horizontalAdvance(szText);
+    int nHeight = fm.ascent() + fm.descent();
+    QRect rc(x, yTop, nWidth, nHeight);
+    if (hdc->nBkMode == OPAQUE)
+        p->fillRect(rc, toQColor(hdc->crBk));
+    p->setFont(font);
+    p->setPen(toQColor(hdc->crText));
+    p->drawText(QPoint(x, yTop + fm.ascent()), szText);
+    markDirty(hdc, rc);
+}
+
+} // namespace
+
+QFont systemFixedFont() {
+    static QFont *pFont = nullptr;
+    if (pFont)
+        return *pFont;
+    ensureApp();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (font.pixelSize() <= 0)
+        font.setPixelSize(std::max(1, (int)std::lround(font.pointSizeF() * displayDpi() / 72.0)));
+    font.setFixedPitch(true);
+    font.setStyleHint(QFont::TypeWriter);
+    plain(font);
+    pFont = new QFont(font);
+    return font;
+}
+
+QFont makeQFont(const LOGFONT &lf) {
+    char szFace[LF_FACESIZE + 1] = {};
+    std::memcpy(szFace, lf.lfFaceName, LF_FACESIZE);
+    bool bFixed =
+        (lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
+    QFont base = bFixed ? systemFixedFont() : QApplication::font();
+    QFont font(base);
+    if (szFace[0])
+        font.setFamily(QString::fromLatin1(szFace));
+    if (bFixed) {
+        font.setFixedPitch(true);
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    int nDefault = base.pixelSize() > 0 ? base.pixelSize()
+                                        : (int)std::lround(base.pointSizeF() * displayDpi() / 72.0);
+    if (lf.lfHeight < 0)
+        font.setPixelSize(-lf.lfHeight);
+    else if (lf.lfHeight > 0)
+        font.setPixelSize(pixelSizeForCell(font, lf.lfHeight));
+    else
+        font.setPixelSize(std::max(nDefault, 1));
+    font.setWeight(lf.lfWeight == 0 ? QFont::Normal
+                                    : (QFont::Weight)std::clamp((int)lf.lfWeight, 1, 1000));
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    plain(font);
+    if (lf.lfQuality == NONANTIALIASED_QUALITY)
+        font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+LOGFONT logFontOf(const QFont &font) {
+    LOGFONT lf{};
+    QFontMetrics fm(font);
+    QFontInfo info(font);
+    lf.lfHeight = (short)(fm.ascent() + fm.descent());
+    lf.lfWidth = (short)fm.horizontalAdvance(QLatin1Char('x'));
+    lf.lfWeight = (short)(font.weight() == QFont::Normal ? FW_NORMAL : (int)font.weight());
+    lf.lfItalic = font.italic();
+    lf.lfUnderline = font.underline();
+    lf.lfStrikeOut = font.strikeOut();
+    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfPitchAndFamily =
+        info.fixedPitch() ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
+    QByteArray face = info.family().toLatin1().left(LF_FACESIZE - 1);
+    std::memcpy(lf.lfFaceName, face.constData(), (size_t)face.size());
+    return lf;
+}
+
+QFont qfontOfObject(HFONT hFont) {
+    if (isLiveObject(hFont) && objectKind(hFont) == GDI_FONT)
+        return static_cast<FontImpl *>(hFont)->font;
+    return qfontOf(nullptr);
+}
+
+} // namespace platform
+
+using namespace platform;
+
+HFONT CreateFontIndirect(const LOGFONT *pLogFont) {
+    if (!pLogFont)
+        return nullptr;
+    stockInit();
+    if (!PlatformAllocOk("CreateFontIndirect"))
+        return nullptr;
+    FontImpl *p = new FontImpl;
+    p->lf = *pLogFont;
+    p->font = makeQFont(*pLogFont);
+    addObject(p);
+    return p;
+}
+
+int GetObject(HGDIOBJ hObject, int cbBuffer, void *pvObject) {
+    if (!isLiveObject(hObject) || !pvObject || cbBuffer <= 0)
+        return 0;
+    switch (objectKind(hObject)) {
+    case GDI_FONT: {
+        int n = std::min(cbBuffer, (int)sizeof(LOGFONT));
+        std::memcpy(pvObject, &static_cast<FontImpl *>(hObject)->lf, (size_t)n);
+        return n;
+    }
+    case GDI_BITMAP: {
+        BitmapImpl *p = static_cast<BitmapImpl *>(hObject);
+        BITMAP bm{};
+        bm.bmWidth = p->img.width();
+        bm.bmHeight = p->img.height();
+        bm.bmPlanes = 1;
+        bm.bmBitsPixel = p->bMono ? 1 : 24;
+        bm.bmWidthBytes = (bm.bmWidth * bm.bmBitsPixel + 15) / 16 * 2;
+        int n = std::min(cbBuffer, (int)sizeof(BITMAP));
+        std::memcpy(pvObject, &bm, (size_t)n);
+        return n;
+    }
+    }
+    return 0;
+}
+
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC *ptm) {
+    if (!isLiveDC(hdc) || !ptm)
+        return FALSE;
+    FontImpl *pFont = fontOf(hdc);
+    const QFont &font = pFont->font;
+    QFontMetrics fm(font);
+    QFontInfo info(font);
+    *ptm = TEXTMETRIC{};
+    ptm->tmAscent = fm.ascent();
+    ptm->tmDescent = fm.descent();
+    ptm->tmHeight = fm.ascent() + fm.descent();
+    ptm->tmInternalLeading = std::max(0, ptm->tmHeight - info.pixelSize());
+    ptm->tmExternalLeading = std::max(0, fm.leading());
+    ptm->tmAveCharWidth = fm.horizontalAdvance(QLatin1Char('x'));
+    ptm->tmMaxCharWidth = fm.maxWidth();
+    ptm->tmWeight = pFont->lf.lfWeight ? pFont->lf.lfWeight : FW_NORMAL;
+    ptm->tmDigitizedAspectX = ptm->tmDigitizedAspectY = displayDpi();
+    ptm->tmFirstChar = 0x20;
+    ptm->tmLastChar = 0xFF;
+    ptm->tmDefaultChar = '?';
+    ptm->tmBreakChar = ' ';
+    ptm->tmItalic = font.italic();
+    ptm->tmUnderlined = font.underline();
+    ptm->tmStruckOut = font.strikeOut();
+    // The system's odd convention: the bit is set for a proportional font.
+    ptm->tmPitchAndFamily = info.fixedPitch() ? FF_MODERN : (TMPF_FIXED_PITCH | FF_SWISS);
+    ptm->tmCharSet = ANSI_CHARSET;
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint(HDC hdc, const char *szString, int nCount, SIZE *pSize) {
+    if (!isLiveDC(hdc) || !pSize)
+        return FALSE;
+    QFontMetrics fm(qfontOf(hdc));
+    pSize->cx = fm.horizontalAdvance(latin1(szString, nCount));
+    pSize->cy = fm.ascent() + fm.descent();
+    return TRUE;
+}
+
+DWORD GetTextExtent(HDC hdc, const char *szString, int nCount) {
+    SIZE size{0, 0};
+    GetTextExtentPoint(hdc, szString, nCount, &size);
+    return (DWORD)MAKELONG(size.cx, size.cy);
+}
+
+BOOL TextOut(HDC hdc, int x, int y, const char *szString, int nCount) {
+    if (!isLiveDC(hdc))
+        return FALSE;
+    QString szText = latin1(szString, nCount);
+    recordDraw("TextOut", hdc, x, y, 0, 0, szText.toStdString());
+    QFont font = qfontOf(hdc);
+    QFontMetrics fm(font);
+    int nWidth = fm.horizontalAdvance(szText);
+    UINT uH = hdc->uAlign & TA_CENTER;
+    UINT uV = hdc->uAlign & TA_BASELINE;
+    int xLeft = uH == TA_CENTER ? x - nWidth / 2 : uH == TA_RIGHT ? x - nWidth : x;
+    int yTop = uV == TA_BASELINE ? y - fm.ascent()
+               : uV == TA_BOTTOM ? y - (fm.ascent() + fm.descent())
+                                 : y;
+    QPainter *p = painterOf(hdc);
+    if (p)
+        drawTextCells(hdc, p, font, szText, xLeft, yTop);
+    return TRUE;
+}
+
+int DrawText(HDC hdc, const char *szString, int nCount, RECT *prc, UINT uFormat) {
+    if (!isLiveDC(hdc) || !prc)
+        return 0;
+    QString szText = latin1(szString, nCount);
+    if (!(uFormat & DT_NOPREFIX))
+        szText = withoutPrefix(szText);
+    QFont font = qfontOf(hdc);
+    QFontMetrics fm(font);
+    int nWidth = fm.horizontalAdvance(szText);
+    int nHeight = fm.ascent() + fm.descent();
+    if (uFormat & DT_CALCRECT) {
+        prc->right = prc->left + nWidth;
+        prc->bottom = prc->top + nHeight;
+        return nHeight;
+    }
+    recordDraw("DrawText", hdc, prc->left, prc->top, prc->right, prc->bottom, szText.toStdString());
+    int x = prc->left;
+    if (uFormat & DT_CENTER)
+        x = (prc->left + prc->right - nWidth) / 2;
+    else if (uFormat & DT_RIGHT)
+        x = prc->right - nWidth;
+    int y = prc->top;
+    if ((uFormat & DT_SINGLELINE) && (uFormat & DT_VCENTER))
+        y = (prc->top + prc->bottom - nHeight) / 2;
+    else if ((uFormat & DT_SINGLELINE) && (uFormat & DT_BOTTOM))
+        y = prc->bottom - nHeight;
+    QPainter *p = painterOf(hdc);
+    if (!p)
+        return nHeight;
+    p->save();
+    if (!(uFormat & DT_NOCLIP))
+        p->setClipRect(toQRect(*prc), Qt::IntersectClip);
+    drawTextCells(hdc, p, font, szText, x, y);
+    p->restore();
+    return nHeight;
+}

@@ -1,0 +1,85 @@
+// Device contexts and GDI objects behind their handles. Private to src/platform.
+#pragma once
+
+#include "platform/wnd.h"
+
+#include <QPainter>
+
+namespace platform {
+
+enum { GDI_PEN, GDI_BRUSH, GDI_FONT, GDI_BITMAP };
+
+struct PenImpl : PENOBJ {
+    int nStyle = PS_SOLID;
+    int nWidth = 1;
+    COLORREF cr = 0;
+    bool bStock = false;
+};
+
+struct BrushImpl : BRUSHOBJ {
+    COLORREF cr = 0;
+    bool bNull = false;
+    int nSysColor = -1; // a system colour brush follows the colour
+    bool bStock = false;
+};
+
+struct FontImpl : FONTOBJ {
+    LOGFONT lf{};
+    QFont font;
+    bool bStock = false;
+};
+
+struct BitmapImpl : BITMAPOBJ {
+    QImage img;
+    bool bMono = false;
+    bool bStock = false;
+};
+
+} // namespace platform
+
+struct DC {
+    enum Kind { WINDOW, PAINT, INFO, MEMORY };
+    Kind kind = INFO;
+    HWND hwnd = nullptr;                     // WINDOW and PAINT
+    platform::BitmapImpl *pBitmap = nullptr; // MEMORY: the bitmap selected
+    bool bClip = false;
+    QRegion rgnClip; // device coordinates
+    HFONT hFont = nullptr;
+    HPEN hPen = nullptr;
+    HBRUSH hBrush = nullptr;
+    COLORREF crText = RGB(0, 0, 0);
+    COLORREF crBk = RGB(255, 255, 255);
+    int nBkMode = OPAQUE;
+    UINT uAlign = TA_LEFT | TA_TOP;
+    POINT ptCur{0, 0};
+    int nMapMode = MM_TEXT;
+    QPainter *pPainter = nullptr; // open while this DC holds its device
+    QRect rcDirty;                // drawn on since the screen was last told
+};
+
+namespace platform {
+
+bool isLiveDC(HDC hdc);
+HDC makeWindowDC(HWND hwnd, bool bPaint, const QRegion &rgnClip);
+void freeDC(HDC hdc);
+// The image a DC draws on; NULL for an information context.
+QImage *deviceOf(HDC hdc);
+// A painter on the DC's device with the DC's clip, or NULL when it draws nowhere.
+QPainter *painterOf(HDC hdc);
+void markDirty(HDC hdc, const QRect &rc);
+FontImpl *fontOf(HDC hdc);
+QFont qfontOf(HDC hdc);
+// The font of a font handle (the system font for anything else).
+QFont qfontOfObject(HFONT hFont);
+PenImpl *penOf(HDC hdc);
+BrushImpl *brushOf(HDC hdc);
+bool isLiveObject(HGDIOBJ h);
+int objectKind(HGDIOBJ h);
+QFont makeQFont(const LOGFONT &lf);
+LOGFONT logFontOf(const QFont &font);
+void stockInit();
+int gdiObjectCount();
+BitmapImpl *defaultBitmap();
+void addObject(HGDIOBJ h);
+
+} // namespace platform

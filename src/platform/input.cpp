@@ -1,0 +1,452 @@
+// Input: mouse and keyboard messages made from Qt's events (or a test's), capture, focus,
+// activation with WM_MOUSEACTIVATE, enable and disable, and the polled key and pointer state.
+#include "platform/widgets.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+struct Input {
+    HWND hwndActive = nullptr;
+    HWND hwndFocus = nullptr;
+    HWND hwndCapture = nullptr;
+    bool abDown[256] = {};  // keys and buttons down right now
+    bool abAtMsg[256] = {}; // as of the input message last taken
+    // The desktop activated this window and no input has reached it since: its first press
+    // is the activating click even though the activation came first.
+    HWND hwndSystemActivated = nullptr;
+    QElapsedTimer sinceSystemActivation;
+};
+
+Input &in() {
+    static Input *p = new Input;
+    return *p;
+}
+
+bool testMode() {
+    return state().bTesting;
+}
+
+bool enabledChain(HWND hwnd) {
+    for (HWND w = hwnd; isLive(w); w = w->hwndParent) {
+        if (w->dwStyle & WS_DISABLED)
+            return false;
+        if (!(w->dwStyle & WS_CHILD))
+            break;
+    }
+    return isLive(hwnd);
+}
+
+WPARAM mouseKeys() {
+    const bool *ab = in().abDown;
+    WPARAM w = 0;
+    if (ab[VK_LBUTTON])
+        w |= MK_LBUTTON;
+    if (ab[VK_RBUTTON])
+        w |= MK_RBUTTON;
+    if (ab[VK_MBUTTON])
+        w |= MK_MBUTTON;
+    if (ab[VK_SHIFT])
+        w |= MK_SHIFT;
+    if (ab[VK_CONTROL])
+        w |= MK_CONTROL;
+    return w;
+}
+
+void followButtons(UINT uMsg) {
+    switch (uMsg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        setButtonState(VK_LBUTTON, true);
+        break;
+    case WM_LBUTTONUP:
+        setButtonState(VK_LBUTTON, false);
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        setButtonState(VK_RBUTTON, true);
+        break;
+    case WM_RBUTTONUP:
+        setButtonState(VK_RBUTTON, false);
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        setButtonState(VK_MBUTTON, true);
+        break;
+    case WM_MBUTTONUP:
+        setButtonState(VK_MBUTTON, false);
+        break;
+    }
+}
+
+bool isButtonDown(UINT uMsg) {
+    return uMsg == WM_LBUTTONDOWN || uMsg == WM_RBUTTONDOWN || uMsg == WM_MBUTTONDOWN ||
+           uMsg == WM_LBUTTONDBLCLK || uMsg == WM_RBUTTONDBLCLK || uMsg == WM_MBUTTONDBLCLK;
+}
+
+bool needsActivation(HWND hwnd) {
+    Input &input = in();
+    HWND hwndTop = topLevelOf(hwnd);
+    if (hwndTop != input.hwndActive)
+        return true;
+    return input.hwndSystemActivated == hwndTop && input.sinceSystemActivation.isValid() &&
+           input.sinceSystemActivation.elapsed() < 500;
+}
+
+void applyPointerStep() {
+    TestState &s = state();
+    if (s.nNextStep >= s.pointerSteps.size()) {
+        if (!s.pointerSteps.empty())
+            in().abDown[VK_LBUTTON] = false;
+        return;
+    }
+    const TestPointerStep &step = s.pointerSteps[s.nNextStep++];
+    POINT pt{step.x, step.y};
+    if (step.hwnd)
+        ClientToScreen(step.hwnd, &pt);
+    s.ptCursor = pt;
+    in().abDown[VK_LBUTTON] = step.bLeftDown;
+    s.nVirtualNow += step.nAdvanceMs;
+}
+
+void poll() {
+    if (!testMode()) {
+        // The loop that polls takes no messages; Qt's events still become queued messages so
+        // that the buttons' state is current and the release waits in the queue.
+        pumpQt();
+        Qt::MouseButtons b = QGuiApplication::mouseButtons();
+        Input &input = in();
+        input.abDown[VK_LBUTTON] = b & Qt::LeftButton;
+        input.abDown[VK_RBUTTON] = b & Qt::RightButton;
+        input.abDown[VK_MBUTTON] = b & Qt::MiddleButton;
+        return;
+    }
+    if (state().fnPoll)
+        state().fnPoll();
+}
+
+HWND focusTarget(HWND hwnd) {
+    Input &input = in();
+    if (isLive(input.hwndFocus))
+        return input.hwndFocus;
+    if (isLive(input.hwndActive))
+        return input.hwndActive;
+    return hwnd;
+}
+
+LPARAM keyData(UINT uMsg, UINT uVk) {
+    LPARAM l = 1;
+    bool bUp = uMsg == WM_KEYUP || uMsg == WM_SYSKEYUP;
+    if (in().abDown[VK_MENU])
+        l |= (LPARAM)1 << 29;
+    if (bUp)
+        l |= ((LPARAM)1 << 30) | ((LPARAM)1 << 31);
+    else if (in().abDown[uVk & 0xFF])
+        l |= (LPARAM)1 << 30; // the key was already down: a repeat
+    return l;
+}
+
+} // namespace
+
+void setButtonState(UINT uVk, bool bDown) {
+    in().abDown[uVk & 0xFF] = bDown;
+}
+
+POINT cursorNow() {
+    if (testMode())
+        return state().ptCursor;
+    if (!QCoreApplication::instance())
+        return POINT{0, 0};
+    QPoint pt = QCursor::pos();
+    return POINT{pt.x(), pt.y()};
+}
+
+void noteInputTaken(const MSG &) {
+    std::memcpy(in().abAtMsg, in().abDown, sizeof in().abAtMsg);
+}
+
+void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest) {
+    Input &input = in();
+    if (bFromTest) {
+        state().ptCursor = ptScreen;
+        followButtons(uMsg);
+    }
+    HWND hwnd = isLive(input.hwndCapture) ? input.hwndCapture : hwndHit;
+    if (!isLive(hwnd) || !enabledChain(hwnd))
+        return;
+    bool bActivating = !isLive(input.hwndCapture) && isButtonDown(uMsg) && needsActivation(hwnd);
+    if (isButtonDown(uMsg))
+        input.hwndSystemActivated = nullptr;
+    if ((uMsg == WM_LBUTTONDBLCLK || uMsg == WM_RBUTTONDBLCLK || uMsg == WM_MBUTTONDBLCLK) &&
+        !(hwnd->pClass->style & CS_DBLCLKS))
+        uMsg -= 2; // a second press, for a class that asked for no double clicks
+    POINT pt = ptScreen;
+    ScreenToClient(hwnd, &pt);
+    QueuedMessage qm;
+    qm.msg = MSG{hwnd, uMsg, mouseKeys(), MAKELPARAM(pt.x, pt.y), now(), ptScreen};
+    qm.bInput = true;
+    qm.bActivating = bActivating;
+    postInput(qm);
+}
+
+void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText, bool bFromTest) {
+    hwnd = focusTarget(hwnd);
+    if (!isLive(hwnd) || !enabledChain(hwnd))
+        return;
+    bool bDown = uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN;
+    // Alt held (or F10) makes system keys, which the menus and the close request listen to.
+    bool bSystem = (in().abDown[VK_MENU] && uVk != VK_MENU) || uVk == VK_F10;
+    if (uVk == VK_MENU)
+        bSystem = true;
+    if (bSystem)
+        uMsg = bDown ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+    QueuedMessage qm;
+    qm.msg = MSG{hwnd, uMsg, uVk, keyData(uMsg, uVk), now(), cursorNow()};
+    qm.bInput = true;
+    qm.szText = szText;
+    (void)bFromTest;
+    setButtonState(uVk, bDown);
+    postInput(qm);
+}
+
+bool mouseActivate(HWND hwnd, UINT uMsg, bool bActivating) {
+    if (!bActivating || !isLive(hwnd))
+        return true;
+    HWND hwndTop = topLevelOf(hwnd);
+    Input &input = in();
+    input.hwndSystemActivated = nullptr;
+    LRESULT r = callProc(hwnd, WM_MOUSEACTIVATE, (WPARAM)hwndTop, MAKELPARAM(HTCLIENT, uMsg));
+    if ((r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) && isLive(hwndTop) &&
+        !(hwndTop->dwStyle & WS_DISABLED))
+        activate(hwndTop, WA_CLICKACTIVE);
+    return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
+}
+
+void activate(HWND hwnd, int nCode) {
+    Input &input = in();
+    hwnd = topLevelOf(hwnd);
+    if (hwnd == input.hwndActive)
+        return;
+    HWND hwndOld = input.hwndActive;
+    input.hwndActive = hwnd;
+    if (isLive(hwndOld))
+        callProc(hwndOld, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(hwndOld)), (LPARAM)hwnd);
+    if (!isLive(hwnd)) {
+        if (input.hwndFocus)
+            SetFocus(nullptr);
+        return;
+    }
+    if (!testMode() && hwnd->pFrame && hwnd->pFrame->isVisible())
+        hwnd->pFrame->activateWindow();
+    callProc(hwnd, WM_ACTIVATE, MAKEWPARAM(nCode, IsIconic(hwnd)), (LPARAM)hwndOld);
+}
+
+void systemActivated(HWND hwnd) {
+    if (testMode())
+        return; // tests make every activation themselves
+    Input &input = in();
+    if (!hwnd) {
+        if (QApplication::activeWindow() == nullptr)
+            activate(nullptr, WA_INACTIVE);
+        return;
+    }
+    if (!isLive(hwnd) || hwnd == input.hwndActive || (hwnd->dwStyle & WS_DISABLED))
+        return;
+    input.hwndSystemActivated = hwnd;
+    input.sinceSystemActivation.start();
+    activate(hwnd, WA_ACTIVE);
+}
+
+void windowGone(HWND hwnd) {
+    Input &input = in();
+    if (isLive(input.hwndCapture) &&
+        (input.hwndCapture == hwnd || IsChild(hwnd, input.hwndCapture)))
+        ReleaseCapture();
+    if (isLive(input.hwndFocus) && (input.hwndFocus == hwnd || IsChild(hwnd, input.hwndFocus)))
+        input.hwndFocus = nullptr;
+    if (input.hwndSystemActivated == hwnd)
+        input.hwndSystemActivated = nullptr;
+}
+
+void requestClose(HWND hwnd) {
+    if (!isLive(hwnd) || !closeAllowed(hwnd))
+        return;
+    QueuedMessage qm;
+    qm.msg = MSG{hwnd, WM_SYSCOMMAND, SC_CLOSE, 0, now(), cursorNow()};
+    qm.bInput = true; // a disabled window does not hear it
+    postInput(qm);
+}
+
+void noteQtFocus(HWND hwnd) {
+    in().hwndFocus = hwnd;
+}
+
+void resetInput() {
+    Input &input = in();
+    if (isLive(input.hwndCapture) && input.hwndCapture->pWidget)
+        input.hwndCapture->pWidget->releaseMouse();
+    input = Input();
+}
+
+} // namespace platform
+
+using namespace platform;
+
+short GetAsyncKeyState(int nVirtKey) {
+    poll();
+    return in().abDown[nVirtKey & 0xFF] ? (short)0x8000 : 0;
+}
+
+short GetKeyState(int nVirtKey) {
+    return in().abAtMsg[nVirtKey & 0xFF] ? (short)0x8000 : 0;
+}
+
+BOOL GetCursorPos(POINT *ppt) {
+    if (!ppt)
+        return FALSE;
+    if (testMode())
+        applyPointerStep();
+    poll();
+    *ppt = cursorNow();
+    return TRUE;
+}
+
+HWND SetCapture(HWND hwnd) {
+    Input &input = in();
+    HWND hwndOld = input.hwndCapture;
+    if (!isLive(hwnd))
+        return hwndOld;
+    if (isLive(hwndOld) && hwndOld != hwnd && hwndOld->pWidget)
+        hwndOld->pWidget->releaseMouse();
+    input.hwndCapture = hwnd;
+    if (!testMode() && hwnd->pWidget && hwnd->pWidget->isVisible())
+        hwnd->pWidget->grabMouse();
+    return hwndOld;
+}
+
+BOOL ReleaseCapture() {
+    Input &input = in();
+    HWND hwnd = input.hwndCapture;
+    input.hwndCapture = nullptr;
+    if (isLive(hwnd) && hwnd->pWidget && !testMode())
+        hwnd->pWidget->releaseMouse();
+    return TRUE;
+}
+
+HWND GetCapture() {
+    return isLive(in().hwndCapture) ? in().hwndCapture : nullptr;
+}
+
+HWND SetFocus(HWND hwnd) {
+    Input &input = in();
+    HWND hwndOld = isLive(input.hwndFocus) ? input.hwndFocus : nullptr;
+    if (hwnd && !isLive(hwnd))
+        return nullptr;
+    if (hwnd == hwndOld)
+        return hwndOld;
+    if (hwnd && topLevelOf(hwnd) != input.hwndActive) {
+        activate(hwnd, WA_ACTIVE);
+        if (input.hwndFocus == hwnd)
+            return hwndOld; // the activation already gave it the focus
+        hwndOld = isLive(input.hwndFocus) ? input.hwndFocus : nullptr;
+    }
+    input.hwndFocus = hwnd;
+    if (hwndOld)
+        callProc(hwndOld, WM_KILLFOCUS, (WPARAM)hwnd, 0);
+    if (isLive(hwnd) && input.hwndFocus == hwnd) {
+        QWidget *pWidget = hwnd->pSurface ? (QWidget *)hwnd->pSurface : hwnd->pWidget;
+        if (pWidget)
+            pWidget->setFocus(Qt::OtherFocusReason);
+        callProc(hwnd, WM_SETFOCUS, (WPARAM)hwndOld, 0);
+    }
+    return hwndOld;
+}
+
+HWND GetFocus() {
+    return isLive(in().hwndFocus) ? in().hwndFocus : nullptr;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+    HWND hwndOld = GetActiveWindow();
+    if (isLive(hwnd))
+        activate(hwnd, WA_ACTIVE);
+    return hwndOld;
+}
+
+HWND GetActiveWindow() {
+    return isLive(in().hwndActive) ? in().hwndActive : nullptr;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL bEnable) {
+    if (!isLive(hwnd))
+        return FALSE;
+    BOOL bWasDisabled = (hwnd->dwStyle & WS_DISABLED) != 0;
+    if (bWasDisabled == !bEnable)
+        return bWasDisabled;
+    if (bEnable)
+        hwnd->dwStyle &= ~WS_DISABLED;
+    else
+        hwnd->dwStyle |= WS_DISABLED;
+    if (!bEnable) {
+        Input &input = in();
+        if (isLive(input.hwndFocus) && (input.hwndFocus == hwnd || IsChild(hwnd, input.hwndFocus)))
+            SetFocus(nullptr);
+        if (input.hwndCapture == hwnd)
+            ReleaseCapture();
+    }
+    if (hwnd->pWidget)
+        hwnd->pWidget->setEnabled(bEnable);
+    callProc(hwnd, WM_ENABLE, bEnable, 0);
+    return bWasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    return isLive(hwnd) && !(hwnd->dwStyle & WS_DISABLED);
+}
+
+// ---- Test hooks ----
+
+void TestMouse(HWND hwnd, UINT uMsg, int x, int y) {
+    if (!isLive(hwnd))
+        return;
+    POINT pt{x, y};
+    ClientToScreen(hwnd, &pt);
+    enqueueMouse(hwnd, uMsg, pt, true);
+}
+
+void TestKey(UINT uVirtKey, bool bDown, char ch) {
+    QString szText = (bDown && ch) ? QString(QLatin1Char(ch)) : QString();
+    enqueueKey(nullptr, bDown ? WM_KEYDOWN : WM_KEYUP, uVirtKey, szText, true);
+}
+
+void TestCloseRequest(HWND hwnd) {
+    requestClose(hwnd);
+}
+
+void TestSetCursorPos(int x, int y) {
+    state().ptCursor = POINT{x, y};
+}
+
+void TestSetButton(UINT uVirtKey, bool bDown) {
+    setButtonState(uVirtKey, bDown);
+}
+
+void TestScriptPointer(const std::vector<TestPointerStep> &steps) {
+    state().pointerSteps = steps;
+    state().nNextStep = 0;
+}
+
+int TestPointerStepsLeft() {
+    TestState &s = state();
+    return (int)(s.pointerSteps.size() - s.nNextStep);
+}
+
+void TestSetPollHook(std::function<void()> fnPoll) {
+    state().fnPoll = std::move(fnPoll);
+}

@@ -1,0 +1,23 @@
+// Putting the window system back to its start between tests.
+#include "platform/gdi.h"
+
+namespace platform {
+
+void resetShell();
+
+void resetWindowSystem() {
+    // Only what earlier tests made is undone; a process that never made a window has nothing.
+    destroyAllSilently();
+    resetQueue();
+    resetTimers();
+    resetInput();
+    resetDialogs();
+    resetGdi();
+    resetShell();
+}
+
+} // namespace platform
+
+int TestDispatchPending() {
+    return platform::dispatchPending();
+}

@@ -1,0 +1,215 @@
+// The task's entry, starting other programs, the help window, and the 3-D library's calls.
+#include "platform/wnd.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTextBrowser>
+
+#include <cerrno>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+struct INSTANCE {
+    int nUnused;
+};
+
+namespace {
+
+INSTANCE s_instance{0};
+
+struct Shell {
+    std::set<pid_t> running; // programs started and not yet seen to end
+    std::vector<std::string> execLog;
+    QTextBrowser *pHelp = nullptr;
+    std::string szHelpPage;
+};
+
+Shell &sh() {
+    static Shell *p = new Shell;
+    return *p;
+}
+
+QString baseName(const QString &szProgram) {
+    int n = std::max(szProgram.lastIndexOf('/'), szProgram.lastIndexOf('\\'));
+    QString sz = szProgram.mid(n + 1);
+    if (sz.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        sz.chop(4);
+    return sz;
+}
+
+// The command as this system runs it: ".exe" names become the program beside this one (or on
+// the PATH), and the companion can be replaced for a test or an installation.
+QStringList resolve(const char *szCmdLine) {
+    QStringList args = QProcess::splitCommand(QString::fromLocal8Bit(szCmdLine));
+    if (args.isEmpty())
+        return args;
+    QString szName = baseName(args[0]);
+    const char *szPick = std::getenv("TALLYQUILL_PICKFILE");
+    if (szName.compare(QLatin1String("pickfile"), Qt::CaseInsensitive) == 0 && szPick && *szPick) {
+        QStringList pick = QProcess::splitCommand(QString::fromLocal8Bit(szPick));
+        return pick + args.mid(1);
+    }
+    if (args[0].contains('/') && !args[0].endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        return args;
+    QString szBeside = QCoreApplication::applicationDirPath() + "/" + szName;
+    args[0] = QFileInfo(szBeside).isExecutable() ? szBeside : szName;
+    return args;
+}
+
+QString helpDirectory() {
+    const char *szDir = std::getenv("TALLYQUILL_HELP_DIR");
+    if (szDir && *szDir)
+        return QString::fromLocal8Bit(szDir);
+    QString szApp = QCoreApplication::applicationDirPath();
+    const char *aszCandidates[] = {"/help", "/../share/tallyquill/help", "/../../src/res/help",
+                                   "/../../../src/res/help"};
+    for (const char *sz : aszCandidates) {
+        QString szPath = QDir::cleanPath(szApp + sz);
+        if (QFileInfo(szPath).isDir())
+            return szPath;
+    }
+    return QDir::cleanPath(szApp + "/help");
+}
+
+void closeHelp() {
+    Shell &shell = sh();
+    if (shell.pHelp)
+        shell.pHelp->hide();
+    shell.szHelpPage.clear();
+}
+
+BOOL showHelp(const QString &szPage) {
+    Shell &shell = sh();
+    if (!shell.pHelp) {
+        shell.pHelp = new QTextBrowser;
+        shell.pHelp->setWindowFlags(Qt::Window);
+        shell.pHelp->resize(560, 480);
+        shell.pHelp->setOpenExternalLinks(true);
+    }
+    QString szDir = helpDirectory();
+    QString szPath = szDir + "/" + szPage;
+    shell.pHelp->setSearchPaths(QStringList{szDir});
+    BOOL bFound = QFileInfo(szPath).isFile();
+    if (bFound) {
+        shell.pHelp->setSource(QUrl::fromLocalFile(szPath));
+        QString szTitle = shell.pHelp->documentTitle();
+        shell.pHelp->setWindowTitle(szTitle.isEmpty() ? QStringLiteral("Tallyquill Help")
+                                                      : szTitle);
+    } else {
+        shell.pHelp->setPlainText(
+            QStringLiteral("The help page %1 could not be found.").arg(szPath));
+        shell.pHelp->setWindowTitle(QStringLiteral("Tallyquill Help"));
+    }
+    shell.szHelpPage = szPath.toStdString();
+    shell.pHelp->show();
+    shell.pHelp->raise();
+    return bFound;
+}
+
+} // namespace
+
+HINSTANCE PlatformInstance() {
+    return &s_instance;
+}
+
+int PlatformRunWinMain(int argc, char **argv, WINMAINPROC pfnWinMain) {
+    static int s_argc = argc;
+    if (!QCoreApplication::instance()) {
+        QApplication *pApp = new QApplication(s_argc, argv);
+        pApp->setQuitOnLastWindowClosed(false);
+    }
+    std::string szCmdLine;
+    for (int i = 1; i < argc; i++) {
+        if (i > 1)
+            szCmdLine += ' ';
+        szCmdLine += argv[i];
+    }
+    return pfnWinMain(PlatformInstance(), nullptr, szCmdLine.data(), SW_SHOWNORMAL);
+}
+
+UINT WinExec(const char *szCmdLine, UINT) {
+    if (!szCmdLine)
+        return 2;
+    platform::ensureApp();
+    sh().execLog.push_back(szCmdLine);
+    QStringList args = resolve(szCmdLine);
+    if (args.isEmpty())
+        return 2;
+    std::vector<QByteArray> bytes;
+    for (const QString &sz : args)
+        bytes.push_back(sz.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return 2;
+    sh().running.insert(pid);
+    return (UINT)pid;
+}
+
+int GetModuleUsage(UINT uProgram) {
+    Shell &shell = sh();
+    pid_t pid = (pid_t)uProgram;
+    if (!shell.running.count(pid))
+        return 0;
+    int nStatus = 0;
+    pid_t r = waitpid(pid, &nStatus, WNOHANG);
+    if (r == 0)
+        return 1;
+    shell.running.erase(pid);
+    return 0;
+}
+
+BOOL WinHelp(HWND, const char *, UINT uCommand, DWORD dwData) {
+    platform::ensureApp();
+    switch (uCommand) {
+    case HELP_QUIT:
+        closeHelp();
+        return TRUE;
+    case HELP_CONTEXT:
+        return showHelp(QStringLiteral("topic%1.html").arg(dwData));
+    case HELP_CONTENTS:
+    case HELP_HELPONHELP:
+        return showHelp(QStringLiteral("contents.html"));
+    }
+    return FALSE;
+}
+
+BOOL Ctl3dRegister(HINSTANCE) {
+    return TRUE;
+}
+
+BOOL Ctl3dAutoSubclass(HINSTANCE) {
+    return TRUE;
+}
+
+BOOL Ctl3dUnregister(HINSTANCE) {
+    return TRUE;
+}
+
+// ---- Test hooks ----
+
+const std::vector<std::string> &TestWinExecLog() {
+    return sh().execLog;
+}
+
+std::string TestHelpPage() {
+    return sh().szHelpPage;
+}
+
+namespace platform {
+
+void resetShell() {
+    closeHelp();
+    sh().execLog.clear();
+}
+
+} // namespace platform

@@ -1,0 +1,250 @@
+// The layer's own records behind the handles of win.h, and the functions its files share.
+// Private to src/platform; the only header besides the widgets' that includes Qt.
+#pragma once
+
+#include "platform/hooks.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class FrameWidget;
+class SurfaceWidget;
+
+struct WindowClass {
+    std::string szName;
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    int cbClsExtra = 0;
+    int cbWndExtra = 0;
+    HINSTANCE hInstance = nullptr;
+    HICON hIcon = nullptr;
+    HCURSOR hCursor = nullptr;
+    HBRUSH hbrBackground = nullptr;
+    std::string szMenuName;
+    int nControl = 0; // CONTROL_* for the layer's own control classes, else 0
+};
+
+// The control classes the layer provides with Qt widgets.
+enum {
+    CONTROL_NONE,
+    CONTROL_BUTTON,
+    CONTROL_EDIT,
+    CONTROL_STATIC,
+    CONTROL_DIALOG,
+    CONTROL_DESKTOP
+};
+
+// A standard scroll bar of a window (WS_VSCROLL, WS_HSCROLL).
+struct ScrollBarState {
+    int nMin = 0;
+    int nMax = 0;
+    int nPos = 0;
+};
+
+// What a dialog window keeps besides its window record.
+struct DialogState {
+    DLGPROC pfnDlgProc = nullptr;
+    std::string szTemplate; // the template's name, as resources are named
+    bool bModal = false;
+    bool bEnded = false; // EndDialog was called
+    int nResult = 0;
+    int nDefId = 0; // DM_SETDEFID's choice; 0: the BS_DEFPUSHBUTTON control's id
+    int nBaseX = 0; // the dialog font's base units
+    int nBaseY = 0;
+};
+
+} // namespace platform
+
+struct WND {
+    platform::WindowClass *pClass = nullptr;
+    WNDPROC lpfnWndProc = nullptr;
+    DWORD dwStyle = 0; // WS_VISIBLE, WS_DISABLED and WS_MINIMIZE are the window's state
+    std::string szText;
+    HWND hwndParent = nullptr; // WS_CHILD windows only
+    HWND hwndOwner = nullptr;  // other windows only
+    HMENU hMenu = nullptr;     // menu bar of a top-level window
+    int nId = 0;               // control id of a child window
+    HINSTANCE hInstance = nullptr;
+    long nSerial = 0; // creation order
+
+    // Outer rectangle: screen coordinates, or the parent's client coordinates for a child.
+    RECT rcWindow{0, 0, 0, 0};
+    // Client rectangle relative to rcWindow's top-left corner, as WM_NCCALCSIZE left it.
+    RECT rcClient{0, 0, 0, 0};
+    RECT rcNormal{0, 0, 0, 0};  // rcWindow before minimizing
+    bool bSizeMoveSent = false; // WM_SIZE and WM_MOVE have been sent once
+    bool bCreated = false;      // WM_CREATE has returned
+    bool bDestroying = false;
+    bool bCloseBlocked = false; // the system menu has no enabled Close
+
+    std::map<int, LONG_PTR> words;
+    std::vector<std::pair<std::string, HANDLE>> props;
+
+    QImage img; // the backing image of the client area
+    QRegion rgnInvalid;
+    bool bErase = false; // an invalidation asked for erasing
+
+    QWidget *pWidget = nullptr;                  // outermost widget: frame, surface or control
+    platform::FrameWidget *pFrame = nullptr;     // top-level windows: the Qt window
+    platform::SurfaceWidget *pSurface = nullptr; // the client area's widget
+    bool bEmbedded = false; // an owned popup placed inside its owner's Qt window
+    QPoint ptEmbed;         // its place relative to the owner's outer top-left
+    QMargins mPlaced;       // the desktop's frame the Qt window was last placed with
+
+    HMENU hSysMenu = nullptr;
+    platform::ScrollBarState sbVert, sbHorz;
+    platform::DialogState *pDialog = nullptr; // dialogs and their controls' bookkeeping
+};
+
+namespace platform {
+
+// ---- Application and windows (window.cpp) ----
+
+// Makes sure a QApplication exists; without a display, the offscreen platform is used.
+void ensureApp();
+bool isLive(HWND hwnd);
+// Every window that exists, in creation order.
+const std::vector<HWND> &allWindows();
+bool isTopLevel(HWND hwnd);
+// The top-level window a window lies in (itself for a top-level one).
+HWND topLevelOf(HWND hwnd);
+// Destroys every window without a message, for TestReset.
+void destroyAllSilently();
+WindowClass *findClass(const char *szName);
+LRESULT callProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+// ---- Geometry (geometry.cpp) ----
+
+int width(const RECT &rc);
+int height(const RECT &rc);
+// Client area's top-left corner in screen coordinates.
+POINT clientOrigin(HWND hwnd);
+QRect toQRect(const RECT &rc);
+RECT toRECT(const QRect &rc);
+// Puts the Qt widgets where the model says the window is.
+void placeWidgets(HWND hwnd);
+// Sends WM_NCCALCSIZE and lays out the frame; sends WM_SIZE when the client size changed or
+// bForceSize, and WM_MOVE when the client origin moved or bForceMove.
+void recalcFrame(HWND hwnd, bool bForceSize, bool bForceMove);
+void sendSizeMove(HWND hwnd);
+// The desktop changed a top-level window's geometry or state.
+void frameChangedBySystem(HWND hwnd);
+void defaultNcCalcSize(HWND hwnd, RECT *prc);
+QMargins frameMargins(HWND hwnd);
+void showInternal(HWND hwnd, int nCmdShow);
+QRect screenRect();
+
+// ---- Queue (queue.cpp) ----
+
+struct QueuedMessage {
+    MSG msg;
+    bool bInput = false;      // made from the mouse or keyboard
+    bool bActivating = false; // a button press that may have to activate its window first
+    QString szText;           // key-down: the text the key types
+};
+void postInput(const QueuedMessage &qm);
+// Work the desktop asked for (geometry, activation, close requests); runs inside GetMessage and
+// PeekMessage, where a window procedure may be called, as the system's sent messages are.
+void deferSystem(std::function<void()> fn);
+void removeMessagesFor(HWND hwnd);
+void resetQueue();
+// Dispatches every message that is there without waiting; returns how many.
+int dispatchPending();
+// Qt events that arrived are turned into queued messages; no window procedure runs.
+void pumpQt();
+DWORD messageTime();
+
+// ---- Painting (paint.cpp) ----
+
+void resizeImage(HWND hwnd, bool bHRedraw, bool bVRedraw);
+// InvalidateRect without the record of the model's calls.
+BOOL invalidate(HWND hwnd, const RECT *prc, BOOL bErase);
+bool needsPaint(HWND hwnd);
+void flushToScreen(HWND hwnd, const QRect &rc);
+QImage &imageOf(HWND hwnd);
+
+// ---- Input, focus, activation (input.cpp) ----
+
+void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest);
+void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText, bool bFromTest);
+// Decides activation for a button press taken off the queue; false when the click is eaten.
+bool mouseActivate(HWND hwnd, UINT uMsg, bool bActivating);
+void activate(HWND hwnd, int nCode);
+void systemActivated(HWND hwnd);
+void windowGone(HWND hwnd);
+void setButtonState(UINT uVk, bool bDown);
+// The pointer position without looking at new events.
+POINT cursorNow();
+// Key and button state as of the input message last taken (GetKeyState).
+void noteInputTaken(const MSG &msg);
+void requestClose(HWND hwnd);
+void resetInput();
+
+// ---- Timers and the clock (timer.cpp) ----
+
+DWORD now();
+bool virtualClock();
+// The earliest due timer matching the filter, made into a message; false when none is due.
+bool takeTimer(MSG *pMsg, HWND hwndFilter, bool bRemove);
+// Milliseconds until the next timer is due (-1: no timer).
+long msToNextTimer(HWND hwndFilter);
+void advanceToNextTimer(HWND hwndFilter);
+void killTimersOf(HWND hwnd);
+void resetTimers();
+
+// ---- Menus (menu.cpp) ----
+
+void buildMenuBar(HWND hwnd);
+void destroyMenuOf(HWND hwnd);
+bool closeAllowed(HWND hwnd);
+void showSystemMenu(HWND hwnd);
+
+// ---- Standard scroll bars (scrollbar.cpp) ----
+
+void layoutScrollBars(HWND hwnd, const QRect &rcClientInFrame);
+int scrollBarExtent();
+
+// ---- Dialogs and controls (dialog.cpp, controls.cpp) ----
+
+QWidget *createControlWidget(HWND hwnd, QWidget *pParent);
+LRESULT controlProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+LRESULT dialogFrameProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+void registerBuiltinClasses();
+void resetDialogs();
+
+// ---- GDI (gdi.cpp, font.cpp) ----
+
+QFont systemFixedFont();
+QColor toQColor(COLORREF cr);
+COLORREF fromQColor(const QColor &c);
+COLORREF sysColor(int nIndex);
+// The colour of a brush handle, which may also be (HBRUSH)(COLOR_xxx + 1); false for none.
+bool brushColor(HBRUSH hbr, QColor *pColor);
+int displayDpi();
+void endPaintersOn(QImage *pImage);
+void resetGdi();
+
+// ---- Cursors and icons (cursor.cpp) ----
+
+Qt::CursorShape cursorShapeOf(HCURSOR hCursor);
+QPixmap iconPixmap(HICON hIcon);
+// The focus moved inside Qt (a dialog control took it with Tab or a click).
+void noteQtFocus(HWND hwnd);
+
+// ---- Test support ----
+
+void recordDraw(const char *szCall, HDC hdc, int x, int y, int x2, int y2,
+                const std::string &szText);
+HWND windowOfDC(HDC hdc);
+
+} // namespace platform
