@@ -33,7 +33,8 @@ QPen qpen(PenImpl *pPen) {
         return QPen(Qt::NoPen);
     QPen pen(toQColor(pPen->cr));
     pen.setWidth(pPen->nWidth <= 1 ? 0 : pPen->nWidth);
-    pen.setCapStyle(Qt::FlatCap);
+    if (pPen->nWidth > 1)
+        pen.setCapStyle(Qt::FlatCap);
     if (pPen->nStyle == PS_DASH)
         pen.setStyle(Qt::DashLine);
     else if (pPen->nStyle == PS_DOT)

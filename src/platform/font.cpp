@@ -42,9 +42,20 @@ int pixelSizeForCell(QFont font, int nCell) {
     return nSize;
 }
 
+// Whole-pixel advances without kerning, so that n characters of a fixed font take exactly n
+// average widths, as the program's column arithmetic expects.
 void plain(QFont &font) {
     font.setKerning(false);
     font.setStyleStrategy(QFont::PreferDefault);
+    font.setHintingPreference(QFont::PreferFullHinting);
+}
+
+// Measured rather than asked: Qt calls some monospaced faces proportional.
+bool isFixedPitch(const QFont &font) {
+    QFontMetrics fm(font);
+    int n = fm.horizontalAdvance(QLatin1Char('x'));
+    return fm.horizontalAdvance(QLatin1Char('i')) == n &&
+           fm.horizontalAdvance(QLatin1Char('W')) == n;
 }
 
 // Text with the mnemonic marks taken out ("&&" stays one "&").
@@ -82,6 +93,8 @@ QFont systemFixedFont() {
         return *pFont;
     ensureApp();
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The face the generic name resolves to, so that its name can be stored and asked for again.
+    font.setFamily(QFontInfo(font).family());
     if (font.pixelSize() <= 0)
         font.setPixelSize(std::max(1, (int)std::lround(font.pointSizeF() * displayDpi() / 72.0)));
     font.setFixedPitch(true);
@@ -135,7 +148,7 @@ LOGFONT logFontOf(const QFont &font) {
     lf.lfStrikeOut = font.strikeOut();
     lf.lfCharSet = ANSI_CHARSET;
     lf.lfPitchAndFamily =
-        info.fixedPitch() ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
+        isFixedPitch(font) ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
     QByteArray face = info.family().toLatin1().left(LF_FACESIZE - 1);
     std::memcpy(lf.lfFaceName, face.constData(), (size_t)face.size());
     return lf;
@@ -214,7 +227,7 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC *ptm) {
     ptm->tmUnderlined = font.underline();
     ptm->tmStruckOut = font.strikeOut();
     // The system's odd convention: the bit is set for a proportional font.
-    ptm->tmPitchAndFamily = info.fixedPitch() ? FF_MODERN : (TMPF_FIXED_PITCH | FF_SWISS);
+    ptm->tmPitchAndFamily = isFixedPitch(font) ? FF_MODERN : (TMPF_FIXED_PITCH | FF_SWISS);
     ptm->tmCharSet = ANSI_CHARSET;
     return TRUE;
 }

@@ -1150,3 +1150,33 @@ BOOL WinHelp(HWND hwnd, const char *szHelpFile, UINT uCommand, DWORD dwData);
 BOOL Ctl3dRegister(HINSTANCE hInstance);
 BOOL Ctl3dAutoSubclass(HINSTANCE hInstance);
 BOOL Ctl3dUnregister(HINSTANCE hInstance);
+
+// Raster operations: how source (S), the DC's brush (P) and destination (D) combine.
+#define SRCCOPY 0x00CC0020L   // S
+#define SRCPAINT 0x00EE0086L  // S | D
+#define SRCAND 0x008800C6L    // S & D
+#define SRCINVERT 0x00660046L // S ^ D
+#define SRCERASE 0x00440328L  // S & ~D
+#define NOTSRCCOPY 0x00330008L
+#define PATCOPY 0x00F00021L   // P
+#define PATINVERT 0x005A0049L // P ^ D
+#define DSTINVERT 0x00550009L // ~D
+#define BLACKNESS 0x00000042L
+#define WHITENESS 0x00FF0062L
+
+// A bitmap compatible with hdc: monochrome for a memory DC that still holds its first 1 x 1
+// bitmap, as the system makes it, in colour otherwise.
+HBITMAP CreateCompatibleBitmap(HDC hdc, int nWidth, int nHeight);
+// nBitsPerPixel 1 makes a monochrome bitmap from rows of bits (each row a whole number of
+// 16-bit words, the high bit leftmost, 1 white); pvBits NULL leaves it black.
+HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitsPerPixel, const void *pvBits);
+// A bitmap resource (PlatformAddBitmaps); one that holds only black and white is monochrome.
+HBITMAP LoadBitmap(HINSTANCE hInstance, const char *szBitmapName);
+// Between a monochrome and a colour device, black stands for the destination DC's text colour
+// and white for its background colour; from colour to monochrome, the source DC's background
+// colour becomes white and every other colour black.
+BOOL BitBlt(HDC hdcDest, int x, int y, int nWidth, int nHeight, HDC hdcSrc, int xSrc, int ySrc,
+            DWORD dwRop);
+BOOL StretchBlt(HDC hdcDest, int x, int y, int nWidth, int nHeight, HDC hdcSrc, int xSrc, int ySrc,
+                int nWidthSrc, int nHeightSrc, DWORD dwRop);
+BOOL PatBlt(HDC hdc, int x, int y, int nWidth, int nHeight, DWORD dwRop);

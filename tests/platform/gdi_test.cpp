@@ -1,0 +1,342 @@
+// GDI: the system fixed font and LOGFONT fonts, text metrics, text output with colours and
+// background modes, lines and rectangles, stock objects, colours of the display.
+#include "platform_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+const COLORREF WHITE = RGB(255, 255, 255);
+const COLORREF BLACK = RGB(0, 0, 0);
+const COLORREF GRAY = RGB(192, 192, 192);
+
+TEXTMETRIC metricsOf(HFONT hFont) {
+    HDC hdc = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    HGDIOBJ hOld = SelectObject(hdc, hFont);
+    TEXTMETRIC tm{};
+    GetTextMetrics(hdc, &tm);
+    SelectObject(hdc, hOld);
+    DeleteDC(hdc);
+    return tm;
+}
+
+} // namespace
+
+class GdiTest : public PlatformTest {
+  protected:
+    HWND hwnd = nullptr;
+    HDC hdc = nullptr;
+    // A shown window, all white, with a DC on it.
+    void canvas(int cx = 200, int cy = 60) {
+        hwnd = make(WS_POPUP, nullptr, 0, 0, cx, cy);
+        ShowWindow(hwnd, SW_SHOWNA);
+        TestDispatchPending();
+        hdc = GetDC(hwnd);
+        RECT rc{0, 0, cx, cy};
+        FillRect(hdc, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    }
+    void TearDown() override {
+        if (hdc)
+            ReleaseDC(hwnd, hdc);
+        PlatformTest::TearDown();
+    }
+    COLORREF at(int x, int y) { return TestWindowPixel(hwnd, x, y); }
+    int countOf(COLORREF cr, const RECT &rc) {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; y++)
+            for (int x = rc.left; x < rc.right; x++)
+                n += at(x, y) == cr;
+        return n;
+    }
+};
+
+TEST_F(GdiTest, TheSystemFixedFontDescribesItselfInFiftyBytes) {
+    HFONT hFixed = (HFONT)GetStockObject(SYSTEM_FIXED_FONT);
+    LOGFONT lf;
+    std::memset(&lf, 0x55, sizeof lf);
+    EXPECT_EQ(sizeof(LOGFONT), 50u);
+    EXPECT_EQ(GetObject(hFixed, 50, &lf), 50);
+    EXPECT_EQ(lf.lfPitchAndFamily & 3, FIXED_PITCH);
+    EXPECT_NE(lf.lfFaceName[0], '\0');
+    EXPECT_EQ(lf.lfFaceName[LF_FACESIZE - 1], '\0');
+    TEXTMETRIC tmFixed = metricsOf(hFixed);
+    EXPECT_GT(tmFixed.tmAveCharWidth, 0);
+    EXPECT_EQ(tmFixed.tmBreakChar, ' ');
+    EXPECT_EQ(tmFixed.tmPitchAndFamily & TMPF_FIXED_PITCH, 0); // clear means fixed
+    // Height 0 is the face's own size: the same font again.
+    lf.lfHeight = 0;
+    lf.lfWidth = 0;
+    HFONT hFont = CreateFontIndirect(&lf);
+    TEXTMETRIC tm = metricsOf(hFont);
+    EXPECT_EQ(tm.tmAveCharWidth, tmFixed.tmAveCharWidth);
+    EXPECT_EQ(tm.tmHeight, tmFixed.tmHeight);
+    DeleteObject(hFont);
+}
+
+TEST_F(GdiTest, LogfontHeightsAskForCharacterOrCellHeight) {
+    LOGFONT lf{};
+    lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    for (short nHeight : {-13, -20, -27}) {
+        lf.lfHeight = nHeight;
+        HFONT hFont = CreateFontIndirect(&lf);
+        TEXTMETRIC tm = metricsOf(hFont);
+        EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -nHeight) << nHeight;
+        DeleteObject(hFont);
+    }
+    for (short nHeight : {14, 20, 30}) {
+        lf.lfHeight = nHeight;
+        HFONT hFont = CreateFontIndirect(&lf);
+        TEXTMETRIC tm = metricsOf(hFont);
+        EXPECT_LE(tm.tmHeight, nHeight) << nHeight;
+        EXPECT_GE(tm.tmHeight, nHeight - 2) << nHeight;
+        DeleteObject(hFont);
+    }
+    // Bigger asks give wider fixed characters.
+    lf.lfHeight = -10;
+    HFONT hSmall = CreateFontIndirect(&lf);
+    lf.lfHeight = -30;
+    HFONT hBig = CreateFontIndirect(&lf);
+    EXPECT_LT(metricsOf(hSmall).tmAveCharWidth, metricsOf(hBig).tmAveCharWidth);
+    DeleteObject(hSmall);
+    DeleteObject(hBig);
+}
+
+TEST_F(GdiTest, OpaqueTextFillsItsCellsTransparentTextDoesNot) {
+    canvas();
+    SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
+    TEXTMETRIC tm;
+    GetTextMetrics(hdc, &tm);
+    SIZE size;
+    GetTextExtentPoint(hdc, "MMMM", 4, &size);
+    EXPECT_EQ(size.cx, 4 * tm.tmAveCharWidth);
+    EXPECT_EQ(size.cy, tm.tmHeight);
+    SetBkColor(hdc, GRAY);
+    SetTextColor(hdc, RGB(255, 0, 0));
+    TextOut(hdc, 10, 5, "MMMM", 4);
+    EXPECT_EQ(at(10, 5), GRAY);
+    EXPECT_EQ(at(10 + size.cx - 1, 5 + size.cy - 1), GRAY);
+    EXPECT_EQ(at(10 + size.cx, 5), WHITE);
+    EXPECT_EQ(at(10, 5 + size.cy), WHITE);
+    RECT rcCells{10, 5, 10 + size.cx, 5 + size.cy};
+    EXPECT_GT(countOf(RGB(255, 0, 0), rcCells), 0);
+    SetBkMode(hdc, TRANSPARENT);
+    TextOut(hdc, 100, 5, "MMMM", 4);
+    EXPECT_EQ(at(100, 5), WHITE);
+}
+
+TEST_F(GdiTest, TextAlignmentPlacesTheCellsAroundThePoint) {
+    canvas();
+    SetBkColor(hdc, BLACK);
+    SIZE size;
+    GetTextExtentPoint(hdc, "Page", 4, &size);
+    SetTextAlign(hdc, TA_CENTER | TA_TOP);
+    TextOut(hdc, 100, 0, "Page", 4);
+    EXPECT_EQ(at(100 - size.cx / 2, 0), BLACK);
+    EXPECT_EQ(at(100 - size.cx / 2 - 1, 0), WHITE);
+    EXPECT_EQ(GetTextAlign(hdc), (UINT)(TA_CENTER | TA_TOP));
+}
+
+TEST_F(GdiTest, DrawTextCentresOneLineInTheRectangle) {
+    canvas();
+    SetBkColor(hdc, BLACK);
+    SIZE size;
+    GetTextExtentPoint(hdc, "Tip", 3, &size);
+    RECT rc{0, 0, 200, 60};
+    EXPECT_EQ(DrawText(hdc, "Tip", -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE), size.cy);
+    int x = (200 - size.cx) / 2, y = (60 - size.cy) / 2;
+    EXPECT_EQ(at(x, y), BLACK);
+    EXPECT_EQ(at(x - 1, y), WHITE);
+    RECT rcCalc{5, 5, 5, 5};
+    DrawText(hdc, "&Tip", -1, &rcCalc, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(rcCalc.right - rcCalc.left, size.cx); // the mnemonic mark takes no room
+}
+
+TEST_F(GdiTest, LinesLeaveOutTheirEndAndRectanglesTheirRightAndBottom) {
+    canvas(40, 40);
+    MoveToEx(hdc, 0, 5, nullptr);
+    LineTo(hdc, 10, 5);
+    EXPECT_EQ(at(0, 5), BLACK);
+    EXPECT_EQ(at(9, 5), BLACK);
+    EXPECT_EQ(at(10, 5), WHITE);
+    LineTo(hdc, 10, 15);
+    EXPECT_EQ(at(10, 14), BLACK);
+    EXPECT_EQ(at(10, 15), WHITE);
+    LineTo(hdc, 0, 25); // a diagonal
+    EXPECT_EQ(at(5, 20), BLACK);
+    EXPECT_EQ(at(0, 25), WHITE);
+    HBRUSH hbr = CreateSolidBrush(GRAY);
+    HGDIOBJ hOld = SelectObject(hdc, hbr);
+    Rectangle(hdc, 20, 20, 30, 30);
+    EXPECT_EQ(at(20, 20), BLACK);
+    EXPECT_EQ(at(29, 29), BLACK);
+    EXPECT_EQ(at(30, 30), WHITE);
+    EXPECT_EQ(at(25, 25), GRAY);
+    SelectObject(hdc, GetStockObject(NULL_PEN));
+    Rectangle(hdc, 0, 30, 10, 40);
+    EXPECT_EQ(at(0, 30), GRAY);
+    EXPECT_EQ(at(8, 38), GRAY);
+    EXPECT_EQ(at(9, 39), WHITE);
+    SelectObject(hdc, hOld);
+    DeleteObject(hbr);
+}
+
+TEST_F(GdiTest, ObjectsSelectedCannotBeDeletedAndStockOnesNeverGo) {
+    int nBefore = TestGdiObjectCount();
+    HDC hdcMem = CreateCompatibleDC(nullptr);
+    HPEN hPen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    HBRUSH hbr = CreateSolidBrush(RGB(4, 5, 6));
+    EXPECT_EQ(TestGdiObjectCount(), nBefore + 3);
+    HGDIOBJ hOldPen = SelectObject(hdcMem, hPen);
+    EXPECT_EQ(hOldPen, GetStockObject(BLACK_PEN));
+    EXPECT_FALSE(DeleteObject(hPen));
+    EXPECT_EQ(SelectObject(hdcMem, hOldPen), hPen);
+    EXPECT_TRUE(DeleteObject(hPen));
+    EXPECT_FALSE(DeleteObject(hPen)); // gone
+    EXPECT_TRUE(DeleteObject(hbr));
+    EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH)));
+    EXPECT_NE(GetStockObject(WHITE_BRUSH), nullptr);
+    DeleteDC(hdcMem);
+    EXPECT_EQ(TestGdiObjectCount(), nBefore);
+    TestFailAllocation("CreateSolidBrush");
+    EXPECT_EQ(CreateSolidBrush(0), nullptr);
+}
+
+TEST_F(GdiTest, NearestColourFollowsTheDisplaysDepth) {
+    struct Case {
+        int nBits;
+        COLORREF cr, want;
+    };
+    const Case cases[] = {
+        {24, RGB(248, 192, 160), RGB(248, 192, 160)}, {8, RGB(192, 220, 192), RGB(192, 220, 192)},
+        {8, RGB(166, 202, 240), RGB(166, 202, 240)},  {8, RGB(248, 192, 160), RGB(192, 192, 192)},
+        {4, RGB(192, 220, 192), RGB(192, 192, 192)},  {4, RGB(255, 255, 0), RGB(255, 255, 0)},
+        {4, RGB(0, 250, 250), RGB(0, 255, 255)},
+    };
+    HDC hdcScreen = GetDC(nullptr);
+    for (const Case &c : cases) {
+        TestSetDisplayBits(c.nBits);
+        EXPECT_EQ(GetNearestColor(hdcScreen, c.cr), c.want) << c.nBits << " " << std::hex << c.cr;
+    }
+    TestSetDisplayBits(4);
+    EXPECT_EQ(GetDeviceCaps(hdcScreen, NUMCOLORS), 16);
+    EXPECT_GT(GetDeviceCaps(hdcScreen, LOGPIXELSY), 0);
+    ReleaseDC(nullptr, hdcScreen);
+}
+
+TEST_F(GdiTest, SystemColourBrushesFollowTheColours) {
+    int anIndex[] = {COLOR_MENU};
+    COLORREF acr[] = {RGB(10, 20, 30)};
+    SetSysColors(1, anIndex, acr);
+    EXPECT_EQ(GetSysColor(COLOR_MENU), RGB(10, 20, 30));
+    canvas(20, 20);
+    RECT rc{0, 0, 20, 20};
+    FillRect(hdc, &rc, (HBRUSH)(uintptr_t)(COLOR_MENU + 1));
+    EXPECT_EQ(at(5, 5), RGB(10, 20, 30));
+    FillRect(hdc, &rc, GetSysColorBrush(COLOR_MENU));
+    EXPECT_EQ(at(5, 5), RGB(10, 20, 30));
+}
+
+TEST_F(GdiTest, TheRecordingDcLogsCallsWithTheirColours) {
+    canvas();
+    TestRecordDrawing(true);
+    SetTextColor(hdc, RGB(0, 0, 255));
+    SetBkColor(hdc, GRAY);
+    TextOut(hdc, 8, 16, "abc", 3);
+    RECT rc{1, 2, 3, 4};
+    FillRect(hdc, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    const std::vector<TestDrawCall> &log = TestDrawLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].szCall, "TextOut");
+    EXPECT_EQ(log[0].hwnd, hwnd);
+    EXPECT_EQ(log[0].x, 8);
+    EXPECT_EQ(log[0].y, 16);
+    EXPECT_EQ(log[0].szText, "abc");
+    EXPECT_EQ(log[0].crText, RGB(0, 0, 255));
+    EXPECT_EQ(log[0].crBk, GRAY);
+    EXPECT_EQ(log[0].nBkMode, OPAQUE);
+    EXPECT_EQ(log[1].szCall, "FillRect");
+    EXPECT_EQ(log[1].crFill, BLACK);
+    EXPECT_EQ(log[1].x2, 3);
+    TestRecordDrawing(false);
+    TextOut(hdc, 0, 0, "x", 1);
+    EXPECT_EQ(TestDrawLog().size(), 2u);
+    TestRecordDrawing(true);
+    EXPECT_TRUE(TestDrawLog().empty());
+}
+
+TEST_F(GdiTest, AnInformationContextMeasuresAndDrawsNothing) {
+    HDC hdcInfo = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(hdcInfo, nullptr);
+    EXPECT_TRUE(TextOut(hdcInfo, 0, 0, "x", 1));
+    EXPECT_EQ(GetPixel(hdcInfo, 0, 0), CLR_INVALID);
+    EXPECT_EQ(CreateIC("PRINTER-THAT-IS-NOT", nullptr, nullptr, nullptr), nullptr);
+    DeleteDC(hdcInfo);
+    EXPECT_FALSE(DeleteDC(hdcInfo));
+}
+
+TEST_F(GdiTest, MaskAndPictureDrawTransparentlyAsTheToolbarDoesIt) {
+    canvas(20, 20);
+    RECT rcAll{0, 0, 20, 20};
+    FillRect(hdc, &rcAll, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
+    // A 4 x 4 red picture whose mask lets only its left half through (black = picture).
+    HDC hdcMem = CreateCompatibleDC(hdc);
+    HBITMAP hbmPicture = CreateCompatibleBitmap(hdc, 4, 4);
+    HGDIOBJ hOld = SelectObject(hdcMem, hbmPicture);
+    RECT rc4{0, 0, 4, 4};
+    HBRUSH hbrRed = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(hdcMem, &rc4, hbrRed);
+    // Rows of 16-bit words, high bit leftmost: columns 2 and 3 white.
+    const BYTE abMask[8] = {0x30, 0, 0x30, 0, 0x30, 0, 0x30, 0};
+    HBITMAP hbmMask = CreateBitmap(4, 4, 1, 1, abMask);
+    SetBkColor(hdc, RGB(255, 255, 255));
+    SetTextColor(hdc, RGB(0, 0, 0));
+    BitBlt(hdc, 5, 5, 4, 4, hdcMem, 0, 0, SRCINVERT);
+    SelectObject(hdcMem, hbmMask);
+    BitBlt(hdc, 5, 5, 4, 4, hdcMem, 0, 0, SRCAND);
+    SelectObject(hdcMem, hbmPicture);
+    BitBlt(hdc, 5, 5, 4, 4, hdcMem, 0, 0, SRCINVERT);
+    EXPECT_EQ(at(5, 5), RGB(255, 0, 0));
+    EXPECT_EQ(at(6, 8), RGB(255, 0, 0));
+    EXPECT_EQ(at(7, 5), GRAY);
+    EXPECT_EQ(at(8, 8), GRAY);
+    EXPECT_EQ(at(4, 5), GRAY);
+    BITMAP bm{};
+    EXPECT_EQ(GetObject(hbmMask, sizeof bm, &bm), (int)sizeof bm);
+    EXPECT_EQ(bm.bmWidth, 4);
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    SelectObject(hdcMem, hOld);
+    DeleteObject(hbmPicture);
+    DeleteObject(hbmMask);
+    DeleteObject(hbrRed);
+    DeleteDC(hdcMem);
+}
+
+TEST_F(GdiTest, BitmapsForAFreshMemoryDcAreMonochromeAndStretchScales) {
+    canvas(20, 20);
+    HDC hdcMem = CreateCompatibleDC(nullptr);
+    HBITMAP hbmMono = CreateCompatibleBitmap(hdcMem, 2, 2);
+    BITMAP bm{};
+    GetObject(hbmMono, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    HDC hdcOther = CreateCompatibleDC(hdc);
+    HBITMAP hbmColour = CreateCompatibleBitmap(hdc, 2, 2);
+    GetObject(hbmColour, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 24);
+    // A monochrome source is drawn in the destination's text (black) and background colours.
+    HGDIOBJ hOld = SelectObject(hdcMem, hbmMono); // all black
+    SetTextColor(hdc, RGB(0, 0, 255));
+    StretchBlt(hdc, 0, 0, 10, 10, hdcMem, 0, 0, 2, 2, SRCCOPY);
+    EXPECT_EQ(at(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(at(9, 9), RGB(0, 0, 255));
+    EXPECT_EQ(at(10, 10), RGB(255, 255, 255));
+    SelectObject(hdc, GetStockObject(BLACK_BRUSH));
+    PatBlt(hdc, 12, 12, 4, 4, PATCOPY);
+    EXPECT_EQ(at(12, 12), RGB(0, 0, 0));
+    PatBlt(hdc, 12, 12, 2, 2, DSTINVERT);
+    EXPECT_EQ(at(12, 12), RGB(255, 255, 255));
+    SelectObject(hdcMem, hOld);
+    DeleteObject(hbmMono);
+    DeleteObject(hbmColour);
+    DeleteDC(hdcMem);
+    DeleteDC(hdcOther);
+}
