@@ -13,8 +13,6 @@
 #include <string>
 #include <unistd.h>
 
-// The layer's file dialog comes with OPENFILENAME; until then the description is left out.
-#ifdef OFN_LONGNAMES
 static OPENFILENAME s_ofnOpen;
 static OPENFILENAME s_ofnSave;
 static char s_szDialogFile[FILE_PATH_SIZE];
@@ -38,9 +36,6 @@ void fnPrepareFileDialogs(HWND hwnd) {
     prepareFileDialog(&s_ofnOpen, hwnd, OFN_CREATEPROMPT | OFN_LONGNAMES);
     prepareFileDialog(&s_ofnSave, hwnd, OFN_OVERWRITEPROMPT | OFN_LONGNAMES);
 }
-#else
-void fnPrepareFileDialogs(HWND) {}
-#endif
 
 const char *fnBareName(const char *szPath) {
     const char *szName = szPath;

@@ -1,7 +1,7 @@
 // The program on a real display, for screenshots: runs only when $TQ_SCREENSHOTS names a
 // directory (and $DISPLAY an X server, e.g. Xvfb), reads the sample through a scripted
-// companion, shows the report and the functions, masks a function and saves screenshots of the
-// whole screen there with ImageMagick's import.
+// companion (or the real one), shows the report and the functions, masks a function and saves
+// screenshots of the whole screen there with ImageMagick's import.
 #include "shell_fixture.h"
 
 #include "model/functions.h"
@@ -46,7 +46,14 @@ TEST_F(ScreenTest, ReadReportFunctions) {
     if (!szDir || !std::getenv("DISPLAY"))
         GTEST_SKIP() << "no $TQ_SCREENSHOTS directory or no display";
     screenshot(szDir, "01-start.png");
-    readFile(TQ_SAMPLES "/wordfreq.c");
+    // With $TQ_SCREEN_PICKFILE the real companion asks, and whoever runs the test (a person,
+    // or xdotool) picks the sample in its dialog.
+    if (const char *szPickfile = std::getenv("TQ_SCREEN_PICKFILE")) {
+        setenv("TALLYQUILL_PICKFILE", szPickfile, 1);
+        command(IDM_READFILE);
+    } else {
+        readFile(TQ_SAMPLES "/wordfreq.c");
+    }
     screenshot(szDir, "02-read.png");
     command(IDM_SHOWREPORT);
     screenshot(szDir, "03-report.png");

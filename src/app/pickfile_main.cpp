@@ -1,0 +1,36 @@
+// pickfile: the file-selection companion. It shows the file dialog and answers in the
+// "FileName32" section of TLYQUILL.INI: the chosen file's path and title, and "status" last,
+// since the waiting program takes any status other than 0 as the whole answer.
+#include "platform/win.h"
+#include "res/filefilter.h"
+#include "settings/store.h"
+#include "shell/filesel.h"
+
+#define PICK_STATUS_CHOSEN "1"
+#define PICK_STATUS_CANCEL "2"
+
+static bool writeAnswer(const char *szKey, const char *szValue) {
+    return WritePrivateProfileString(INI_SEC_FILENAME32, szKey, szValue, INI_FILE) != FALSE;
+}
+
+int main() {
+    static char szFile[260];
+    static char szTitle[512];
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = szSourceFileFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = szFile;
+    ofn.nMaxFile = sizeof szFile;
+    ofn.lpstrFileTitle = szTitle;
+    ofn.nMaxFileTitle = sizeof szTitle;
+    ofn.lpstrDefExt = SOURCE_DEFAULT_EXT;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_LONGNAMES;
+    if (!GetOpenFileName(&ofn))
+        return writeAnswer(INI_KEY_STATUS, PICK_STATUS_CANCEL) ? 0 : 1;
+    // Without the path and title the waiting program must not be told that a file was chosen;
+    // it takes the missing status as a cancel once this program has ended.
+    if (!writeAnswer(INI_KEY_FILENAME, szFile) || !writeAnswer(INI_KEY_TITLENAME, szTitle))
+        return 1;
+    return writeAnswer(INI_KEY_STATUS, PICK_STATUS_CHOSEN) ? 0 : 1;
+}
