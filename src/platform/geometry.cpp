@@ -140,6 +140,8 @@ void restore(HWND hwnd) {
     invalidate(hwnd, nullptr, TRUE);
 }
 
+} // namespace
+
 // The window that takes the activation when the active one goes away or hides.
 void passActivation(HWND hwnd) {
     if (GetActiveWindow() != hwnd)
@@ -161,6 +163,8 @@ void passActivation(HWND hwnd) {
     }
     activate(nullptr, WA_ACTIVE);
 }
+
+namespace {
 
 void invalidateTree(HWND hwnd) {
     invalidate(hwnd, nullptr, TRUE);
@@ -324,6 +328,7 @@ void recalcFrame(HWND hwnd, bool bForceSize, bool bForceMove) {
     placeWidgets(hwnd);
     if (!hwnd->bCreated)
         return;
+
     if (bSized || bForceSize) {
         hwnd->bSizeMoveSent = true;
         callProc(hwnd, WM_SIZE, SIZE_RESTORED,
@@ -334,6 +339,9 @@ void recalcFrame(HWND hwnd, bool bForceSize, bool bForceMove) {
                  hwnd->rcWindow.top + hwnd->rcClient.top};
         callProc(hwnd, WM_MOVE, 0, MAKELPARAM(pt.x, pt.y));
     }
+    // The frame was laid out anew: it is painted again, and the window hears of it.
+    if (isLive(hwnd) && hwnd->pFrame && IsWindowVisible(hwnd))
+        callProc(hwnd, WM_NCPAINT, 1, 0);
 }
 
 void frameChangedBySystem(HWND hwnd) {

@@ -419,6 +419,31 @@ HMENU GetSystemMenu(HWND hwnd, BOOL bRevert) {
 
 // ---- Test hooks ----
 
+std::vector<std::string> TestMenuBarTexts(HWND hwnd) {
+    std::vector<std::string> v;
+    if (!isLive(hwnd) || !hwnd->pFrame || !hwnd->pFrame->m_pMenuBar)
+        return v;
+    for (QAction *pAction : hwnd->pFrame->m_pMenuBar->actions())
+        v.push_back(pAction->text().toLatin1().toStdString());
+    return v;
+}
+
+std::vector<TestMenuItem> TestOpenMenu(HWND hwnd, int nPos) {
+    std::vector<TestMenuItem> v;
+    if (!isLive(hwnd) || !hwnd->pFrame || !hwnd->pFrame->m_pMenuBar)
+        return v;
+    QList<QAction *> actions = hwnd->pFrame->m_pMenuBar->actions();
+    if (nPos < 0 || nPos >= actions.size() || !actions[nPos]->menu())
+        return v;
+    QMenu *pMenu = actions[nPos]->menu();
+    emit pMenu->aboutToShow();
+    for (QAction *pAction : pMenu->actions())
+        v.push_back(TestMenuItem{pAction->isSeparator() ? std::string()
+                                                        : pAction->text().toLatin1().toStdString(),
+                                 pAction->isEnabled(), pAction->isChecked()});
+    return v;
+}
+
 bool TestMenuCommand(HWND hwnd, UINT uId) {
     return postIfEnabled(hwnd, GetMenu(hwnd), uId, WM_COMMAND);
 }

@@ -4,6 +4,7 @@
 namespace platform {
 
 void resetShell();
+void resetFileDialogs();
 
 void resetWindowSystem() {
     // Only what earlier tests made is undone; a process that never made a window has nothing.
@@ -14,6 +15,7 @@ void resetWindowSystem() {
     resetDialogs();
     resetGdi();
     resetShell();
+    resetFileDialogs();
 }
 
 } // namespace platform

@@ -134,6 +134,17 @@ void TestSetPollHook(std::function<void()> fnPoll);
 bool TestMenuCommand(HWND hwnd, UINT uId);
 bool TestSystemMenuCommand(HWND hwnd, UINT uId);
 
+// The window's menu bar as the desktop shows it: the titles of its menus.
+std::vector<std::string> TestMenuBarTexts(HWND hwnd);
+// Opens the bar's menu at nPos as a click would (the window gets WM_INITMENU and
+// WM_INITMENUPOPUP first) and returns its items as shown; separators have empty texts.
+struct TestMenuItem {
+    std::string szText;
+    bool bEnabled;
+    bool bChecked;
+};
+std::vector<TestMenuItem> TestOpenMenu(HWND hwnd, int nPos);
+
 // ---- Standard scroll bars -------------------------------------------------------------------
 
 // Whether the window's standard bar (SB_VERT, SB_HORZ) is on screen.
@@ -168,3 +179,9 @@ const std::vector<TestDialog> &TestDialogLog();
 const std::vector<std::string> &TestWinExecLog();
 // The page the help window shows; empty while it is closed.
 std::string TestHelpPage();
+
+// ---- File dialogs ---------------------------------------------------------------------------
+
+// The next file dialog answers szPath as if the user had chosen it (an empty path: the user
+// cancels). Without a script a dialog in a test is cancelled.
+void TestScriptFileDialog(const std::string &szPath);

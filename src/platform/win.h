@@ -1180,3 +1180,42 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int nWidth, int nHeight, HDC hdcSrc, int 
 BOOL StretchBlt(HDC hdcDest, int x, int y, int nWidth, int nHeight, HDC hdcSrc, int xSrc, int ySrc,
                 int nWidthSrc, int nHeightSrc, DWORD dwRop);
 BOOL PatBlt(HDC hdc, int x, int y, int nWidth, int nHeight, DWORD dwRop);
+
+// ---- File dialogs ---------------------------------------------------------------------------
+
+#define OFN_READONLY 0x00000001L
+#define OFN_OVERWRITEPROMPT 0x00000002L
+#define OFN_HIDEREADONLY 0x00000004L
+#define OFN_NOCHANGEDIR 0x00000008L
+#define OFN_PATHMUSTEXIST 0x00000800L
+#define OFN_FILEMUSTEXIST 0x00001000L
+#define OFN_CREATEPROMPT 0x00002000L
+#define OFN_LONGNAMES 0x00200000L
+
+struct OPENFILENAME {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    const char *lpstrFilter; // pairs of texts: what the user reads, then "*.c;*.cpp"; "" ends
+    char *lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex; // 1-based; the pair chosen comes back here
+    char *lpstrFile;    // in: the name to start from; out: the full path chosen
+    DWORD nMaxFile;
+    char *lpstrFileTitle; // out: the chosen file's name without its directory
+    DWORD nMaxFileTitle;
+    const char *lpstrInitialDir;
+    const char *lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;    // where the name starts in lpstrFile
+    WORD nFileExtension; // where the extension starts (after the dot), 0 without one
+    const char *lpstrDefExt;
+    LPARAM lCustData;
+    void *lpfnHook;
+    const char *lpTemplateName;
+};
+
+// The desktop's file dialog, modal to its owner; FALSE when the user cancelled or the path does
+// not fit in lpstrFile.
+BOOL GetOpenFileName(OPENFILENAME *pOfn);
+BOOL GetSaveFileName(OPENFILENAME *pOfn);

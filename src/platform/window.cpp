@@ -355,6 +355,8 @@ BOOL DestroyWindow(HWND hwnd) {
             hwnd->pWidget->hide();
     }
     windowGone(hwnd);
+    if (isTopLevel(hwnd))
+        passActivation(hwnd);
     sendDestroy(hwnd);
     if (isLive(hwnd))
         ncDestroy(hwnd, true);

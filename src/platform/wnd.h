@@ -142,6 +142,8 @@ void frameChangedBySystem(HWND hwnd);
 void defaultNcCalcSize(HWND hwnd, RECT *prc);
 QMargins frameMargins(HWND hwnd);
 void showInternal(HWND hwnd, int nCmdShow);
+// The owner, or the window shown last, takes the activation from hwnd when it goes.
+void passActivation(HWND hwnd);
 QRect screenRect();
 
 // ---- Queue (queue.cpp) ----

@@ -1,0 +1,112 @@
+// The Open and Save As dialogs on Qt's file dialog.
+#include "platform/wnd.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <cstring>
+#include <deque>
+
+namespace {
+
+std::deque<std::string> &scripted() {
+    static std::deque<std::string> *p = new std::deque<std::string>;
+    return *p;
+}
+
+// "Text (*.c; *.cpp)" with "*.c;*.cpp;*.cxx" becomes "Text (*.c *.cpp *.cxx)": Qt takes the
+// patterns from the parentheses, so the pair's own patterns go there.
+QStringList nameFilters(const char *szFilter) {
+    QStringList filters;
+    for (const char *p = szFilter; p && *p;) {
+        QString szText = QString::fromLatin1(p);
+        p += std::strlen(p) + 1;
+        if (!*p)
+            break;
+        QString szPatterns = QString::fromLatin1(p).replace(';', ' ');
+        p += std::strlen(p) + 1;
+        int n = szText.indexOf('(');
+        if (n > 0)
+            szText = szText.left(n).trimmed();
+        filters << QStringLiteral("%1 (%2)").arg(szText, szPatterns.simplified());
+    }
+    return filters;
+}
+
+BOOL answer(OPENFILENAME *pOfn, const QString &szPath) {
+    QByteArray path = QFile::encodeName(szPath);
+    if (!pOfn->lpstrFile || (DWORD)path.size() + 1 > pOfn->nMaxFile)
+        return FALSE;
+    std::memcpy(pOfn->lpstrFile, path.constData(), (size_t)path.size() + 1);
+    QByteArray name = QFile::encodeName(QFileInfo(szPath).fileName());
+    pOfn->nFileOffset = (WORD)(path.size() - name.size());
+    int nDot = name.lastIndexOf('.');
+    pOfn->nFileExtension = nDot > 0 ? (WORD)(pOfn->nFileOffset + nDot + 1) : 0;
+    if (pOfn->lpstrFileTitle && pOfn->nMaxFileTitle > 0) {
+        size_t n = std::min((size_t)name.size(), (size_t)pOfn->nMaxFileTitle - 1);
+        std::memcpy(pOfn->lpstrFileTitle, name.constData(), n);
+        pOfn->lpstrFileTitle[n] = '\0';
+    }
+    return TRUE;
+}
+
+BOOL runDialog(OPENFILENAME *pOfn, bool bSave) {
+    if (!pOfn)
+        return FALSE;
+    if (platform::state().bTesting) {
+        std::deque<std::string> &q = scripted();
+        if (q.empty())
+            return FALSE;
+        std::string szPath = q.front();
+        q.pop_front();
+        return !szPath.empty() && answer(pOfn, QString::fromLocal8Bit(szPath.c_str()));
+    }
+    platform::ensureApp();
+    HWND hwndTop = platform::topLevelOf(pOfn->hwndOwner);
+    QFileDialog dialog(hwndTop ? hwndTop->pWidget : nullptr,
+                       QString::fromLatin1(pOfn->lpstrTitle ? pOfn->lpstrTitle : ""));
+    dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode((pOfn->Flags & OFN_FILEMUSTEXIST) || !bSave ? QFileDialog::ExistingFile
+                                                                   : QFileDialog::AnyFile);
+    if (bSave && !(pOfn->Flags & OFN_OVERWRITEPROMPT))
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList filters = nameFilters(pOfn->lpstrFilter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        int n = std::clamp((int)pOfn->nFilterIndex - 1, 0, (int)filters.size() - 1);
+        dialog.selectNameFilter(filters[n]);
+    }
+    if (pOfn->lpstrInitialDir)
+        dialog.setDirectory(QString::fromLocal8Bit(pOfn->lpstrInitialDir));
+    if (pOfn->lpstrFile && pOfn->lpstrFile[0])
+        dialog.selectFile(QString::fromLocal8Bit(pOfn->lpstrFile));
+    if (pOfn->lpstrDefExt)
+        dialog.setDefaultSuffix(QString::fromLatin1(pOfn->lpstrDefExt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return FALSE;
+    pOfn->nFilterIndex = (DWORD)filters.indexOf(dialog.selectedNameFilter()) + 1;
+    return answer(pOfn, dialog.selectedFiles().front());
+}
+
+} // namespace
+
+BOOL GetOpenFileName(OPENFILENAME *pOfn) {
+    return runDialog(pOfn, false);
+}
+
+BOOL GetSaveFileName(OPENFILENAME *pOfn) {
+    return runDialog(pOfn, true);
+}
+
+void TestScriptFileDialog(const std::string &szPath) {
+    scripted().push_back(szPath);
+}
+
+namespace platform {
+
+void resetFileDialogs() {
+    scripted().clear();
+}
+
+} // namespace platform

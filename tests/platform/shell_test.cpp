@@ -1,0 +1,141 @@
+// Starting programs, the help window, cursors, the 3-D calls, the debug log's sink and the
+// scripted file dialog.
+#include "platform_fixture.h"
+
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+using ShellCallTest = PlatformTest;
+
+namespace {
+
+std::string script(const TempDir &dir, const std::string &szName, const std::string &szBody) {
+    std::string szPath = dir.write(szName, "#!/bin/sh\n" + szBody + "\n");
+    chmod(szPath.c_str(), 0755);
+    return szPath;
+}
+
+// Waits on the real clock for a started program to end; tests never wait a fixed time.
+bool ended(UINT uProgram) {
+    for (int i = 0; i < 2000; i++) {
+        if (GetModuleUsage(uProgram) == 0)
+            return true;
+        struct timespec ts {
+            0, 5 * 1000 * 1000
+        };
+        nanosleep(&ts, nullptr);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(ShellCallTest, WinExecStartsAProgramAndItsEndIsSeen) {
+    TempDir dir;
+    std::string szDone = dir.file("done");
+    std::string szProgram = script(dir, "prog", "echo ran > '" + szDone + "'");
+    UINT uProgram = WinExec(szProgram.c_str(), SW_HIDE);
+    ASSERT_GT(uProgram, 31u);
+    EXPECT_TRUE(ended(uProgram));
+    EXPECT_EQ(dir.read("done"), "ran\n");
+    EXPECT_EQ(GetModuleUsage(uProgram), 0);
+    EXPECT_EQ(WinExec((dir.path() + "/missing").c_str(), SW_HIDE), 2u);
+    EXPECT_EQ(TestWinExecLog().size(), 2u);
+    EXPECT_EQ(TestWinExecLog()[0], szProgram);
+}
+
+TEST_F(ShellCallTest, TheCompanionCanBeReplaced) {
+    TempDir dir;
+    std::string szProgram = script(dir, "fake-pick", "echo \"$1\" > '" + dir.file("args") + "'");
+    setenv("TALLYQUILL_PICKFILE", szProgram.c_str(), 1);
+    UINT uProgram = WinExec("pickfile.exe", SW_HIDE);
+    unsetenv("TALLYQUILL_PICKFILE");
+    ASSERT_GT(uProgram, 31u);
+    EXPECT_TRUE(ended(uProgram));
+    EXPECT_EQ(dir.read("args"), "\n");
+    // Without the replacement a missing companion cannot start.
+    EXPECT_EQ(WinExec("no-such-companion.exe", SW_HIDE), 2u);
+}
+
+TEST_F(ShellCallTest, HelpShowsItsPagesAndClosesForTheWindow) {
+    TempDir dir;
+    dir.write("contents.html", "<html><head><title>Contents</title></head><body>c</body></html>");
+    dir.write("topic8.html", "<html><body>Using</body></html>");
+    setenv("TALLYQUILL_HELP_DIR", dir.path().c_str(), 1);
+    HWND hwnd = make();
+    EXPECT_TRUE(WinHelp(hwnd, "tlyq.hlp", HELP_CONTENTS, 0));
+    EXPECT_EQ(TestHelpPage(), dir.file("contents.html"));
+    EXPECT_TRUE(WinHelp(hwnd, "tlyq.hlp", HELP_CONTEXT, 8));
+    EXPECT_EQ(TestHelpPage(), dir.file("topic8.html"));
+    EXPECT_FALSE(WinHelp(hwnd, "tlyq.hlp", HELP_CONTEXT, 9));
+    EXPECT_TRUE(WinHelp(hwnd, "tlyq.hlp", HELP_QUIT, 0));
+    EXPECT_EQ(TestHelpPage(), "");
+    unsetenv("TALLYQUILL_HELP_DIR");
+}
+
+TEST_F(ShellCallTest, TheWaitCursorComesAndGoes) {
+    HCURSOR hWait = LoadCursor(nullptr, IDC_WAIT);
+    HCURSOR hArrow = LoadCursor(nullptr, IDC_ARROW);
+    ASSERT_NE(hWait, nullptr);
+    EXPECT_NE(hWait, hArrow);
+    EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), hWait);
+    SetCursor(hArrow);
+    HCURSOR hOld = SetCursor(hWait);
+    EXPECT_EQ(hOld, hArrow);
+    EXPECT_EQ(GetCursor(), hWait);
+    EXPECT_EQ(ShowCursor(TRUE), 1);
+    EXPECT_EQ(ShowCursor(FALSE), 0);
+    SetCursor(hOld);
+    EXPECT_EQ(GetCursor(), hArrow);
+    EXPECT_NE(LoadIcon(nullptr, IDI_EXCLAMATION), nullptr);
+    EXPECT_EQ(LoadIcon(PlatformInstance(), "NoSuchIcon"), nullptr);
+}
+
+TEST_F(ShellCallTest, TheThreeDLibraryCallsSucceed) {
+    EXPECT_TRUE(Ctl3dRegister(PlatformInstance()));
+    EXPECT_TRUE(Ctl3dAutoSubclass(PlatformInstance()));
+    EXPECT_TRUE(Ctl3dUnregister(PlatformInstance()));
+}
+
+namespace {
+std::vector<std::pair<int, std::string>> s_sunk;
+}
+
+TEST_F(ShellCallTest, TheDebugLogKeepsEveryEntryAndHandsItToTheSink) {
+    s_sunk.clear();
+    fnDebugLog(0, "before");
+    PlatformSetDebugLogSink([](int n, const char *sz) { s_sunk.emplace_back(n, sz); });
+    fnDebugLog(3, "stack available 100");
+    fnDebugLog(1, nullptr);
+    PlatformSetDebugLogSink(nullptr);
+    fnDebugLog(0, "after");
+    ASSERT_EQ(s_sunk.size(), 2u);
+    EXPECT_EQ(s_sunk[0], (std::pair<int, std::string>{3, "stack available 100"}));
+    EXPECT_EQ(s_sunk[1].second, "");
+    EXPECT_EQ(TestDebugLog().size(), 4u);
+}
+
+TEST_F(ShellCallTest, AScriptedFileDialogAnswersWithPathAndTitle) {
+    char szFile[260] = "", szTitle[512] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = "C/C++ Files (*.c; *.cpp)\0*.c;*.cpp;*.cxx\0Every File (*.*)\0*.*\0";
+    ofn.lpstrFile = szFile;
+    ofn.nMaxFile = sizeof szFile;
+    ofn.lpstrFileTitle = szTitle;
+    ofn.nMaxFileTitle = sizeof szTitle;
+    EXPECT_FALSE(GetOpenFileName(&ofn)); // unscripted: cancelled
+    TestScriptFileDialog("/src/main.c");
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_STREQ(szFile, "/src/main.c");
+    EXPECT_STREQ(szTitle, "main.c");
+    EXPECT_EQ(ofn.nFileOffset, 5);
+    EXPECT_EQ(ofn.nFileExtension, 10);
+    ofn.nMaxFile = 5;
+    TestScriptFileDialog("/src/main.c");
+    EXPECT_FALSE(GetOpenFileName(&ofn)); // the path does not fit
+}
