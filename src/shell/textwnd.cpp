@@ -123,7 +123,13 @@ static LRESULT MsgPaint(HWND hwnd, int n) {
 
 // ---- Scrolling and keys ---------------------------------------------------------------------
 
-static LONG vertStep(const TextWindowState &st, WORD nCode, LPARAM lParam) {
+// The thumb's position: the window's own scroll bar gives it in the high word of wParam, the
+// program's own scroll messages (Show Report) in the low word of lParam.
+static int thumbPosition(WPARAM wParam, LPARAM lParam) {
+    return HIWORD(wParam) ? HIWORD(wParam) : LOWORD(lParam);
+}
+
+static LONG vertStep(const TextWindowState &st, WORD nCode, int nThumb) {
     LONG lPage = st.nClientHeight / s_nRowPitch;
     switch (nCode) {
     case SB_LINEUP:
@@ -135,7 +141,7 @@ static LONG vertStep(const TextWindowState &st, WORD nCode, LPARAM lParam) {
     case SB_PAGEDOWN:
         return std::max<LONG>(lPage, 1);
     case SB_THUMBTRACK:
-        return (LONG)LOWORD(lParam) - st.lVertPos;
+        return nThumb - st.lVertPos;
     case SB_TOP:
         return -st.lVertPos;
     case SB_BOTTOM:
@@ -146,7 +152,7 @@ static LONG vertStep(const TextWindowState &st, WORD nCode, LPARAM lParam) {
 
 static LRESULT MsgVScroll(HWND hwnd, int n, WPARAM wParam, LPARAM lParam) {
     TextWindowState &st = s_text[n];
-    LONG lStep = vertStep(st, LOWORD(wParam), lParam);
+    LONG lStep = vertStep(st, LOWORD(wParam), thumbPosition(wParam, lParam));
     lStep = std::max(std::min(lStep, st.lVertMax - st.lVertPos), -st.lVertPos);
     if (lStep == 0)
         return 0;
@@ -157,7 +163,7 @@ static LRESULT MsgVScroll(HWND hwnd, int n, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-static int horzStep(const TextWindowState &st, WORD nCode, LPARAM lParam) {
+static int horzStep(const TextWindowState &st, WORD nCode, int nThumb) {
     switch (nCode) {
     case SB_LINEUP:
         return -1;
@@ -168,14 +174,14 @@ static int horzStep(const TextWindowState &st, WORD nCode, LPARAM lParam) {
     case SB_PAGEDOWN:
         return HORZ_PAGE;
     case SB_THUMBPOSITION:
-        return (int)LOWORD(lParam) - st.nHorzPos;
+        return nThumb - st.nHorzPos;
     }
     return 0;
 }
 
 static LRESULT MsgHScroll(HWND hwnd, int n, WPARAM wParam, LPARAM lParam) {
     TextWindowState &st = s_text[n];
-    int nStep = horzStep(st, LOWORD(wParam), lParam);
+    int nStep = horzStep(st, LOWORD(wParam), thumbPosition(wParam, lParam));
     nStep = std::max(std::min(nStep, st.nHorzMax - st.nHorzPos), -st.nHorzPos);
     if (nStep == 0)
         return 0;

@@ -238,6 +238,18 @@ TEST_F(TextWindowTest, ReportScrollsToItsFifthRowAndByKeys) {
     SendMessage(hwndReport, WM_KEYDOWN, VK_PRIOR, 0);
     EXPECT_LT(pState->lVertPos, pState->lVertMax);
     EXPECT_GE(pState->lVertPos, 0);
+
+    // The user drags the bar's thumb, and back to the top.
+    EXPECT_TRUE(TestScrollBarVisible(hwndReport, SB_VERT));
+    ASSERT_TRUE(TestScrollBarAction(hwndReport, SB_VERT, SB_THUMBTRACK, 2));
+    TestDispatchPending();
+    EXPECT_EQ(pState->lVertPos, 2);
+    ASSERT_TRUE(TestScrollBarAction(hwndReport, SB_VERT, SB_THUMBTRACK, 0));
+    TestDispatchPending();
+    EXPECT_EQ(pState->lVertPos, 0);
+    ASSERT_TRUE(TestScrollBarAction(hwndReport, SB_VERT, SB_LINEDOWN));
+    TestDispatchPending();
+    EXPECT_EQ(pState->lVertPos, 1);
 }
 
 TEST_F(TextWindowTest, ShortReportHasNoVerticalRangeAndHorizontalRangeStopsAtSixty) {
@@ -250,6 +262,7 @@ TEST_F(TextWindowTest, ShortReportHasNoVerticalRangeAndHorizontalRangeStopsAtSix
     TestDispatchPending();
     const TextWindowState *pState = fnTextWindowState(WINDOW_REPORT);
     EXPECT_EQ(pState->lVertMax, 0);
+    EXPECT_FALSE(TestScrollBarVisible(hwndReport, SB_VERT));
     EXPECT_LE(fnTextWidth(WINDOW_REPORT), 60);
     EXPECT_EQ(pState->nHorzMax, std::max(fnTextWidth(WINDOW_REPORT) -
                                              pState->nClientWidth / g_fixedFont.nCharWidth + 2,
