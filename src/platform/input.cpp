@@ -22,6 +22,9 @@ struct Input {
     // is the activating click even though the activation came first.
     HWND hwndSystemActivated = nullptr;
     QElapsedTimer sinceSystemActivation;
+    // The Qt window the layer last asked the desktop to activate, while the answer is due.
+    QPointer<QWidget> pRequested;
+    QElapsedTimer sinceRequest;
 };
 
 Input &in() {
@@ -242,18 +245,33 @@ void activate(HWND hwnd, int nCode) {
             SetFocus(nullptr);
         return;
     }
-    if (!testMode() && hwnd->pFrame && hwnd->pFrame->isVisible())
+    if (!testMode() && hwnd->pFrame && hwnd->pFrame->isVisible() &&
+        QApplication::activeWindow() != hwnd->pFrame) {
+        input.pRequested = hwnd->pFrame;
+        input.sinceRequest.start();
         hwnd->pFrame->activateWindow();
+    }
     callProc(hwnd, WM_ACTIVATE, MAKEWPARAM(nCode, IsIconic(hwnd)), (LPARAM)hwndOld);
 }
 
-void systemActivated(HWND hwnd) {
+void systemActivated() {
     if (testMode())
         return; // tests make every activation themselves
     Input &input = in();
-    if (!hwnd) {
-        if (QApplication::activeWindow() == nullptr)
-            activate(nullptr, WA_INACTIVE);
+    QWidget *pActive = QApplication::activeWindow();
+    // The desktop answering the layer's own request, or still busy with it, is no news.
+    if (input.pRequested) {
+        if (pActive == input.pRequested || input.sinceRequest.elapsed() < 1000) {
+            if (pActive == input.pRequested)
+                input.pRequested = nullptr;
+            return;
+        }
+        input.pRequested = nullptr;
+    }
+    FrameWidget *pFrame = dynamic_cast<FrameWidget *>(pActive);
+    HWND hwnd = pFrame ? pFrame->m_hwnd : nullptr;
+    if (!pActive) {
+        activate(nullptr, WA_INACTIVE);
         return;
     }
     if (!isLive(hwnd) || hwnd == input.hwndActive || (hwnd->dwStyle & WS_DISABLED))
@@ -287,11 +305,15 @@ void noteQtFocus(HWND hwnd) {
     in().hwndFocus = hwnd;
 }
 
-void resetInput() {
+void pointerLeft() {
+    // Leaving the task's widgets, the pointer still tells the capture window where it went.
     Input &input = in();
-    if (isLive(input.hwndCapture) && input.hwndCapture->pWidget)
-        input.hwndCapture->pWidget->releaseMouse();
-    input = Input();
+    if (isLive(input.hwndCapture) && !testMode())
+        enqueueMouse(input.hwndCapture, WM_MOUSEMOVE, cursorNow(), false);
+}
+
+void resetInput() {
+    in() = Input();
 }
 
 } // namespace platform
@@ -317,25 +339,19 @@ BOOL GetCursorPos(POINT *ppt) {
     return TRUE;
 }
 
+// Qt's own grab is left alone: while a button is held Qt sends the moves and the release to the
+// widget pressed, and every other move over the task's widgets comes here and goes to the
+// capture window; a grab of the pointer would stop Qt delivering them at all.
 HWND SetCapture(HWND hwnd) {
     Input &input = in();
     HWND hwndOld = input.hwndCapture;
-    if (!isLive(hwnd))
-        return hwndOld;
-    if (isLive(hwndOld) && hwndOld != hwnd && hwndOld->pWidget)
-        hwndOld->pWidget->releaseMouse();
-    input.hwndCapture = hwnd;
-    if (!testMode() && hwnd->pWidget && hwnd->pWidget->isVisible())
-        hwnd->pWidget->grabMouse();
+    if (isLive(hwnd))
+        input.hwndCapture = hwnd;
     return hwndOld;
 }
 
 BOOL ReleaseCapture() {
-    Input &input = in();
-    HWND hwnd = input.hwndCapture;
-    input.hwndCapture = nullptr;
-    if (isLive(hwnd) && hwnd->pWidget && !testMode())
-        hwnd->pWidget->releaseMouse();
+    in().hwndCapture = nullptr;
     return TRUE;
 }
 

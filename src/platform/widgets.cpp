@@ -134,6 +134,10 @@ bool SurfaceWidget::event(QEvent *pEvent) {
     return QWidget::event(pEvent);
 }
 
+void SurfaceWidget::leaveEvent(QEvent *) {
+    pointerLeft();
+}
+
 FrameWidget::FrameWidget(HWND hwnd, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_hwnd(hwnd) {
     setFocusPolicy(Qt::NoFocus);
 }
@@ -158,10 +162,8 @@ void FrameWidget::changeEvent(QEvent *pEvent) {
     HWND hwnd = m_hwnd;
     if (pEvent->type() == QEvent::WindowStateChange)
         deferSystem([hwnd] { frameChangedBySystem(hwnd); });
-    else if (pEvent->type() == QEvent::ActivationChange) {
-        bool bActive = isActiveWindow();
-        deferSystem([hwnd, bActive] { systemActivated(bActive ? hwnd : nullptr); });
-    }
+    else if (pEvent->type() == QEvent::ActivationChange)
+        deferSystem([] { systemActivated(); });
     QWidget::changeEvent(pEvent);
 }
 

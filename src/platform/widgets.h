@@ -25,6 +25,7 @@ class SurfaceWidget : public QWidget {
     void keyPressEvent(QKeyEvent *pEvent) override;
     void keyReleaseEvent(QKeyEvent *pEvent) override;
     bool event(QEvent *pEvent) override;
+    void leaveEvent(QEvent *pEvent) override;
 };
 
 class FrameWidget : public QWidget {

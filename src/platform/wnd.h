@@ -182,7 +182,8 @@ void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText, bool bFro
 // Decides activation for a button press taken off the queue; false when the click is eaten.
 bool mouseActivate(HWND hwnd, UINT uMsg, bool bActivating);
 void activate(HWND hwnd, int nCode);
-void systemActivated(HWND hwnd);
+// Qt's active window changed: the desktop activated one of ours (or another program's).
+void systemActivated();
 void windowGone(HWND hwnd);
 void setButtonState(UINT uVk, bool bDown);
 // The pointer position without looking at new events.
@@ -190,6 +191,7 @@ POINT cursorNow();
 // Key and button state as of the input message last taken (GetKeyState).
 void noteInputTaken(const MSG &msg);
 void requestClose(HWND hwnd);
+void pointerLeft();
 void resetInput();
 
 // ---- Timers and the clock (timer.cpp) ----
