@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -379,6 +380,16 @@ void frameChangedBySystem(HWND hwnd) {
     callProc(hwnd, WM_MOVE, 0, MAKELPARAM(pt.x, pt.y));
 }
 
+void keepInFrontOf(QWidget *pWindow, HWND hwndOwner) {
+    hwndOwner = topLevelOf(hwndOwner);
+    if (!pWindow || !isLive(hwndOwner) || !hwndOwner->pFrame)
+        return;
+    pWindow->winId();
+    hwndOwner->pFrame->winId();
+    if (pWindow->windowHandle() && hwndOwner->pFrame->windowHandle())
+        pWindow->windowHandle()->setTransientParent(hwndOwner->pFrame->windowHandle());
+}
+
 void showInternal(HWND hwnd, int nCmdShow) {
     switch (nCmdShow) {
     case SW_HIDE:
@@ -410,10 +421,13 @@ void showInternal(HWND hwnd, int nCmdShow) {
     if (!isLive(hwnd) || !isTopLevel(hwnd))
         return;
     if (hwnd->pFrame && !hwnd->pFrame->isVisible()) {
+        keepInFrontOf(hwnd->pFrame, hwnd->hwndOwner);
         if (hwnd->dwStyle & WS_MINIMIZE)
             hwnd->pFrame->showMinimized();
         else
             hwnd->pFrame->show();
+        // Activated before it was shown (a dialog's focus is set first): the desktop is asked now.
+        requestQtActivation(hwnd);
     }
     bool bActivate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && hwnd->pFrame;
     if (bActivate)

@@ -245,13 +245,18 @@ void activate(HWND hwnd, int nCode) {
             SetFocus(nullptr);
         return;
     }
-    if (!testMode() && hwnd->pFrame && hwnd->pFrame->isVisible() &&
-        QApplication::activeWindow() != hwnd->pFrame) {
-        input.pRequested = hwnd->pFrame;
-        input.sinceRequest.start();
-        hwnd->pFrame->activateWindow();
-    }
+    requestQtActivation(hwnd);
     callProc(hwnd, WM_ACTIVATE, MAKEWPARAM(nCode, IsIconic(hwnd)), (LPARAM)hwndOld);
+}
+
+void requestQtActivation(HWND hwnd) {
+    Input &input = in();
+    if (testMode() || !isLive(hwnd) || hwnd != input.hwndActive || !hwnd->pFrame ||
+        !hwnd->pFrame->isVisible() || QApplication::activeWindow() == hwnd->pFrame)
+        return;
+    input.pRequested = hwnd->pFrame;
+    input.sinceRequest.start();
+    hwnd->pFrame->activateWindow();
 }
 
 void systemActivated() {

@@ -64,15 +64,17 @@ static QString shownText(const char *szText) {
 static int showQtBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT uType) {
     UINT uButtons = uType & MB_TYPEMASK;
     HWND hwndTop = platform::topLevelOf(hwndOwner);
-    QWidget *pParent = hwndTop ? hwndTop->pWidget : nullptr;
     QMessageBox::StandardButtons buttons =
         uButtons == MB_OKCANCEL ? QMessageBox::Ok | QMessageBox::Cancel
         : uButtons == MB_YESNO  ? QMessageBox::Yes | QMessageBox::No
                                 : QMessageBox::Ok;
+    // Not a Qt child of the owner, which is disabled while the box is up and would take the box
+    // with it; it only stays in front of the owner.
     QMessageBox *pBox = new QMessageBox(qtIcon(uType & MB_ICONMASK),
                                         QString::fromLatin1(szCaption ? szCaption : ""),
-                                        shownText(szText), buttons, pParent);
-    pBox->setWindowModality(pParent ? Qt::WindowModal : Qt::ApplicationModal);
+                                        shownText(szText), buttons, nullptr);
+    if (hwndTop)
+        platform::keepInFrontOf(pBox, hwndTop);
     bool bDisabled = hwndTop && IsWindowEnabled(hwndTop);
     if (bDisabled)
         EnableWindow(hwndTop, FALSE);

@@ -144,6 +144,8 @@ QMargins frameMargins(HWND hwnd);
 void showInternal(HWND hwnd, int nCmdShow);
 // The owner, or the window shown last, takes the activation from hwnd when it goes.
 void passActivation(HWND hwnd);
+// A Qt window that stacks above the owner's Qt window (dialogs, message boxes).
+void keepInFrontOf(QWidget *pWindow, HWND hwndOwner);
 QRect screenRect();
 
 // ---- Queue (queue.cpp) ----
@@ -182,6 +184,8 @@ void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText, bool bFro
 // Decides activation for a button press taken off the queue; false when the click is eaten.
 bool mouseActivate(HWND hwnd, UINT uMsg, bool bActivating);
 void activate(HWND hwnd, int nCode);
+// Asks the desktop to activate the Qt window of the active window (once it is shown).
+void requestQtActivation(HWND hwnd);
 // Qt's active window changed: the desktop activated one of ours (or another program's).
 void systemActivated();
 void windowGone(HWND hwnd);
