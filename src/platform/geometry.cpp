@@ -562,3 +562,29 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
         invalidate(hwnd, nullptr, TRUE);
     return bOk;
 }
+
+// ---- Test hooks ----
+
+void TestDesktopMoveWindow(HWND hwnd, int x, int y, int cx, int cy) {
+    if (!isLive(hwnd) || !hwnd->pFrame)
+        return;
+    QRect rc = QRect(x, y, cx, cy).marginsRemoved(frameMargins(hwnd));
+    if (!(hwnd->dwStyle & WS_THICKFRAME))
+        hwnd->pFrame->setFixedSize(rc.size());
+    hwnd->pFrame->setGeometry(rc);
+    deferSystem([hwnd] { frameChangedBySystem(hwnd); });
+}
+
+void TestDesktopMinimize(HWND hwnd, bool bMinimized) {
+    if (!isLive(hwnd) || !hwnd->pFrame)
+        return;
+    if (bMinimized)
+        hwnd->pFrame->showMinimized();
+    else
+        hwnd->pFrame->showNormal();
+    deferSystem([hwnd] { frameChangedBySystem(hwnd); });
+}
+
+bool TestEmbedded(HWND hwnd) {
+    return isLive(hwnd) && hwnd->bEmbedded;
+}

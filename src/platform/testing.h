@@ -185,3 +185,14 @@ std::string TestHelpPage();
 // The next file dialog answers szPath as if the user had chosen it (an empty path: the user
 // cancels). Without a script a dialog in a test is cancelled.
 void TestScriptFileDialog(const std::string &szPath);
+
+// ---- The desktop's own changes --------------------------------------------------------------
+
+// The window manager moves or sizes a top-level window (x, y, cx, cy its new outer rectangle),
+// or minimizes or restores it, as a person dragging its frame or clicking its buttons would; the
+// window hears of it as from the desktop, at the next wait for a message.
+void TestDesktopMoveWindow(HWND hwnd, int x, int y, int cx, int cy);
+void TestDesktopMinimize(HWND hwnd, bool bMinimized);
+// Whether an owned popup lies inside its owner's Qt window (as the frame controls do) rather
+// than being a desktop window of its own.
+bool TestEmbedded(HWND hwnd);
