@@ -302,12 +302,6 @@ PenImpl *penOf(HDC hdc) {
     return static_cast<PenImpl *>(g().stock[BLACK_PEN]);
 }
 
-BrushImpl *brushOf(HDC hdc) {
-    if (isLiveObject(hdc->hBrush))
-        return static_cast<BrushImpl *>(hdc->hBrush);
-    return static_cast<BrushImpl *>(g().stock[WHITE_BRUSH]);
-}
-
 QColor toQColor(COLORREF cr) {
     return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr));
 }
@@ -650,10 +644,6 @@ void recordDraw(const char *szCall, HDC hdc, int x, int y, int x2, int y2,
         crFill = penOf(hdc)->cr;
     s.draws.push_back(TestDrawCall{szCall, hdc->hwnd, x, y, x2, y2, szText, hdc->crText, hdc->crBk,
                                    hdc->nBkMode, crFill});
-}
-
-HWND windowOfDC(HDC hdc) {
-    return isLiveDC(hdc) ? hdc->hwnd : nullptr;
 }
 
 } // namespace platform

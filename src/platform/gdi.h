@@ -72,7 +72,6 @@ QFont qfontOf(HDC hdc);
 // The font of a font handle (the system font for anything else).
 QFont qfontOfObject(HFONT hFont);
 PenImpl *penOf(HDC hdc);
-BrushImpl *brushOf(HDC hdc);
 bool isLiveObject(HGDIOBJ h);
 int objectKind(HGDIOBJ h);
 QFont makeQFont(const LOGFONT &lf);

@@ -198,7 +198,7 @@ void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest) {
     postInput(qm);
 }
 
-void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText, bool bFromTest) {
+void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText) {
     hwnd = focusTarget(hwnd);
     if (!isLive(hwnd) || !enabledChain(hwnd))
         return;
@@ -213,13 +213,12 @@ void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText, bool bFro
     qm.msg = MSG{hwnd, uMsg, uVk, keyData(uMsg, uVk), now(), cursorNow()};
     qm.bInput = true;
     qm.szText = szText;
-    (void)bFromTest;
     setButtonState(uVk, bDown);
     postInput(qm);
 }
 
-bool mouseActivate(HWND hwnd, UINT uMsg, bool bActivating) {
-    if (!bActivating || !isLive(hwnd))
+bool mouseActivate(HWND hwnd, UINT uMsg) {
+    if (!isLive(hwnd))
         return true;
     HWND hwndTop = topLevelOf(hwnd);
     Input &input = in();
@@ -443,7 +442,7 @@ void TestMouse(HWND hwnd, UINT uMsg, int x, int y) {
 
 void TestKey(UINT uVirtKey, bool bDown, char ch) {
     QString szText = (bDown && ch) ? QString(QLatin1Char(ch)) : QString();
-    enqueueKey(nullptr, bDown ? WM_KEYDOWN : WM_KEYUP, uVirtKey, szText, true);
+    enqueueKey(nullptr, bDown ? WM_KEYDOWN : WM_KEYUP, uVirtKey, szText);
 }
 
 void TestCloseRequest(HWND hwnd) {

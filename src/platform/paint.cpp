@@ -29,10 +29,6 @@ void movePixels(QImage &img, const QRect &rc, int dx, int dy, const QRect &rcCli
 
 } // namespace
 
-QImage &imageOf(HWND hwnd) {
-    return hwnd->img;
-}
-
 void resizeImage(HWND hwnd, bool bHRedraw, bool bVRedraw) {
     QSize size(width(hwnd->rcClient), height(hwnd->rcClient));
     if (hwnd->pClass->nControl != CONTROL_NONE && hwnd->pClass->nControl != CONTROL_DIALOG)

@@ -74,7 +74,7 @@ bool takePosted(MSG *pMsg, HWND hwnd, UINT uMin, UINT uMax, bool bRemove) {
             return true;
         }
         queue.messages.erase(queue.messages.begin() + (long)i);
-        if (qm.bActivating && !mouseActivate(qm.msg.hwnd, qm.msg.message, true)) {
+        if (qm.bActivating && !mouseActivate(qm.msg.hwnd, qm.msg.message)) {
             i = 0;
             continue;
         }

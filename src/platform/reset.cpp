@@ -3,9 +3,6 @@
 
 namespace platform {
 
-void resetShell();
-void resetFileDialogs();
-
 void resetWindowSystem() {
     // Only what earlier tests made is undone; a process that never made a window has nothing.
     destroyAllSilently();

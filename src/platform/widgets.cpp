@@ -52,7 +52,7 @@ void keyEvent(HWND hwnd, QKeyEvent *pEvent, bool bDown) {
     if (!szText.isEmpty() && szText[0].unicode() < 0x20 && uVk != VK_RETURN && uVk != VK_BACK &&
         uVk != VK_ESCAPE && uVk != VK_TAB)
         szText.clear();
-    enqueueKey(hwnd, bDown ? WM_KEYDOWN : WM_KEYUP, uVk, szText, false);
+    enqueueKey(hwnd, bDown ? WM_KEYDOWN : WM_KEYUP, uVk, szText);
 }
 
 } // namespace

@@ -175,14 +175,14 @@ void resizeImage(HWND hwnd, bool bHRedraw, bool bVRedraw);
 BOOL invalidate(HWND hwnd, const RECT *prc, BOOL bErase);
 bool needsPaint(HWND hwnd);
 void flushToScreen(HWND hwnd, const QRect &rc);
-QImage &imageOf(HWND hwnd);
 
 // ---- Input, focus, activation (input.cpp) ----
 
 void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest);
-void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText, bool bFromTest);
-// Decides activation for a button press taken off the queue; false when the click is eaten.
-bool mouseActivate(HWND hwnd, UINT uMsg, bool bActivating);
+void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText);
+// Asks the window that a button press taken off the queue would activate; false when the
+// press is eaten.
+bool mouseActivate(HWND hwnd, UINT uMsg);
 void activate(HWND hwnd, int nCode);
 // Asks the desktop to activate the Qt window of the active window (once it is shown).
 void requestQtActivation(HWND hwnd);
@@ -196,6 +196,8 @@ POINT cursorNow();
 void noteInputTaken(const MSG &msg);
 void requestClose(HWND hwnd);
 void pointerLeft();
+// The focus moved inside Qt (a dialog control took it with Tab or a click).
+void noteQtFocus(HWND hwnd);
 void resetInput();
 
 // ---- Timers and the clock (timer.cpp) ----
@@ -246,13 +248,15 @@ void resetGdi();
 
 Qt::CursorShape cursorShapeOf(HCURSOR hCursor);
 QPixmap iconPixmap(HICON hIcon);
-// The focus moved inside Qt (a dialog control took it with Tab or a click).
-void noteQtFocus(HWND hwnd);
+
+// ---- Programs, help and file dialogs (shell.cpp, filedlg.cpp) ----
+
+void resetShell();
+void resetFileDialogs();
 
 // ---- Test support ----
 
 void recordDraw(const char *szCall, HDC hdc, int x, int y, int x2, int y2,
                 const std::string &szText);
-HWND windowOfDC(HDC hdc);
 
 } // namespace platform
