@@ -376,6 +376,24 @@ TEST_F(RatioBarTest, ABarIsComposedOffScreenAndCopiedInOneTransfer) {
     FreeRatioBar(hwnd);
 }
 
+// The main window gives the horizontal bar no height when its client area has no room left.
+TEST_F(RatioBarTest, ABarWithNoRoomPaintsNothingAndLeaksNothing) {
+    int bw = horzArrowWidth();
+    HWND hwnd = makeBar(RB_HORZ, 20, 20, 300, 0, 0, 100, 25, 50);
+    int nObjects = TestGdiObjectCount();
+    EXPECT_EQ(SendMessage(hwnd, WM_PAINT, 0, 0), 0);
+    RatioBarData *p = dataOf(hwnd);
+    EXPECT_EQ(p->wFlags & RB_SQUEEZED, 0);
+    EXPECT_RECT(p->rcFirstArrow, 0, 0, bw, horzArrowHeight());
+    EXPECT_EQ(TestGdiObjectCount(), nObjects);
+    MoveWindow(hwnd, 20, 20, 0, 0, FALSE);
+    EXPECT_EQ(SendMessage(hwnd, WM_PAINT, 0, 0), 0);
+    EXPECT_TRUE(p->wFlags & RB_SQUEEZED);
+    EXPECT_RECT(p->rcThumb, -1, -1, -1, -1);
+    EXPECT_EQ(TestGdiObjectCount(), nObjects);
+    FreeRatioBar(hwnd);
+}
+
 TEST_F(RatioBarTest, ASizedBarIsRepaintedWithErasing) {
     int bw = vertArrowWidth(), bh = vertArrowHeight();
     HWND hwnd = makeBar(RB_VERT, 20, 20, bw - 1, 2 * bh + 200, 0, 1600, 400, 800);
