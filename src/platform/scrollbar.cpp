@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 
 bool s_bSetting = false; // the layer itself is changing a bar, not the user
+int s_nDepth = 0;        // bars shown or hidden from inside the WM_SIZE that showing one sent
 
 ScrollBarState &barState(HWND hwnd, int nBar) {
     return nBar == SB_VERT ? hwnd->sbVert : hwnd->sbHorz;
@@ -90,13 +91,17 @@ QScrollBar *qtBar(HWND hwnd, int nBar) {
 
 void setShown(HWND hwnd, int nBar, bool bShow) {
     DWORD dwBit = styleBit(nBar);
-    if (((hwnd->dwStyle & dwBit) != 0) == bShow)
+    // A window whose ranges depend on its size can make its bars come and go in turn; after a
+    // few rounds the bars stay as they are rather than the calls nesting without end.
+    if (((hwnd->dwStyle & dwBit) != 0) == bShow || s_nDepth > 4)
         return;
     if (bShow)
         hwnd->dwStyle |= dwBit;
     else
         hwnd->dwStyle &= ~dwBit;
+    s_nDepth++;
     recalcFrame(hwnd, false, false);
+    s_nDepth--;
 }
 
 bool validBar(HWND hwnd, int nBar) {

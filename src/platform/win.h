@@ -146,7 +146,9 @@ const char *PlatformWindowsDirectory();
 // ---- Memory ---------------------------------------------------------------------------------
 // Every allocation whose failure the program reports is named, so that a test can make exactly
 // that allocation fail. The program asks before allocating and treats a refusal like the
-// allocator returning nothing.
+// allocator returning nothing. The layer's own sites are the names of the calls that then fail:
+// "CreateWindow", "CreateDialog", "SetTimer", "CreatePen", "CreateSolidBrush",
+// "CreateFontIndirect", "CreateCompatibleBitmap", "CreateBitmap", "LoadBitmap".
 
 bool PlatformAllocCheck(const char *szSite);
 // Set while a test has scripted a failure; the check is then made by name.

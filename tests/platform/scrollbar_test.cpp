@@ -73,3 +73,20 @@ TEST_F(ScrollBarTest, TheUsersActionsBecomeScrollMessagesAndTheBarWaitsForThePro
     SetScrollRange(hwnd, SB_HORZ, 0, 0, FALSE);
     EXPECT_FALSE(TestScrollBarAction(hwnd, SB_HORZ, SB_LINEDOWN));
 }
+
+TEST_F(ScrollBarTest, BarsThatComeAndGoWithTheSizeDoNotNestWithoutEnd) {
+    // A range that is empty whenever the bar shows and full whenever it does not.
+    int nSizes = 0;
+    g_fnHandle = [&](HWND h, UINT uMsg, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (uMsg != WM_SIZE || h != hwnd)
+            return std::nullopt;
+        nSizes++;
+        bool bShown = GetWindowLong(h, GWL_STYLE) & WS_VSCROLL;
+        SetScrollRange(h, SB_VERT, 0, bShown ? 0 : 10, TRUE);
+        (void)lParam;
+        return 0;
+    };
+    SetScrollRange(hwnd, SB_VERT, 0, 10, TRUE);
+    EXPECT_LT(nSizes, 20);
+    EXPECT_TRUE(IsWindow(hwnd));
+}
