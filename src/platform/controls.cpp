@@ -64,19 +64,6 @@ QString text(HWND hwnd) {
     return QString::fromLatin1(hwnd->szText.c_str());
 }
 
-// A label shows "&x" as x: the mark only names a key.
-QString labelText(const QString &sz) {
-    QString out;
-    for (int i = 0; i < sz.size(); i++) {
-        if (sz[i] == '&' && i + 1 < sz.size())
-            i++;
-        else if (sz[i] == '&')
-            continue;
-        out += sz[i];
-    }
-    return out;
-}
-
 void notify(HWND hwnd, WORD wCode) {
     HWND hwndParent = hwnd->hwndParent;
     if (isLive(hwndParent))
@@ -178,7 +165,7 @@ void setStaticContent(HWND hwnd, QLabel *pLabel) {
         return;
     }
     QString sz = text(hwnd);
-    pLabel->setText((hwnd->dwStyle & SS_NOPREFIX) ? sz : labelText(sz));
+    pLabel->setText((hwnd->dwStyle & SS_NOPREFIX) ? sz : withoutPrefix(sz));
 }
 
 QWidget *makeStatic(HWND hwnd, QWidget *pParent) {

@@ -58,19 +58,6 @@ bool isFixedPitch(const QFont &font) {
            fm.horizontalAdvance(QLatin1Char('W')) == n;
 }
 
-// Text with the mnemonic marks taken out ("&&" stays one "&").
-QString withoutPrefix(const QString &sz) {
-    QString out;
-    for (int i = 0; i < sz.size(); i++) {
-        if (sz[i] == '&' && i + 1 < sz.size())
-            i++;
-        else if (sz[i] == '&')
-            continue;
-        out += sz[i];
-    }
-    return out;
-}
-
 void drawTextCells(HDC hdc, QPainter *p, const QFont &font, const QString &szText, int x,
                    int yTop) {
     QFontMetrics fm(font);
@@ -86,6 +73,19 @@ void drawTextCells(HDC hdc, QPainter *p, const QFont &font, const QString &szTex
 }
 
 } // namespace
+
+// Text with the mnemonic marks taken out ("&&" stays one "&").
+QString withoutPrefix(const QString &sz) {
+    QString out;
+    for (int i = 0; i < sz.size(); i++) {
+        if (sz[i] == '&' && i + 1 < sz.size())
+            i++;
+        else if (sz[i] == '&')
+            continue;
+        out += sz[i];
+    }
+    return out;
+}
 
 QFont systemFixedFont() {
     static QFont *pFont = nullptr;

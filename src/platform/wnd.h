@@ -235,6 +235,8 @@ void resetDialogs();
 // ---- GDI (gdi.cpp, font.cpp) ----
 
 QFont systemFixedFont();
+// What a text with mnemonic marks shows: "&x" is x, "&&" one "&".
+QString withoutPrefix(const QString &sz);
 QColor toQColor(COLORREF cr);
 COLORREF fromQColor(const QColor &c);
 COLORREF sysColor(int nIndex);
