@@ -538,14 +538,15 @@ static DWORD restFor(const RatioBarData *p, const PressTrack &track, POINT pt) {
     return nLeft < nIdleMs ? nLeft : nIdleMs;
 }
 
-// The loop takes no messages: the button-up stays queued for WM_LBUTTONUP. It rests until new
-// input comes or the next repetition is due, so that a held button costs no processor time.
+// The loop takes no messages: the button-up stays queued for WM_LBUTTONUP. It rests until the
+// mouse moves or its buttons change, or the next repetition is due, so that a held button costs
+// no processor time. Only new mouse input wakes it: what waits in the queue already does not.
 static void rest(DWORD nMs) {
-#ifdef QS_ALLINPUT
+#ifdef QS_MOUSE
     if (nMs > 0)
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, nMs, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, nMs, QS_MOUSE);
 #else
-    (void)nMs;
+    (void)nMs; // the layer cannot wait for input yet: the loop polls flat out
 #endif
 }
 

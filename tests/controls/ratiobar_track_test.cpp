@@ -297,7 +297,7 @@ TEST_F(RatioBarTrackTest, TheBarNeverKeepsTheFocusOrTheActivation) {
 // A held button with nothing moving must leave the processor alone: the loop rests between
 // passes instead of polling flat out.
 TEST_F(RatioBarTrackTest, AHeldPressRestsBetweenPasses) {
-#ifndef QS_ALLINPUT
+#ifndef QS_MOUSE
     GTEST_SKIP() << "the platform has no wait for new input yet";
 #endif
     makeVertBar(800);
