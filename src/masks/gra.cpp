@@ -73,47 +73,6 @@ static void packMasks(BYTE *pMasks, LONG lLines) {
         pMasks[k / 8] = fnGraEncodeByte(pMasks[k / 8]);
 }
 
-static bool writeAll(int fd, const BYTE *pData, size_t nSize) {
-    size_t nDone = 0;
-    while (nDone < nSize) {
-        ssize_t n = write(fd, pData + nDone, nSize - nDone);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        nDone += (size_t)n;
-    }
-    return true;
-}
-
-// A replaced file keeps its permissions; a new one gets those a plain creation would give.
-static void takeMode(int fd, const std::string &szFile) {
-    struct stat st;
-    if (stat(szFile.c_str(), &st) == 0) {
-        fchmod(fd, st.st_mode & 07777);
-        return;
-    }
-    mode_t nMask = umask(0);
-    umask(nMask);
-    fchmod(fd, 0666 & ~nMask);
-}
-
-// Written beside the old file and renamed over it, so that a save failing half-way leaves
-// the previous masks rather than a truncated file.
-static bool replaceFile(const std::string &szFile, const BYTE *pData, size_t nSize) {
-    std::string szTemp = szFile + ".XXXXXX";
-    int fd = mkstemp(szTemp.data());
-    if (fd < 0)
-        return false;
-    takeMode(fd, szFile);
-    bool bOk = writeAll(fd, pData, nSize) && fsync(fd) == 0;
-    bOk = close(fd) == 0 && bOk;
-    if (bOk && rename(szTemp.c_str(), szFile.c_str()) == 0)
-        return true;
-    unlink(szTemp.c_str());
-    return false;
-}
-
 static GraSave saveGra(HWND hwnd, const char *szName) {
     std::string szFile = fnGraFileName(szName);
     LONG lLines = fnLineCount();
@@ -125,7 +84,9 @@ static GraSave saveGra(HWND hwnd, const char *szName) {
     }
     formatHeader(pBuffer, lLines);
     packMasks(pBuffer + GRA_HEADER_SIZE, lLines);
-    bool bWritten = replaceFile(szFile, pBuffer, nSize);
+    // Written beside the old file and renamed over it, so that a save failing half-way leaves
+    // the previous masks rather than a truncated file.
+    bool bWritten = PlatformReplaceFile(szFile.c_str(), pBuffer, nSize);
     std::free(pBuffer);
     if (!bWritten) {
         fnAlert(hwnd, "Could not open .GRA file");

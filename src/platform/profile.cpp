@@ -262,48 +262,11 @@ static bool makeDirectories(const std::string &szDir) {
     return stat(szDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-static bool writeAll(int fd, const std::string &szData) {
-    size_t nDone = 0;
-    while (nDone < szData.size()) {
-        ssize_t n = write(fd, szData.data() + nDone, szData.size() - nDone);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        nDone += (size_t)n;
-    }
-    return true;
-}
-
-// A replaced file keeps its permissions; a new one gets those a plain creation would give.
-static void takeMode(int fd, const std::string &szPath) {
-    struct stat st;
-    if (stat(szPath.c_str(), &st) == 0) {
-        fchmod(fd, st.st_mode & 07777);
-        return;
-    }
-    mode_t nMask = umask(0);
-    umask(nMask);
-    fchmod(fd, 0666 & ~nMask);
-}
-
 static BOOL writeProfile(const std::string &szPath, const ProfileFile &file) {
     std::string szData;
     for (const ProfileLine &line : file.lines)
         szData += line.szText + line.szEnd;
-    std::vector<char> szTemp(szPath.begin(), szPath.end());
-    const char szPattern[] = ".XXXXXX";
-    szTemp.insert(szTemp.end(), szPattern, szPattern + sizeof szPattern);
-    int fd = mkstemp(szTemp.data());
-    if (fd < 0)
-        return FALSE;
-    takeMode(fd, szPath);
-    bool bOk = writeAll(fd, szData) && fsync(fd) == 0;
-    bOk = close(fd) == 0 && bOk;
-    if (bOk && rename(szTemp.data(), szPath.c_str()) == 0)
-        return TRUE;
-    unlink(szTemp.data());
-    return FALSE;
+    return PlatformReplaceFile(szPath.c_str(), szData.data(), szData.size());
 }
 
 // Names and values that would break the file's line structure cannot be written.

@@ -1221,3 +1221,9 @@ struct OPENFILENAME {
 // not fit in lpstrFile.
 BOOL GetOpenFileName(OPENFILENAME *pOfn);
 BOOL GetSaveFileName(OPENFILENAME *pOfn);
+
+// ---- Files ----------------------------------------------------------------------------------
+
+// Writes the bytes to a temporary beside szPath and renames it over szPath, so that a write
+// failing half-way leaves the previous file as it was. FALSE when the file was not replaced.
+BOOL PlatformReplaceFile(const char *szPath, const void *pData, size_t nSize);
