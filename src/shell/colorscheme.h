@@ -26,6 +26,8 @@ COLORREF ColorFromLetter(HDC hdc, short nLetter);
 // The name the dialog shows for a letter; NULL for a value that is no letter.
 const char *fnColorLetterName(short nLetter);
 
+// The letters of scheme nScheme; NULL for a number outside 220 to 225.
+const ColorScheme *fnSchemeLetters(short nScheme);
 // Sets the four letters from g_settings.nColorScheme; a number outside 220 to 225 leaves them
 // as they are. Returns TRUE.
 BOOL ApplyColorScheme();
