@@ -542,12 +542,8 @@ static DWORD restFor(const RatioBarData *p, const PressTrack &track, POINT pt) {
 // mouse moves or its buttons change, or the next repetition is due, so that a held button costs
 // no processor time. Only new mouse input wakes it: what waits in the queue already does not.
 static void rest(DWORD nMs) {
-#ifdef QS_MOUSE
     if (nMs > 0)
         MsgWaitForMultipleObjects(0, nullptr, FALSE, nMs, QS_MOUSE);
-#else
-    (void)nMs; // the layer cannot wait for input yet: the loop polls flat out
-#endif
 }
 
 static POINT cursorInClient(HWND hwnd) {

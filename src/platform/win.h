@@ -1227,3 +1227,25 @@ BOOL GetSaveFileName(OPENFILENAME *pOfn);
 // Writes the bytes to a temporary beside szPath and renames it over szPath, so that a write
 // failing half-way leaves the previous file as it was. FALSE when the file was not replaced.
 BOOL PlatformReplaceFile(const char *szPath, const void *pData, size_t nSize);
+
+// ---- Waiting in polling loops ---------------------------------------------------------------
+// A modal loop that polls the pointer (a drag, a pressed scroll arrow) rests here between its
+// passes, so that it takes no processor time while nothing changes.
+
+#define QS_KEY 0x0001
+#define QS_MOUSEMOVE 0x0002
+#define QS_MOUSEBUTTON 0x0004
+#define QS_MOUSE (QS_MOUSEMOVE | QS_MOUSEBUTTON)
+#define QS_INPUT (QS_MOUSE | QS_KEY)
+#define WAIT_OBJECT_0 0x00000000L
+#define WAIT_TIMEOUT 0x00000102L
+#define WAIT_FAILED 0xFFFFFFFFL
+#define INFINITE 0xFFFFFFFFL
+
+// Waits until new input of the kinds in dwWakeMask arrives (input already queued does not
+// count) or dwMilliseconds have passed; the desktop's events are taken in meanwhile, so that
+// windows repaint and input is queued. No objects can be waited for: nCount must be 0.
+// Returns WAIT_OBJECT_0 + nCount for input, WAIT_TIMEOUT otherwise. While a test drives the
+// layer it returns WAIT_TIMEOUT at once and the clock stays where it is.
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE *pHandles, BOOL bWaitAll,
+                                DWORD dwMilliseconds, DWORD dwWakeMask);

@@ -76,6 +76,19 @@ const ColorScheme *fnSchemeLetters(short nScheme) {
     return nullptr;
 }
 
+BOOL ApplyColorScheme() {
+    const ColorScheme *pLetters = fnSchemeLetters(g_settings.nColorScheme);
+    // A hand-edited scheme number would leave the letters at 0, which are no colours at all:
+    // the view starts in the first scheme's colours instead, the number itself kept as read.
+    bool bNeverApplied = g_colorScheme.nText == 0 && g_colorScheme.nClicked == 0 &&
+                         g_colorScheme.nCorona == 0 && g_colorScheme.nBackdrop == 0;
+    if (!pLetters && bNeverApplied)
+        pLetters = fnSchemeLetters(CS_FIRST_SCHEME);
+    if (pLetters)
+        g_colorScheme = *pLetters;
+    return TRUE;
+}
+
 COLORREF fnSearchTextColor(COLORREF crText, COLORREF crBk) {
     BYTE nRed = (BYTE) ~(GetRValue(crText) | GetRValue(crBk));
     BYTE nGreen = (BYTE)(GetGValue(crText) & ~GetGValue(crBk));

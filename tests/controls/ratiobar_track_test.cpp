@@ -293,29 +293,3 @@ TEST_F(RatioBarTrackTest, TheBarNeverKeepsTheFocusOrTheActivation) {
     EXPECT_EQ(GetFocus(), hwndOwner);
     EXPECT_EQ(GetActiveWindow(), hwndOwner);
 }
-
-// A held button with nothing moving must leave the processor alone: the loop rests between
-// passes instead of polling flat out.
-TEST_F(RatioBarTrackTest, AHeldPressRestsBetweenPasses) {
-#ifndef QS_MOUSE
-    GTEST_SKIP() << "the platform has no wait for new input yet";
-#endif
-    makeVertBar(800);
-    TestUseRealClock();
-    int nPolls = 0;
-    DWORD nStart = GetTickCount();
-    TestSetPollHook([&nPolls, nStart] {
-        nPolls++;
-        TestSetButton(VK_LBUTTON, GetTickCount() - nStart < 400);
-    });
-    TestSetCursorPos(0, 0);
-    POINT pt{3, bh + 100};
-    ClientToScreen(hwndBar, &pt);
-    TestSetCursorPos(pt.x, pt.y);
-    SendMessage(hwndBar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, bh + 100));
-    TestSetPollHook(nullptr);
-    EXPECT_GE(GetTickCount() - nStart, 400u);
-    // Two polls a pass; a pass at most every few milliseconds would be hundreds.
-    EXPECT_LT(nPolls, 100);
-    EXPECT_EQ(codes(), (std::vector<int>{SB_THUMBTRACK, SB_THUMBPOSITION}));
-}

@@ -129,6 +129,56 @@ TEST_F(ColorSchemeTest, EachSchemeHasItsFourLetters) {
     }
 }
 
+TEST_F(ColorSchemeTest, ApplyingASchemeSetsItsLettersAndAnUnknownOneLeavesThem) {
+    for (short nScheme = 220; nScheme <= 225; nScheme++) {
+        g_settings.nColorScheme = nScheme;
+        EXPECT_EQ(ApplyColorScheme(), TRUE);
+        const ColorScheme *p = fnSchemeLetters(nScheme);
+        EXPECT_EQ(letters(), (std::string{(char)p->nText, (char)p->nClicked, (char)p->nCorona,
+                                          (char)p->nBackdrop}))
+            << nScheme;
+    }
+    // A number outside the six leaves the letters as they are.
+    for (short nScheme : {219, 226, 0, -220}) {
+        g_settings.nColorScheme = nScheme;
+        EXPECT_EQ(ApplyColorScheme(), TRUE);
+        EXPECT_EQ(letters(), "RVfa") << nScheme;
+    }
+}
+
+TEST_F(ColorSchemeTest, AStartWithoutAColourSchemeKeyShowsBlackOnWhite) {
+    Settings_LoadColorScheme();
+    ApplyColorScheme();
+    EXPECT_EQ(g_settings.nColorScheme, 220);
+    HDC hdc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    EXPECT_EQ(ColorFromLetter(hdc, g_colorScheme.nText), RGB(0, 0, 0));
+    EXPECT_EQ(ColorFromLetter(hdc, g_colorScheme.nBackdrop), RGB(255, 255, 255));
+    EXPECT_EQ(ColorFromLetter(hdc, g_colorScheme.nClicked), RGB(0, 0, 0));
+    EXPECT_EQ(ColorFromLetter(hdc, g_colorScheme.nCorona), RGB(192, 192, 192));
+    DeleteDC(hdc);
+}
+
+TEST_F(ColorSchemeTest, AHandEditedSchemeStartsInTheFirstSchemesColoursAndKeepsItsNumber) {
+    dir.write(INI_FILE, "[Colors]\ncolorscheme=300\n");
+    Settings_LoadColorScheme();
+    ApplyColorScheme();
+    EXPECT_EQ(g_settings.nColorScheme, 300);
+    EXPECT_EQ(letters(), "PUe_");
+}
+
+TEST_F(ColorSchemeTest, Command60ShowsMaskedLinesPurpleAtOnce) {
+    g_settings.nColorScheme = 220;
+    ApplyColorScheme();
+    TestScriptDialog("ColorChoiceBox", [](HWND hDlg) {
+        TestPressButton(hDlg, 221);
+        TestPressButton(hDlg, IDOK);
+    });
+    fnColorSchemeCommand(nullptr);
+    EXPECT_EQ(letters(), "PWe_");
+    EXPECT_EQ(ColorFromLetter(nullptr, g_colorScheme.nClicked), RGB(128, 0, 128));
+    EXPECT_EQ(ColorFromLetter(nullptr, g_colorScheme.nCorona), RGB(192, 192, 192));
+}
+
 TEST_F(ColorSchemeTest, Scheme222OnA16ColourDisplayHasAYellowBackdrop) {
     short nBackdrop = fnSchemeLetters(222)->nBackdrop;
     TestSetDisplayBits(4);
