@@ -1,25 +1,49 @@
-// The file view, the colour schemes and the frame controls as far as the shell needs them
-// today. These are stand-ins: the file view's own painting, scrolling and frame layout, the
-// schemes and the toolbar, ratio bars, splotch and one-liner replace them.
+// The file view: the main window's client area showing the loaded lines in the screen font and
+// the colour scheme's colours, its scrolling by ratio bar and keyboard, and the frame room that
+// the toolbar, the two ratio bars and the splotch are placed over.
 #pragma once
 
 #include "platform/win.h"
+#include "shell/colorscheme.h"
 
 // The toolbar's notice to its owner that it is being destroyed; wParam is the toolbar.
 #define TBAR_CLOSED (WM_USER + 1)
 
-// Recomputes the scroll limits and clamps the positions after a change of size, pitch, line
-// count or line width.
+// The vertical ratio bar's fixed scale.
+#define VIEW_BAR_SCALE 1600
+// Columns the horizontal range allows beyond the widest line.
+#define VIEW_EXTRA_COLUMNS 22
+// Columns Left and Right move.
+#define VIEW_PAGE_COLUMNS 8
+// A vertical jump beyond this many pixels repaints the whole view.
+#define VIEW_FULL_REPAINT_PIXELS 16383
+// Characters of a painted line: the prefix, and the right-justified width at most.
+#define VIEW_JUSTIFY_LIMIT 1020
+// The toolbar band's height, its "TALL" property.
+#define TOOLBAR_TALL 41
+
+// The line of the current search match, highlighted while g_mainState.bSearchOn is set; the
+// search commands move it. 0.
+extern LONG lSearchLine;
+
+// Recomputes the scroll limits, clamps the positions and sets both ratio bars. Called after
+// every change of the client size, the line pitch, the line count, the line width or lTopLine
+// outside the scroll handlers.
 void fnSyncScroll(WORD nClientWidth, WORD nClientHeight, WORD nLinePitch);
 
-// The client part of the main window's size message.
-void fnFileViewSize(HWND hwnd, WORD nClientWidth, WORD nClientHeight);
+// The main window's messages that belong to the view.
+void fnFileViewSize(HWND hwnd, WORD nClientWidth, WORD nClientHeight); // client part of WM_SIZE
 void fnFileViewPaint(HWND hwnd);
+LRESULT fnFileViewEraseBkgnd(HWND hwnd, HDC hdc);
+void fnFileViewVScroll(HWND hwnd, WPARAM wParam, LPARAM lParam);
+void fnFileViewHScroll(HWND hwnd, WPARAM wParam, LPARAM lParam);
+void fnFileViewKeyDown(HWND hwnd, WPARAM wParam);
+LRESULT fnFileViewMouseActivate(HWND hwnd, LPARAM lParam);
+LRESULT fnFileViewNcCalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam);
+LRESULT fnFileViewNcPaint(HWND hwnd, WPARAM wParam, LPARAM lParam);
+void fnFileViewMove(HWND hwnd, int x, int y); // x, y: the client origin on the screen
 
-// The frame controls that exist so far, made by the first Toolbar command.
+// The frame controls of the first Toolbar command: the two ratio bars and the splotch.
 void fnCreateFrameControls(HWND hwnd);
 // Releases the ratio bars' records before the windows are destroyed.
 void fnFreeRatioBars();
-
-// Sets the scheme's colour letters from the scheme number.
-BOOL ApplyColorScheme();

@@ -282,6 +282,9 @@ void fnMainCommand(HWND hwnd, WORD nCommand) {
     case IDM_TOOLBAR:
         cmdToolbar(hwnd);
         break;
+    case IDM_COLORSCHEME:
+        fnColorSchemeCommand(hwnd);
+        break;
     default:
         if (nCommand >= IDT_FIRST && nCommand <= IDT_LAST)
             toolbarButton(hwnd, nCommand);

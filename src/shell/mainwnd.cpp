@@ -1,9 +1,10 @@
 // The main window's procedure: it only dispatches. The file view's messages are the file
-// view's (fileview.h).
+// view's (fileview.h), the left button's are the mouse masking's (mousemask.h).
 #include "shell/mainwnd.h"
 
 #include "res/amenu.h"
 #include "shell/fileview.h"
+#include "shell/mousemask.h"
 #include "shell/state.h"
 #include "shell/winmain.h"
 
@@ -53,6 +54,33 @@ LRESULT fnMainWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return MsgToolbarClosed(wParam);
     case WM_PAINT:
         fnFileViewPaint(hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        return fnFileViewEraseBkgnd(hwnd, (HDC)wParam);
+    case WM_VSCROLL:
+        fnFileViewVScroll(hwnd, wParam, lParam);
+        return 0;
+    case WM_HSCROLL:
+        fnFileViewHScroll(hwnd, wParam, lParam);
+        return 0;
+    case WM_KEYDOWN:
+        // Keys other than the view's own are not passed on.
+        fnFileViewKeyDown(hwnd, wParam);
+        return 0;
+    case WM_MOUSEACTIVATE:
+        return fnFileViewMouseActivate(hwnd, lParam);
+    case WM_NCCALCSIZE:
+        return fnFileViewNcCalcSize(hwnd, wParam, lParam);
+    case WM_NCPAINT:
+        return fnFileViewNcPaint(hwnd, wParam, lParam);
+    case WM_MOVE:
+        fnFileViewMove(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+        fnMaskButtonDown(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_LBUTTONUP:
+        fnMaskButtonUp(hwnd);
         return 0;
     }
     return DefWindowProc(hwnd, uMsg, wParam, lParam);
