@@ -22,3 +22,11 @@ struct WindowEntry {
 extern WindowEntry g_windowTable[WINDOW_COUNT];
 
 inline HWND fnMainWindow() { return g_windowTable[WINDOW_MAIN].hwnd; }
+
+// How the model tells the Functions window that its rows changed: FW_REBUILT after a build
+// (shown when there are functions, repainted when there are none, laid out for its size),
+// FW_REPAINT when only the click marks changed. Installed by the desktop program; without it
+// (the batch front end) nothing is shown.
+#define FW_REBUILT 0
+#define FW_REPAINT 1
+extern void (*g_pfnFunctionsWindowChanged)(int nHow);

@@ -356,15 +356,9 @@ static void fillGroups() {
     list.nRowCount = lDone * lRowsPerGroup;
 }
 
-static void refreshFunctionsWindow() {
-    HWND hwnd = g_windowTable[WINDOW_FUNCTIONS].hwnd;
-    if (g_functionsList.nFunctionCount == 0)
-        InvalidateRect(hwnd, nullptr, TRUE);
-    else
-        ShowWindow(hwnd, SW_SHOWNORMAL);
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
+static void tellFunctionsWindow(int nHow) {
+    if (g_pfnFunctionsWindowChanged)
+        g_pfnFunctionsWindowChanged(nHow);
 }
 
 void fnBuildFunctionsList() {
@@ -381,7 +375,7 @@ void fnBuildFunctionsList() {
     // After a failed allocation records can remain; the list is their only lasting form, so the
     // queue is left empty in every case.
     fnQueueClear(&g_functionQueue);
-    refreshFunctionsWindow();
+    tellFunctionsWindow(FW_REBUILT);
 }
 
 int fnCreateFunctionsList() {
@@ -407,5 +401,5 @@ void fnClearFunctionClicks() {
     FunctionsList &list = g_functionsList;
     for (LONG r = 0; r < list.nRowCount; r++)
         list.bFline_click[r] = 0;
-    InvalidateRect(g_windowTable[WINDOW_FUNCTIONS].hwnd, nullptr, TRUE);
+    tellFunctionsWindow(FW_REPAINT);
 }

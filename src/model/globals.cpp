@@ -12,6 +12,7 @@ ReportText g_reportText;
 Settings g_settings = {220, 110, 120, 140, 150, 190, 8, 210, 0.80, 0.60, 132, 1, 1};
 PageMetrics g_pageMetrics;
 WindowEntry g_windowTable[WINDOW_COUNT];
+void (*g_pfnFunctionsWindowChanged)(int nHow);
 void (*g_pfnRefreshPageMetrics)(HWND hwnd);
 
 void fnDefaultSettings(Settings *pSettings) {

@@ -45,6 +45,12 @@ TestState &state();
 
 void recordWindowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2);
 
+// The desktop's message box; set once the desktop program runs, so that the batch front end,
+// which never sets it, need not load Qt at all.
+extern int (*g_pfnDesktopMessageBox)(HWND hwndOwner, const char *szText, const char *szCaption,
+                                     UINT uType);
+int showQtBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT uType);
+
 // Puts the window system back to its start (windows, queue, timers, input); for TestReset.
 void resetWindowSystem();
 

@@ -1,3 +1,4 @@
+#define QT_NO_VERSION_TAGGING // the batch front end links this without Qt
 #include "platform/hooks.h"
 
 #include <cstdio>

@@ -1,10 +1,11 @@
-#include "platform/wnd.h"
-
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+// Message boxes: scripted in tests, on standard error for the batch front end, real on the
+// desktop. This part needs no Qt, so that the batch front end starts without loading it.
+#define QT_NO_VERSION_TAGGING // the batch front end links this without Qt
+#include "platform/hooks.h"
 
 #include <cstdio>
+
+int (*platform::g_pfnDesktopMessageBox)(HWND, const char *, const char *, UINT);
 
 static bool s_bConsole = false;     // batch front end: boxes go to standard error
 static int s_nConsoleAnswer = IDOK; // its answer to questions
@@ -36,78 +37,6 @@ static const char *answerName(int nAnswer) {
     return "?";
 }
 
-static QMessageBox::Icon qtIcon(UINT uIcon) {
-    switch (uIcon) {
-    case MB_ICONHAND:
-        return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONEXCLAMATION:
-        return QMessageBox::Warning;
-    case MB_ICONASTERISK:
-        return QMessageBox::Information;
-    }
-    return QMessageBox::NoIcon;
-}
-
-// Texts break lines with "\n\r" or "\r\n" as stored; the box shows one line break for either.
-static QString shownText(const char *szText) {
-    QString sz = QString::fromLatin1(szText ? szText : "");
-    sz.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    sz.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    sz.remove(QLatin1Char('\r'));
-    return sz;
-}
-
-// A real box, modal the way the system's is: the owner is disabled and the task's messages go
-// on being dispatched (timers, painting) until the box is answered.
-static int showQtBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT uType) {
-    UINT uButtons = uType & MB_TYPEMASK;
-    HWND hwndTop = platform::topLevelOf(hwndOwner);
-    QMessageBox::StandardButtons buttons =
-        uButtons == MB_OKCANCEL ? QMessageBox::Ok | QMessageBox::Cancel
-        : uButtons == MB_YESNO  ? QMessageBox::Yes | QMessageBox::No
-                                : QMessageBox::Ok;
-    // Not a Qt child of the owner, which is disabled while the box is up and would take the box
-    // with it; it only stays in front of the owner.
-    QMessageBox *pBox = new QMessageBox(qtIcon(uType & MB_ICONMASK),
-                                        QString::fromLatin1(szCaption ? szCaption : ""),
-                                        shownText(szText), buttons, nullptr);
-    if (hwndTop)
-        platform::keepInFrontOf(pBox, hwndTop);
-    bool bDisabled = hwndTop && IsWindowEnabled(hwndTop);
-    if (bDisabled)
-        EnableWindow(hwndTop, FALSE);
-    bool bDone = false;
-    int nAnswer = uButtons == MB_OK ? IDOK : uButtons == MB_YESNO ? IDNO : IDCANCEL;
-    QObject::connect(pBox, &QMessageBox::finished, pBox, [&bDone, &nAnswer, pBox](int) {
-        QMessageBox::StandardButton b = pBox->standardButton(pBox->clickedButton());
-        if (b == QMessageBox::Ok)
-            nAnswer = IDOK;
-        else if (b == QMessageBox::Yes)
-            nAnswer = IDYES;
-        else if (b == QMessageBox::No)
-            nAnswer = IDNO;
-        bDone = true;
-        PostMessage(nullptr, WM_NULL, 0, 0); // wakes the loop below
-    });
-    pBox->open();
-    while (!bDone) {
-        MSG msg;
-        if (!GetMessage(&msg, nullptr, 0, 0)) {
-            PostQuitMessage((int)msg.wParam);
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    if (bDisabled && platform::isLive(hwndTop))
-        EnableWindow(hwndTop, TRUE);
-    pBox->disconnect();
-    pBox->deleteLater();
-    return nAnswer;
-}
-
 int MessageBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT uType) {
     platform::TestState &s = platform::state();
     UINT uButtons = uType & MB_TYPEMASK;
@@ -118,9 +47,8 @@ int MessageBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT u
     else if (s_bConsole && isQuestion(uButtons))
         nAnswer = s_nConsoleAnswer == IDOK ? firstButton(uButtons)
                                            : (uButtons == MB_YESNO ? IDNO : IDCANCEL);
-    else if (!s_bConsole && !s.bTesting &&
-             qobject_cast<QApplication *>(QCoreApplication::instance()))
-        nAnswer = showQtBox(hwndOwner, szText, szCaption, uType);
+    else if (!s_bConsole && !s.bTesting && platform::g_pfnDesktopMessageBox)
+        nAnswer = platform::g_pfnDesktopMessageBox(hwndOwner, szText, szCaption, uType);
     s.boxes.push_back({hwndOwner, szText ? szText : "", szCaption ? szCaption : "",
                        uType & MB_ICONMASK, uButtons, nAnswer});
     if (s_bConsole) {

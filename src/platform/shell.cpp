@@ -124,6 +124,7 @@ int PlatformRunWinMain(int argc, char **argv, WINMAINPROC pfnWinMain) {
         QApplication *pApp = new QApplication(s_argc, argv);
         pApp->setQuitOnLastWindowClosed(false);
     }
+    platform::g_pfnDesktopMessageBox = platform::showQtBox;
     std::string szCmdLine;
     for (int i = 1; i < argc; i++) {
         if (i > 1)

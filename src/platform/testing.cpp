@@ -1,18 +1,5 @@
 #include "platform/hooks.h"
 
-namespace platform {
-
-TestState &state() {
-    static TestState *p = new TestState; // outlives every static destructor that might ask
-    return *p;
-}
-
-void recordWindowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2) {
-    state().calls.push_back({szCall, hwnd, nArg1, nArg2});
-}
-
-} // namespace platform
-
 using platform::state;
 
 void TestReset() {

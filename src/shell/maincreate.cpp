@@ -5,8 +5,10 @@
 #include "shell/fileview.h"
 #include "shell/mainwnd.h"
 #include "shell/state.h"
+#include "shell/textwnd.h"
 
 #include "model/alert.h"
+#include "model/appwindows.h"
 #include "model/commands.h"
 #include "model/functions.h"
 #include "model/linestore.h"
@@ -95,6 +97,7 @@ LRESULT fnMainCreate(HWND hwnd, const CREATESTRUCT *pCreate) {
     resetState();
     g_mainState.hInstance = pCreate ? pCreate->hInstance : nullptr;
     g_pfnSendCloseFile = sendCloseFile;
+    g_pfnFunctionsWindowChanged = fnFunctionsWindowChanged;
     measureFonts(hwnd);
     fnPrepareFileDialogs(hwnd);
     if (!fnAllocPrintBlocks())

@@ -352,3 +352,16 @@ void fnLogMemory() {
                   nAvailable);
     fnDebugLog(WINDOW_MAIN, szEntry);
 }
+
+void fnFunctionsWindowChanged(int nHow) {
+    HWND hwnd = g_windowTable[WINDOW_FUNCTIONS].hwnd;
+    if (nHow == FW_REPAINT || g_functionsList.nFunctionCount == 0)
+        InvalidateRect(hwnd, nullptr, TRUE);
+    else
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+    if (nHow == FW_REPAINT)
+        return;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
+}

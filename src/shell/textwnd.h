@@ -29,6 +29,10 @@ short fnTextWidth(int n);
 // The click table of a Functions row: 0 never clicked, 1 masked, 2 unmasked again.
 WORD fnNextClick(WORD nClick);
 
+// Shows the Functions window's new rows: shown when there are functions, repainted when there
+// are none, laid out for its size; or only repainted (nHow FW_REPAINT). The model calls it.
+void fnFunctionsWindowChanged(int nHow);
+
 // From now on every debug-log entry is drawn in hwnd, the Debug window.
 void fnInstallDebugWindow(HWND hwnd);
 

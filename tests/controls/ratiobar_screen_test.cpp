@@ -85,8 +85,8 @@ TEST(RatioBarScreenTest, AHeldArrowRepeatsAndLeavesTheProcessorAlone) {
     EXPECT_GE(s_nLineDowns, 15);
     EXPECT_LE(s_nLineDowns, 25);
     EXPECT_GT(s_nLastNote - nStart, 900u);
-    // A loop that polled flat out would take the whole second of the hold.
-    EXPECT_LT(dCpuMs, 0.4 * nWallMs) << dCpuMs << " ms of processor time in " << nWallMs << " ms";
+    // Polling flat out took some 650 ms of processor time here, resting about 15.
+    EXPECT_LT(dCpuMs, 0.1 * nWallMs) << dCpuMs << " ms of processor time in " << nWallMs << " ms";
     FreeRatioBar(s_hwndScreenBar);
     DestroyWindow(hwndOwner);
 }

@@ -1,3 +1,4 @@
+#include "model/appwindows.h"
 #include "model/classify.h"
 #include "model/functions.h"
 #include "model/linestore.h"
@@ -120,7 +121,10 @@ TEST(CFunctionFinder, FailedCopyKeepsTheBlocksFoundWithTheirTops) {
 
 class FunctionsListTest : public ::testing::Test {
   protected:
-    void TearDown() override { g_settings.nTwoLine = FT_ONE_LINE; }
+    void TearDown() override {
+        g_settings.nTwoLine = FT_ONE_LINE;
+        g_pfnFunctionsWindowChanged = nullptr;
+    }
 
     static std::vector<std::string> rows() {
         std::vector<std::string> out;
@@ -129,12 +133,11 @@ class FunctionsListTest : public ::testing::Test {
         return out;
     }
 
-    static std::vector<std::string> windowCalls() {
-        std::vector<std::string> out;
-        for (const TestWindowCall &call : TestWindowCallLog())
-            out.push_back(call.szCall + " " + std::to_string(call.nArg1));
-        return out;
+    void SetUp() override {
+        s_notes.clear();
+        g_pfnFunctionsWindowChanged = [](int nHow) { s_notes.push_back(nHow); };
     }
+    static inline std::vector<int> s_notes; // what the Functions window was told, in order
 };
 
 std::vector<std::string> fortyLineFile() {
@@ -175,17 +178,12 @@ TEST_F(FunctionsListTest, TwoLineModeWithTopOnTheLastLine) {
                                         "int t[] = { 1 };", "", "   Line limits: 7 7  ", "  "}));
 }
 
-TEST_F(FunctionsListTest, ShowsTheWindowWhenThereAreFunctionsAndResizesIt) {
+TEST_F(FunctionsListTest, EveryBuildTellsTheWindow) {
     fnTestStoreLines({"void f()", "{", "}"});
     fnClassificationRun(FS_C);
-    EXPECT_EQ(windowCalls(),
-              (std::vector<std::string>{"ShowWindow " + std::to_string(SW_SHOWNORMAL),
-                                        "SendMessage " + std::to_string(WM_SIZE)}));
-
     fnTestStoreLines({"int x;"});
     fnClassificationRun(FS_C);
-    EXPECT_EQ(windowCalls(), (std::vector<std::string>{"InvalidateRect 1",
-                                                       "SendMessage " + std::to_string(WM_SIZE)}));
+    EXPECT_EQ(s_notes, (std::vector<int>{FW_REBUILT, FW_REBUILT}));
     EXPECT_EQ(g_functionsList.nFunctionCount, 0);
     EXPECT_EQ(g_functionsList.nRowCount, 0);
 }
@@ -200,9 +198,8 @@ TEST_F(FunctionsListTest, RebuildResetsClicksAndClearClicksRepaints) {
     fnClearFunctionClicks();
     EXPECT_EQ(g_functionsList.bFline_click[0], 0);
     EXPECT_EQ(g_functionsList.bFline_click[3], 0);
-    ASSERT_FALSE(TestWindowCallLog().empty());
-    EXPECT_EQ(TestWindowCallLog().back().szCall, "InvalidateRect");
-    EXPECT_EQ(TestWindowCallLog().back().nArg1, TRUE);
+    ASSERT_FALSE(s_notes.empty());
+    EXPECT_EQ(s_notes.back(), FW_REPAINT);
 
     g_functionsList.bFline_click[3] = 1;
     fnClassificationRun(FS_C);

@@ -1,0 +1,78 @@
+// The real message box, for the desktop program.
+#include "platform/wnd.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+static QMessageBox::Icon qtIcon(UINT uIcon) {
+    switch (uIcon) {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Texts break lines with "\n\r" or "\r\n" as stored; the box shows one line break for either.
+static QString shownText(const char *szText) {
+    QString sz = QString::fromLatin1(szText ? szText : "");
+    sz.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    sz.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    sz.remove(QLatin1Char('\r'));
+    return sz;
+}
+
+// A real box, modal the way the system's is: the owner is disabled and the task's messages go
+// on being dispatched (timers, painting) until the box is answered.
+int platform::showQtBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT uType) {
+    UINT uButtons = uType & MB_TYPEMASK;
+    HWND hwndTop = platform::topLevelOf(hwndOwner);
+    QMessageBox::StandardButtons buttons =
+        uButtons == MB_OKCANCEL ? QMessageBox::Ok | QMessageBox::Cancel
+        : uButtons == MB_YESNO  ? QMessageBox::Yes | QMessageBox::No
+                                : QMessageBox::Ok;
+    // Not a Qt child of the owner, which is disabled while the box is up and would take the box
+    // with it; it only stays in front of the owner.
+    QMessageBox *pBox = new QMessageBox(qtIcon(uType & MB_ICONMASK),
+                                        QString::fromLatin1(szCaption ? szCaption : ""),
+                                        shownText(szText), buttons, nullptr);
+    if (hwndTop)
+        platform::keepInFrontOf(pBox, hwndTop);
+    bool bDisabled = hwndTop && IsWindowEnabled(hwndTop);
+    if (bDisabled)
+        EnableWindow(hwndTop, FALSE);
+    bool bDone = false;
+    int nAnswer = uButtons == MB_OK ? IDOK : uButtons == MB_YESNO ? IDNO : IDCANCEL;
+    QObject::connect(pBox, &QMessageBox::finished, pBox, [&bDone, &nAnswer, pBox](int) {
+        QMessageBox::StandardButton b = pBox->standardButton(pBox->clickedButton());
+        if (b == QMessageBox::Ok)
+            nAnswer = IDOK;
+        else if (b == QMessageBox::Yes)
+            nAnswer = IDYES;
+        else if (b == QMessageBox::No)
+            nAnswer = IDNO;
+        bDone = true;
+        PostMessage(nullptr, WM_NULL, 0, 0); // wakes the loop below
+    });
+    pBox->open();
+    while (!bDone) {
+        MSG msg;
+        if (!GetMessage(&msg, nullptr, 0, 0)) {
+            PostQuitMessage((int)msg.wParam);
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    if (bDisabled && platform::isLive(hwndTop))
+        EnableWindow(hwndTop, TRUE);
+    pBox->disconnect();
+    pBox->deleteLater();
+    return nAnswer;
+}
