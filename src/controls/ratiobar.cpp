@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 
 #define RATIOBAR_CLASS "RatioBarClass"
@@ -319,40 +320,40 @@ static void drawArrow(HDC hdcBar, HDC hdcWork, int nObm, const RECT &rc, SIZE si
     DeleteObject(hbm);
 }
 
-// A line in one colour that leaves out its end point, as all lines do.
-static void line(HDC hdc, int x1, int y1, int x2, int y2) {
-    MoveToEx(hdc, x1, y1, nullptr);
-    LineTo(hdc, x2, y2);
+// Lines in one colour, each given as (x1, y1) to (x2, y2) and leaving out its end point, as
+// all lines do.
+static void drawLines(HDC hdc, int nSysColor, std::initializer_list<RECT> lines) {
+    HPEN hpen = CreatePen(PS_SOLID, 1, GetSysColor(nSysColor));
+    if (!hpen)
+        return;
+    HGDIOBJ hpenOld = SelectObject(hdc, hpen);
+    for (const RECT &rc : lines) {
+        MoveToEx(hdc, rc.left, rc.top, nullptr);
+        LineTo(hdc, rc.right, rc.bottom);
+    }
+    SelectObject(hdc, hpenOld);
+    DeleteObject(hpen);
 }
 
 static void drawThumbFace(HDC hdc, int w, int h) {
     HPEN hpenFrame = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
     HBRUSH hbrFace = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    HGDIOBJ hpenOld = SelectObject(hdc, hpenFrame);
-    HGDIOBJ hbrOld = SelectObject(hdc, hbrFace);
+    HGDIOBJ hpenOld = hpenFrame ? SelectObject(hdc, hpenFrame) : nullptr;
+    HGDIOBJ hbrOld = hbrFace ? SelectObject(hdc, hbrFace) : nullptr;
     Rectangle(hdc, 0, 0, w, h);
-    SelectObject(hdc, hbrOld);
+    if (hbrOld)
+        SelectObject(hdc, hbrOld);
+    if (hpenOld)
+        SelectObject(hdc, hpenOld);
     DeleteObject(hbrFace);
-
-    HPEN hpenFace = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
-    SelectObject(hdc, hpenFace);
-    line(hdc, 0, 0, w - 1, 0);
-    line(hdc, 0, 0, 0, h - 1);
-    HPEN hpenLight = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-    SelectObject(hdc, hpenLight);
-    line(hdc, 1, 1, w - 2, 1);
-    line(hdc, 1, 1, 1, h - 2);
-    HPEN hpenShadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-    SelectObject(hdc, hpenShadow);
-    line(hdc, w - 2, h - 2, 0, h - 2);
-    line(hdc, w - 2, h - 2, w - 2, 0);
-    line(hdc, w - 3, h - 3, 1, h - 3);
-    line(hdc, w - 3, h - 3, w - 3, 1);
-    SelectObject(hdc, hpenOld);
     DeleteObject(hpenFrame);
-    DeleteObject(hpenFace);
-    DeleteObject(hpenLight);
-    DeleteObject(hpenShadow);
+    drawLines(hdc, COLOR_BTNFACE, {{0, 0, w - 1, 0}, {0, 0, 0, h - 1}});
+    drawLines(hdc, COLOR_BTNHIGHLIGHT, {{1, 1, w - 2, 1}, {1, 1, 1, h - 2}});
+    drawLines(hdc, COLOR_BTNSHADOW,
+              {{w - 2, h - 2, 0, h - 2},
+               {w - 2, h - 2, w - 2, 0},
+               {w - 3, h - 3, 1, h - 3},
+               {w - 3, h - 3, w - 3, 1}});
 }
 
 static void drawThumb(HDC hdcBar, HDC hdcWork, const RECT &rcThumb) {

@@ -2,6 +2,7 @@
 #include "controls_fixture.h"
 
 #include "controls/arrows.h"
+#include "controls/splotch.h"
 
 #include <string>
 
@@ -401,4 +402,30 @@ TEST_F(RatioBarTest, ASizedBarIsRepaintedWithErasing) {
     RECT rc;
     EXPECT_TRUE(GetUpdateRect(hwnd, &rc, FALSE));
     FreeRatioBar(hwnd);
+}
+
+TEST_F(RatioBarTest, APaintThatCannotGetItsObjectsLeaksNothing) {
+    int bw = vertArrowWidth(), bh = vertArrowHeight();
+    HWND hwnd = makeBar(RB_VERT, 20, 20, bw - 1, 2 * bh + 200, 0, 1600, 400, 800);
+    for (const char *szSite :
+         {"CreateCompatibleBitmap", "CreatePen", "CreateSolidBrush", "CreateBitmap"}) {
+        SCOPED_TRACE(szSite);
+        for (int nSkip = 0; nSkip < 4; nSkip++) {
+            int nObjects = TestGdiObjectCount();
+            TestFailAllocation(szSite, nSkip, 1);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            UpdateWindow(hwnd);
+            EXPECT_EQ(TestGdiObjectCount(), nObjects) << nSkip;
+            // The layout stands whatever was drawn.
+            EXPECT_EQ(dataOf(hwnd)->rcThumb.top, bh + 80);
+        }
+    }
+    FreeRatioBar(hwnd);
+}
+
+TEST_F(RatioBarTest, AWindowThatCannotBeMadeGivesNoBar) {
+    TestFailAllocation("CreateWindow", 0, 1);
+    EXPECT_EQ(CreateRatioBar(hwndOwner, RB_VERT, 300, 35), nullptr);
+    TestFailAllocation("CreateWindow", 0, 1);
+    EXPECT_EQ(CreateSplotch(hwndOwner), nullptr);
 }
