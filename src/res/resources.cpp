@@ -2,6 +2,7 @@
 
 #include "res/aboutbox.h"
 #include "res/amenu.h"
+#include "res/colorchoice.h"
 #include "res/tlyqicon.h"
 
 #include "platform/win.h"
@@ -77,4 +78,5 @@ void fnAddResources() {
     PlatformAddMenus(s_menus, COUNT(s_menus));
     PlatformAddDialogs(s_dialogs, COUNT(s_dialogs));
     PlatformAddIcons(s_icons, COUNT(s_icons));
+    fnAddColorChoiceDialog();
 }
