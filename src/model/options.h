@@ -40,6 +40,7 @@ struct Settings {
     short nFileStyle;     // FileStyle, not stored; 132 at start
     WORD nRptFirstPage;   // report page limits, not stored; 1
     WORD nRptLastPage;    // 1
+    short nDisplayColors; // colours the display is taken to show (16: VGA); 0, its own depth
 };
 
 extern Settings g_settings;

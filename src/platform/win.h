@@ -1249,3 +1249,9 @@ BOOL PlatformReplaceFile(const char *szPath, const void *pData, size_t nSize);
 // layer it returns WAIT_TIMEOUT at once and the clock stays where it is.
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE *pHandles, BOOL bWaitAll,
                                 DWORD dwMilliseconds, DWORD dwWakeMask);
+
+// ---- Display --------------------------------------------------------------------------------
+
+// Makes GetNearestColor answer as a display of that many colours would (16: the VGA palette),
+// for users of low-colour displays; 0 or less keeps the display's own depth.
+void PlatformSetDisplayColors(int nColors);

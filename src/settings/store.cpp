@@ -77,6 +77,7 @@ void Settings_LoadFont(LOGFONT *plf, short *pnPntSizeTenths) {
 
 void Settings_LoadColorScheme() {
     g_settings.nColorScheme = readShort(INI_SEC_COLORS, INI_KEY_COLORSCHEME, CS_FIRST_SCHEME);
+    g_settings.nDisplayColors = readShort(INI_SEC_DISPLAY, INI_KEY_DISPLAYCOLORS, 0);
 }
 
 static double readMargin(const char *szKey, const char *szDefault) {

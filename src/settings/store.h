@@ -10,6 +10,9 @@
 
 #define INI_SEC_COLORS "Colors"
 #define INI_KEY_COLORSCHEME "colorscheme"
+// For users of low-colour displays: "colors=16" makes the colour schemes fall back as on VGA.
+#define INI_SEC_DISPLAY "Display"
+#define INI_KEY_DISPLAYCOLORS "colors"
 #define INI_SEC_VERTSPACE "VertSpace"
 #define INI_KEY_SPACING "spacing"
 #define INI_SEC_LINENUM "LineNum"

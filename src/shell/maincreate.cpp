@@ -106,6 +106,7 @@ LRESULT fnMainCreate(HWND hwnd, const CREATESTRUCT *pCreate) {
         return failCreation(hwnd, "Insufficient memory", "Tallyquill");
     fnAllocWorkBuffers(hwnd);
     Settings_LoadColorScheme();
+    PlatformSetDisplayColors(g_settings.nDisplayColors);
     ApplyColorScheme();
     Settings_LoadOptions();
     makeDialogInstances(g_mainState.hInstance);

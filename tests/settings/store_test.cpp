@@ -79,6 +79,7 @@ TEST_F(StoreTest, NoFileGivesTheDefaults) {
 
 TEST_F(StoreTest, HandEditedValuesAreTakenUnvalidated) {
     put("[Colors]\ncolorscheme=70000\n"
+        "[Display]\ncolors=16\n"
         "[VertSpace]\nspacing=999\n"
         "[LineNum]\nlinenumflag=65535\n"
         "[ScrLineStyle]\nscrlinestylflag=141\n"
@@ -90,6 +91,7 @@ TEST_F(StoreTest, HandEditedValuesAreTakenUnvalidated) {
     Settings_LoadColorScheme();
     Settings_LoadOptions();
     EXPECT_EQ(g_settings.nColorScheme, (short)(70000 & 0xFFFF));
+    EXPECT_EQ(g_settings.nDisplayColors, 16);
     EXPECT_EQ(g_settings.nSpacing, 999);
     EXPECT_EQ(g_settings.nLineNum, -1);
     EXPECT_EQ(g_settings.nScrLineStyle, SL_PRINTER_LINES);

@@ -184,6 +184,10 @@ TEST_F(ColorSchemeTest, Scheme222OnA16ColourDisplayHasAYellowBackdrop) {
     TestSetDisplayBits(4);
     HDC hdc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
     EXPECT_EQ(ColorFromLetter(hdc, nBackdrop), RGB(255, 255, 0));
+    // Users of a low-colour display say so in the settings; the layer then answers the same.
+    TestSetDisplayBits(24);
+    PlatformSetDisplayColors(16);
+    EXPECT_EQ(ColorFromLetter(hdc, nBackdrop), RGB(255, 255, 0));
     // The colour is asked for at every paint: the display in use decides.
     TestSetDisplayBits(8);
     EXPECT_EQ(ColorFromLetter(hdc, nBackdrop), RGB(192, 220, 192));
