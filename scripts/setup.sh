@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, running and testing Tallyquill need, when missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev qt6-base-dev xvfb xauth imagemagick)
+          libbenchmark-dev qt6-base-dev xvfb xauth imagemagick libcups2-dev
+          cups printer-driver-cups-pdf poppler-utils enscript ghostscript)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

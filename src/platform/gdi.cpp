@@ -198,6 +198,10 @@ int objectKind(HGDIOBJ h) {
     return GDI_BITMAP;
 }
 
+HDC makeDC(DC::Kind kind) {
+    return newDC(kind);
+}
+
 HDC makeWindowDC(HWND hwnd, bool bPaint, const QRegion &rgnClip) {
     HDC hdc = newDC(bPaint ? DC::PAINT : DC::WINDOW);
     hdc->hwnd = hwnd;
@@ -210,6 +214,8 @@ HDC makeWindowDC(HWND hwnd, bool bPaint, const QRegion &rgnClip) {
 
 void freeDC(HDC hdc) {
     Gdi &gdi = g();
+    if (hdc->kind == DC::PRINTER)
+        freePrinter(hdc);
     if (hdc->pPainter) {
         hdc->pPainter->end();
         delete hdc->pPainter;
@@ -255,6 +261,8 @@ void endPaintersOn(QImage *pImage) {
 }
 
 QPainter *painterOf(HDC hdc) {
+    if (isLiveDC(hdc) && hdc->kind == DC::PRINTER)
+        return printerPainter(hdc);
     QImage *pImage = deviceOf(hdc);
     if (!pImage || pImage->isNull())
         return nullptr;
@@ -287,6 +295,9 @@ void markDirty(HDC hdc, const QRect &rc) {
 
 FontImpl *fontOf(HDC hdc) {
     stockInit();
+    if (isLiveDC(hdc) && hdc->kind == DC::PRINTER)
+        return printerFont(hdc, isLiveObject(hdc->hFont) ? static_cast<FontImpl *>(hdc->hFont)
+                                                         : nullptr);
     if (isLiveDC(hdc) && isLiveObject(hdc->hFont))
         return static_cast<FontImpl *>(hdc->hFont);
     return static_cast<FontImpl *>(g().stock[SYSTEM_FONT]);
@@ -388,9 +399,11 @@ void addObject(HGDIOBJ h) {
 
 using namespace platform;
 
-HDC CreateDC(const char *szDriver, const char *, const char *, const void *) {
-    if (!szDriver || strcasecmp(szDriver, "DISPLAY") != 0)
+HDC CreateDC(const char *szDriver, const char *szDevice, const char *szOutput, const void *) {
+    if (!szDriver)
         return nullptr;
+    if (strcasecmp(szDriver, "DISPLAY") != 0)
+        return createPrinterDC(szDriver, szDevice, szOutput);
     return newDC(DC::INFO);
 }
 
@@ -522,6 +535,8 @@ HBRUSH GetSysColorBrush(int nIndex) {
 int GetDeviceCaps(HDC hdc, int nIndex) {
     if (!isLiveDC(hdc))
         return 0;
+    if (hdc->kind == DC::PRINTER)
+        return printerDeviceCaps(hdc, nIndex);
     int nBits = state().nDisplayBits;
     if (hdc->kind == DC::MEMORY && hdc->pBitmap && hdc->pBitmap->bMono)
         nBits = 1;

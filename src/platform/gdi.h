@@ -35,10 +35,12 @@ struct BitmapImpl : BITMAPOBJ {
     bool bStock = false;
 };
 
+struct PrinterJob; // printer.cpp
+
 } // namespace platform
 
 struct DC {
-    enum Kind { WINDOW, PAINT, INFO, MEMORY };
+    enum Kind { WINDOW, PAINT, INFO, MEMORY, PRINTER };
     Kind kind = INFO;
     HWND hwnd = nullptr;                     // WINDOW and PAINT
     platform::BitmapImpl *pBitmap = nullptr; // MEMORY: the bitmap selected
@@ -55,6 +57,8 @@ struct DC {
     int nMapMode = MM_TEXT;
     QPainter *pPainter = nullptr; // open while this DC holds its device
     QRect rcDirty;                // drawn on since the screen was last told
+    // PRINTER: the printer and its document.
+    platform::PrinterJob *pPrinter = nullptr;
 };
 
 namespace platform {
@@ -80,5 +84,22 @@ void stockInit();
 int gdiObjectCount();
 BitmapImpl *defaultBitmap();
 void addObject(HGDIOBJ h);
+// A new DC of the kind, holding the stock objects a DC starts with.
+HDC makeDC(DC::Kind kind);
+
+// ---- Printer DCs (printer.cpp) ----
+
+// A DC on the printer "driver" names, or NULL for a driver that is not a printer's.
+HDC createPrinterDC(const char *szDriver, const char *szDevice, const char *szOutput);
+// The painter on the document's current page; NULL outside a document.
+QPainter *printerPainter(HDC hdc);
+int printerDeviceCaps(HDC hdc, int nIndex);
+// The font a printer DC draws with when pSelected is selected into it: the printer's own font
+// for a stock font (or none), the face's default size at the printer's resolution for a font
+// asked for without a height, else pSelected itself.
+FontImpl *printerFont(HDC hdc, FontImpl *pSelected);
+// Drops an open document and releases the printer.
+void freePrinter(HDC hdc);
+void resetPrinting();
 
 } // namespace platform

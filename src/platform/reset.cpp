@@ -11,6 +11,7 @@ void resetWindowSystem() {
     resetInput();
     resetDialogs();
     resetGdi();
+    resetPrinting();
     resetShell();
     resetFileDialogs();
 }

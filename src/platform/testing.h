@@ -196,3 +196,40 @@ void TestDesktopMinimize(HWND hwnd, bool bMinimized);
 // Whether an owned popup lies inside its owner's Qt window (as the frame controls do) rather
 // than being a desktop window of its own.
 bool TestEmbedded(HWND hwnd);
+
+// ---- Printing -------------------------------------------------------------------------------
+
+// The next print dialog is answered as a person would: bOk false cancels it; otherwise the
+// printer szPrinter ("name,driver,port"; empty: the default printer) with all pages, or with
+// bPageRange pages nFromPage to nToPage, and nCopies copies. Without a script a print dialog in
+// a test is cancelled.
+struct TestPrintAnswer {
+    bool bOk;
+    bool bPageRange;
+    WORD nFromPage;
+    WORD nToPage;
+    std::string szPrinter;
+    WORD nCopies = 1;
+};
+void TestScriptPrintDialog(const TestPrintAnswer &answer);
+// Every print dialog as the program opened it: the record before the dialog changed it.
+const std::vector<PRINTDLG> &TestPrintDialogLog();
+
+// The escape nEscape (STARTDOC, NEWFRAME, ENDDOC) fails with SP_ERROR after nSkip successful
+// ones, once. A NEWFRAME that fails drops the document, as the printing system does.
+void TestFailPrintEscape(int nEscape, int nSkip = 0);
+// Called at every NEWFRAME with the number of pages completed so far (1 for the first),
+// before the abort procedure: where a test lets the user act while the job spools.
+void TestSetPrintPageHook(std::function<void(int nPage)> fnPage);
+
+// Every document a printer DC opened, in order.
+struct TestPrintJob {
+    std::string szDevice; // CreateDC's device, driver and port
+    std::string szDriver;
+    std::string szPort;
+    std::string szDocName; // STARTDOC's name
+    int nPages;            // pages completed by NEWFRAME
+    bool bEnded;           // ENDDOC sent it
+    bool bDropped;         // dropped: aborted, failed or never ended
+};
+const std::vector<TestPrintJob> &TestPrintJobLog();

@@ -1250,6 +1250,101 @@ BOOL PlatformReplaceFile(const char *szPath, const void *pData, size_t nSize);
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE *pHandles, BOOL bWaitAll,
                                 DWORD dwMilliseconds, DWORD dwWakeMask);
 
+// ---- Printing -------------------------------------------------------------------------------
+// A printer DC draws the pages of one document at a time on a printer: CreateDC's driver "CUPS"
+// opens the CUPS queue the device names, "PDF" a PDF printer that writes the file the port
+// names. Coordinates are device pixels with (0, 0) at the top-left corner of the printable
+// area. A page goes out only with the document: ENDDOC writes the PDF file or hands the job to
+// CUPS, and a document that is dropped (ABORTDOC, a failed or aborted NEWFRAME, or the DC
+// deleted with the document still open) leaves the PDF file as it was and sends CUPS nothing.
+// While a stock font is selected into a printer DC it draws with the printer's own font, a
+// 12-point fixed-pitch face at the printer's resolution; a font made with lfHeight 0 gets its
+// face's default point size at the printer's resolution.
+
+// Escapes.
+#define NEWFRAME 1
+#define ABORTDOC 2
+#define SETABORTPROC 9
+#define STARTDOC 10
+#define ENDDOC 11
+#define GETPHYSPAGESIZE 12
+// Escape failures.
+#define SP_ERROR (-1)
+#define SP_APPABORT (-2)
+#define SP_USERABORT (-3)
+#define SP_OUTOFDISK (-4)
+#define SP_OUTOFMEMORY (-5)
+
+// The program's abort procedure: nonzero to go on printing.
+typedef BOOL (*PRINTABORTPROC)(HDC hdc, int nError);
+
+// STARTDOC: lpInData the document's name, cbInput characters long; opens the document.
+// NEWFRAME: the page is complete; the abort procedure is called, and when it returns 0 the
+//   document is dropped and the result is SP_APPABORT. The next drawing starts a new page.
+// ENDDOC: the document goes out; SP_ERROR when the file could not be written or CUPS refused
+//   the job. A document without a page leaves no PDF file at all (a PDF cannot hold none: one
+//   written before is removed) and sends CUPS no job.
+// ABORTDOC: drops the document.
+// SETABORTPROC: lpInData is the PRINTABORTPROC.
+// GETPHYSPAGESIZE: lpOutData is a POINT that receives the paper's width and height in pixels.
+// Results above 0 mean success; 0 for an escape the DC does not know; SP_ERROR when the DC is
+// not a printer's or the document is not in the state the escape needs.
+int Escape(HDC hdc, int nEscape, int cbInput, const void *lpInData, void *lpOutData);
+
+struct PRINTDLG {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HANDLE hDevMode;
+    HANDLE hDevNames;
+    HDC hDC; // out, with PD_RETURNDC: a DC on the printer chosen; the caller deletes it
+    DWORD Flags;
+    WORD nFromPage;
+    WORD nToPage;
+    WORD nMinPage;
+    WORD nMaxPage;
+    WORD nCopies;
+    HINSTANCE hInstance;
+    LPARAM lCustData;
+    void *lpfnPrintHook;
+    void *lpfnSetupHook;
+    const char *lpPrintTemplateName;
+    const char *lpSetupTemplateName;
+    HANDLE hPrintTemplate;
+    HANDLE hSetupTemplate;
+};
+
+#define PD_ALLPAGES 0x00000000L
+#define PD_SELECTION 0x00000001L
+#define PD_PAGENUMS 0x00000002L
+#define PD_NOSELECTION 0x00000004L
+#define PD_NOPAGENUMS 0x00000008L
+#define PD_COLLATE 0x00000010L
+#define PD_PRINTTOFILE 0x00000020L
+#define PD_NOWARNING 0x00000080L
+#define PD_RETURNDC 0x00000100L
+
+// The desktop's print dialog (Qt's), modal to its owner, opened on the default printer with
+// the record's page range selected when Flags holds PD_PAGENUMS, and its limits. FALSE when the
+// user cancelled or the chosen printer cannot be opened. On return Flags holds PD_PAGENUMS
+// only when the user chose a page range, nFromPage and nToPage that range, nCopies the copies.
+BOOL PrintDlg(PRINTDLG *pPrintDlg);
+
+// The default printer as "name,driver,port" into szOut: the "device" entry of the "windows"
+// section of WIN.INI, as it stands (empty: no printer); when WIN.INI has no such key, the
+// system's default CUPS queue ("queue,CUPS,queue"), and without one the PDF printer
+// "Tallyquill PDF,PDF,<Windows directory>/tallyquill.pdf". Returns the length.
+int PlatformDefaultPrinter(char *szOut, int nSize);
+// Makes szEntry the default printer of this task whatever WIN.INI says (the batch front end's
+// PDF printer); NULL gives the choice back to WIN.INI.
+void PlatformSetDefaultPrinter(const char *szEntry);
+// The paper of PDF printers, "Letter" or "A4" (matched without regard to case), and their
+// resolution, 72 to 1200 dots per inch; Letter at 300 at start. FALSE, and nothing changed,
+// for anything else.
+BOOL PlatformSetPdfPaper(const char *szPaper, int nDpi);
+// Where print dialogs go without a desktop: each is answered at once with the default printer
+// and all pages (bAll), or pages nFromPage to nToPage.
+void PlatformAnswerPrintDialogs(BOOL bAll, WORD nFromPage, WORD nToPage);
+
 // ---- Display --------------------------------------------------------------------------------
 
 // Makes GetNearestColor answer as a display of that many colours would (16: the VGA palette),

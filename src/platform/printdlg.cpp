@@ -1,0 +1,173 @@
+// The Print dialog on Qt's print dialog, scripted answers for tests and the batch front end's
+// fixed answer.
+#include "platform/printer.h"
+#include "platform/wnd.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cstring>
+#include <deque>
+#include <strings.h>
+
+namespace {
+
+struct Answer {
+    bool bOk = false;
+    bool bPageRange = false;
+    WORD nFromPage = 1;
+    WORD nToPage = 1;
+    std::string szPrinter; // "name,driver,port"; empty: the default printer
+    WORD nCopies = 1;
+    QPageLayout layout; // the paper chosen in the dialog; invalid: the printer's own
+};
+
+struct PrintDialogs {
+    std::deque<TestPrintAnswer> scripts;
+    std::vector<PRINTDLG> log;
+    bool bConsole = false; // the batch front end answers every dialog
+    Answer console;
+};
+
+PrintDialogs &pd() {
+    static PrintDialogs *p = new PrintDialogs;
+    return *p;
+}
+
+std::string defaultPrinter() {
+    char szEntry[1024];
+    PlatformDefaultPrinter(szEntry, sizeof szEntry);
+    return szEntry;
+}
+
+// The dialog starts on the default printer: a CUPS queue by name, a PDF printer as Qt's own
+// "print to file" with the file it writes.
+void startOnDefault(QPrinter *pPrinter) {
+    std::string szDevice, szDriver, szPort;
+    if (!platform::splitPrinterEntry(defaultPrinter().c_str(), &szDevice, &szDriver, &szPort))
+        return;
+    if (strcasecmp(szDriver.c_str(), "PDF") == 0) {
+        pPrinter->setOutputFormat(QPrinter::PdfFormat);
+        pPrinter->setOutputFileName(QString::fromLocal8Bit(szPort.c_str()));
+    } else {
+        pPrinter->setPrinterName(QString::fromLocal8Bit(szDevice.c_str()));
+    }
+}
+
+bool askQt(const PRINTDLG *pPd, Answer *pAnswer) {
+    platform::ensureApp();
+    QPrinter printer(QPrinter::HighResolution);
+    startOnDefault(&printer);
+    HWND hwndTop = platform::topLevelOf(pPd->hwndOwner);
+    QPrintDialog dialog(&printer, hwndTop ? hwndTop->pWidget : nullptr);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, !(pPd->Flags & PD_NOSELECTION));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, !(pPd->Flags & PD_NOPAGENUMS));
+    dialog.setMinMax(pPd->nMinPage, pPd->nMaxPage);
+    if (pPd->Flags & PD_PAGENUMS) {
+        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+        dialog.setFromTo(pPd->nFromPage, pPd->nToPage);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    pAnswer->bOk = true;
+    pAnswer->bPageRange = printer.printRange() == QPrinter::PageRange;
+    pAnswer->nFromPage = (WORD)printer.fromPage();
+    pAnswer->nToPage = (WORD)printer.toPage();
+    pAnswer->nCopies = (WORD)printer.copyCount();
+    pAnswer->layout = printer.pageLayout();
+    QByteArray file = printer.outputFileName().toLocal8Bit();
+    QByteArray queue = printer.printerName().toLocal8Bit();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !file.isEmpty())
+        pAnswer->szPrinter = "PDF,PDF," + file.toStdString();
+    else if (!queue.isEmpty())
+        pAnswer->szPrinter = queue.toStdString() + ",CUPS," + queue.toStdString();
+    return true;
+}
+
+bool nextAnswer(const PRINTDLG *pPd, Answer *pAnswer) {
+    PrintDialogs &d = pd();
+    if (platform::state().bTesting) {
+        if (d.scripts.empty())
+            return false;
+        TestPrintAnswer script = d.scripts.front();
+        d.scripts.pop_front();
+        pAnswer->bOk = script.bOk;
+        pAnswer->bPageRange = script.bPageRange;
+        pAnswer->nFromPage = script.nFromPage;
+        pAnswer->nToPage = script.nToPage;
+        pAnswer->szPrinter = script.szPrinter;
+        pAnswer->nCopies = script.nCopies;
+        return script.bOk;
+    }
+    if (d.bConsole) {
+        *pAnswer = d.console;
+        return true;
+    }
+    return askQt(pPd, pAnswer);
+}
+
+HDC openChosen(const Answer &answer) {
+    std::string szEntry = answer.szPrinter.empty() ? defaultPrinter() : answer.szPrinter;
+    std::string szDevice, szDriver, szPort;
+    if (!platform::splitPrinterEntry(szEntry.c_str(), &szDevice, &szDriver, &szPort))
+        return nullptr;
+    HDC hdc = CreateDC(szDriver.c_str(), szDevice.c_str(), szPort.c_str(), nullptr);
+    if (hdc && answer.layout.isValid())
+        platform::setPrinterLayout(hdc, answer.layout);
+    return hdc;
+}
+
+} // namespace
+
+BOOL PrintDlg(PRINTDLG *pPd) {
+    if (!pPd)
+        return FALSE;
+    if (platform::state().bTesting)
+        pd().log.push_back(*pPd);
+    Answer answer;
+    if (!nextAnswer(pPd, &answer))
+        return FALSE;
+    HDC hdc = openChosen(answer);
+    if (!hdc)
+        return FALSE;
+    if (pPd->Flags & PD_RETURNDC)
+        pPd->hDC = hdc;
+    else
+        DeleteDC(hdc);
+    pPd->Flags &= ~(DWORD)(PD_PAGENUMS | PD_SELECTION);
+    if (answer.bPageRange) {
+        pPd->Flags |= PD_PAGENUMS;
+        pPd->nFromPage = answer.nFromPage;
+        pPd->nToPage = answer.nToPage;
+    }
+    pPd->nCopies = answer.nCopies;
+    return TRUE;
+}
+
+void PlatformAnswerPrintDialogs(BOOL bAll, WORD nFromPage, WORD nToPage) {
+    PrintDialogs &d = pd();
+    d.bConsole = true;
+    d.console = Answer{};
+    d.console.bOk = true;
+    d.console.bPageRange = !bAll;
+    d.console.nFromPage = nFromPage;
+    d.console.nToPage = nToPage;
+}
+
+void TestScriptPrintDialog(const TestPrintAnswer &answer) {
+    pd().scripts.push_back(answer);
+}
+
+const std::vector<PRINTDLG> &TestPrintDialogLog() {
+    return pd().log;
+}
+
+namespace platform {
+
+void resetPrintDialogs() {
+    pd().scripts.clear();
+    pd().log.clear();
+}
+
+} // namespace platform

@@ -1,0 +1,529 @@
+// Printer DCs: CUPS queues and PDF files, both drawn through Qt's PDF engine, the printing
+// escapes, and the default printer.
+#include "platform/printer.h"
+#include "platform/gdi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cups/cups.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+namespace platform {
+
+struct PrinterJob {
+    bool bPdf = true;     // a PDF printer; else a CUPS queue
+    std::string szDevice; // CreateDC's device: the queue of a CUPS printer
+    std::string szDriver;
+    std::string szPort; // the file of a PDF printer
+    QPageLayout layout; // paper and printable area
+    int nDpi = 300;
+    FontImpl *pDeviceFont = nullptr; // the printer's own font, made on first use
+    FontImpl *pScaledFont = nullptr; // the last font without a height, at this resolution
+    PRINTABORTPROC pfnAbort = nullptr;
+
+    bool bDocOpen = false;   // between STARTDOC and ENDDOC or the document's drop
+    std::string szDocName;   // STARTDOC's name
+    std::string szTempPath;  // the document's PDF until it goes out
+    QPrinter *pQt = nullptr; // made with the first page
+    QPainter *pPainter = nullptr;
+    bool bNewPagePending = false; // NEWFRAME ended a page; the next drawing starts one
+    int nPages = 0;               // pages completed by NEWFRAME
+    long nLogIndex = -1;          // the document's row of the test log
+};
+
+namespace {
+
+struct EscapeFailure {
+    int nEscape;
+    int nSkip;
+};
+
+struct Printing {
+    std::string szDefaultOverride; // PlatformSetDefaultPrinter's entry; empty: WIN.INI
+    bool bOverride = false;
+    QPageSize::PageSizeId nPdfPaper = QPageSize::Letter;
+    int nPdfDpi = 300;
+    std::vector<EscapeFailure> failures;
+    std::function<void(int)> fnPage;
+    std::vector<TestPrintJob> log;
+};
+
+Printing &pr() {
+    static Printing *p = new Printing;
+    return *p;
+}
+
+#define PDF_DRIVER "PDF"
+#define CUPS_DRIVER "CUPS"
+#define DEFAULT_PDF_NAME "Tallyquill PDF"
+#define DEFAULT_PDF_FILE "tallyquill.pdf"
+#define DEVICE_FONT_TENTHS 120 // the printer's own font: 12 points, ten characters an inch
+#define CUPS_DPI 300
+
+bool failScripted(int nEscape) {
+    std::vector<EscapeFailure> &failures = pr().failures;
+    for (size_t i = 0; i < failures.size(); i++) {
+        if (failures[i].nEscape != nEscape)
+            continue;
+        if (failures[i].nSkip > 0) {
+            failures[i].nSkip--;
+            continue;
+        }
+        failures.erase(failures.begin() + (long)i);
+        return true;
+    }
+    return false;
+}
+
+TestPrintJob *logOf(PrinterJob *pJob) {
+    std::vector<TestPrintJob> &log = pr().log;
+    if (pJob->nLogIndex < 0 || pJob->nLogIndex >= (long)log.size())
+        return nullptr;
+    return &log[(size_t)pJob->nLogIndex];
+}
+
+QPageLayout pdfLayout() {
+    return QPageLayout(QPageSize(pr().nPdfPaper), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Point);
+}
+
+// The paper and printable area CUPS reports for the queue; NULL layout when there is no such
+// queue.
+bool cupsLayout(const char *szQueue, QPageLayout *pLayout) {
+    QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromLocal8Bit(szQueue));
+    if (info.isNull())
+        return false;
+    QPrinter printer(info, QPrinter::HighResolution);
+    *pLayout = printer.pageLayout();
+    pLayout->setOrientation(QPageLayout::Portrait);
+    return pLayout->isValid();
+}
+
+QSize paperPixels(const PrinterJob *pJob) {
+    return pJob->layout.pageSize().sizePixels(pJob->nDpi);
+}
+
+QRect printablePixels(const PrinterJob *pJob) {
+    return pJob->layout.paintRectPixels(pJob->nDpi);
+}
+
+// A temporary beside szTarget (for a rename that replaces it whole) or in the temporary
+// directory; empty when none can be made.
+std::string makeTemp(const std::string &szTarget) {
+    std::string szPattern = szTarget.empty() ? QDir::tempPath().toStdString() + "/tallyquill-XXXXXX"
+                                             : szTarget + ".part-XXXXXX";
+    std::vector<char> buf(szPattern.begin(), szPattern.end());
+    buf.push_back('\0');
+    int fd = mkstemp(buf.data());
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    return std::string(buf.data());
+}
+
+void closePainter(PrinterJob *pJob) {
+    if (pJob->pPainter) {
+        if (pJob->pPainter->isActive())
+            pJob->pPainter->end();
+        delete pJob->pPainter;
+        pJob->pPainter = nullptr;
+    }
+    delete pJob->pQt;
+    pJob->pQt = nullptr;
+}
+
+void dropDocument(PrinterJob *pJob) {
+    if (!pJob->bDocOpen)
+        return;
+    closePainter(pJob);
+    if (!pJob->szTempPath.empty())
+        std::remove(pJob->szTempPath.c_str());
+    pJob->szTempPath.clear();
+    pJob->bDocOpen = false;
+    if (TestPrintJob *pLog = logOf(pJob))
+        pLog->bDropped = true;
+}
+
+// Starts the first page: the engine is made only when something is printed, so that a
+// document without pages writes nothing.
+bool beginPages(PrinterJob *pJob) {
+    QPrinter *pQt = new QPrinter(QPrinter::HighResolution);
+    pQt->setOutputFormat(QPrinter::PdfFormat);
+    pQt->setOutputFileName(QString::fromLocal8Bit(pJob->szTempPath.c_str()));
+    pQt->setResolution(pJob->nDpi);
+    pQt->setPageLayout(pJob->layout);
+    pQt->setFullPage(false);
+    pQt->setDocName(QString::fromLatin1(pJob->szDocName.c_str()));
+    pQt->setCreator(QStringLiteral("Tallyquill"));
+    pJob->pQt = pQt;
+    pJob->pPainter = new QPainter;
+    if (!pJob->pPainter->begin(pQt)) {
+        dropDocument(pJob);
+        return false;
+    }
+    return true;
+}
+
+int startDoc(PrinterJob *pJob, int cbInput, const void *lpInData) {
+    if (pJob->bDocOpen || failScripted(STARTDOC))
+        return SP_ERROR;
+    std::string szTemp = makeTemp(pJob->bPdf ? pJob->szPort : std::string());
+    if (szTemp.empty())
+        return SP_ERROR;
+    const char *szName = (const char *)lpInData;
+    pJob->szDocName = szName ? std::string(szName, szName + std::max(cbInput, 0)) : std::string();
+    pJob->szDocName = pJob->szDocName.c_str(); // up to a terminating zero within cbInput
+    pJob->szTempPath = szTemp;
+    pJob->bDocOpen = true;
+    pJob->bNewPagePending = false;
+    pJob->nPages = 0;
+    std::vector<TestPrintJob> &log = pr().log;
+    log.push_back(TestPrintJob{pJob->szDevice, pJob->szDriver, pJob->szPort, pJob->szDocName, 0,
+                               false, false});
+    pJob->nLogIndex = (long)log.size() - 1;
+    return 1;
+}
+
+int newFrame(HDC hdc, PrinterJob *pJob) {
+    if (!pJob->bDocOpen)
+        return SP_ERROR;
+    if (failScripted(NEWFRAME)) {
+        dropDocument(pJob);
+        return SP_ERROR;
+    }
+    // A page with nothing drawn on it still goes out, blank.
+    if (!printerPainter(hdc))
+        return SP_ERROR;
+    pJob->nPages++;
+    pJob->bNewPagePending = true;
+    if (TestPrintJob *pLog = logOf(pJob))
+        pLog->nPages = pJob->nPages;
+    if (pr().fnPage) {
+        std::function<void(int)> fn = pr().fnPage;
+        fn(pJob->nPages);
+    }
+    if (pJob->pfnAbort && !pJob->pfnAbort(hdc, 0)) {
+        dropDocument(pJob);
+        return SP_APPABORT;
+    }
+    return pJob->bDocOpen ? 1 : SP_ERROR;
+}
+
+// Sends the finished PDF where it belongs: over the PDF printer's file, or to the CUPS queue.
+bool deliver(PrinterJob *pJob) {
+    if (pJob->bPdf)
+        return std::rename(pJob->szTempPath.c_str(), pJob->szPort.c_str()) == 0;
+    int nJob = cupsPrintFile(pJob->szDevice.c_str(), pJob->szTempPath.c_str(),
+                             pJob->szDocName.c_str(), 0, nullptr);
+    return nJob > 0;
+}
+
+int endDoc(PrinterJob *pJob) {
+    if (!pJob->bDocOpen)
+        return SP_ERROR;
+    if (failScripted(ENDDOC)) {
+        dropDocument(pJob);
+        return SP_ERROR;
+    }
+    bool bPages = pJob->pPainter != nullptr;
+    bool bOk = true;
+    if (bPages) {
+        bOk = pJob->pPainter->end();
+        closePainter(pJob);
+    }
+    if (!bPages && pJob->bPdf)
+        std::remove(pJob->szPort.c_str());
+    if (bOk && bPages)
+        bOk = deliver(pJob);
+    std::remove(pJob->szTempPath.c_str()); // gone already after a rename
+    pJob->szTempPath.clear();
+    pJob->bDocOpen = false;
+    if (TestPrintJob *pLog = logOf(pJob)) {
+        pLog->bEnded = bOk;
+        pLog->bDropped = !bOk;
+    }
+    return bOk ? 1 : SP_ERROR;
+}
+
+PrinterJob *jobOf(HDC hdc) {
+    return isLiveDC(hdc) && hdc->kind == DC::PRINTER ? hdc->pPrinter : nullptr;
+}
+
+} // namespace
+
+HDC createPrinterDC(const char *szDriver, const char *szDevice, const char *szOutput) {
+    bool bPdf = strcasecmp(szDriver, PDF_DRIVER) == 0;
+    if (!bPdf && strcasecmp(szDriver, CUPS_DRIVER) != 0)
+        return nullptr;
+    if (!szDevice || !*szDevice || (bPdf && (!szOutput || !*szOutput)))
+        return nullptr;
+    ensureApp();
+    if (!PlatformAllocOk("CreateDC"))
+        return nullptr;
+    PrinterJob *pJob = new PrinterJob;
+    pJob->bPdf = bPdf;
+    pJob->szDevice = szDevice;
+    pJob->szDriver = szDriver;
+    pJob->szPort = szOutput ? szOutput : "";
+    if (bPdf) {
+        pJob->layout = pdfLayout();
+        pJob->nDpi = pr().nPdfDpi;
+    } else {
+        if (!cupsLayout(szDevice, &pJob->layout)) {
+            delete pJob;
+            return nullptr;
+        }
+        pJob->nDpi = CUPS_DPI;
+    }
+    HDC hdc = makeDC(DC::PRINTER);
+    hdc->pPrinter = pJob;
+    return hdc;
+}
+
+QPainter *printerPainter(HDC hdc) {
+    PrinterJob *pJob = jobOf(hdc);
+    if (!pJob || !pJob->bDocOpen)
+        return nullptr;
+    if (!pJob->pPainter && !beginPages(pJob))
+        return nullptr;
+    if (pJob->bNewPagePending) {
+        pJob->bNewPagePending = false;
+        if (!pJob->pQt->newPage()) {
+            dropDocument(pJob);
+            return nullptr;
+        }
+    }
+    return pJob->pPainter;
+}
+
+int printerDeviceCaps(HDC hdc, int nIndex) {
+    PrinterJob *pJob = jobOf(hdc);
+    if (!pJob)
+        return 0;
+    QRect rc = printablePixels(pJob);
+    switch (nIndex) {
+    case TECHNOLOGY:
+        return DT_RASPRINTER;
+    case HORZSIZE:
+        return (int)std::lround(rc.width() * 25.4 / pJob->nDpi);
+    case VERTSIZE:
+        return (int)std::lround(rc.height() * 25.4 / pJob->nDpi);
+    case HORZRES:
+        return rc.width();
+    case VERTRES:
+        return rc.height();
+    case BITSPIXEL:
+        return 24;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_STRETCHBLT | RC_BANDING;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return pJob->nDpi;
+    }
+    return 0;
+}
+
+static FontImpl *deviceFont(PrinterJob *pJob) {
+    if (!pJob->pDeviceFont) {
+        LOGFONT lf{};
+        lf.lfHeight = (short)-MulDiv(DEVICE_FONT_TENTHS, pJob->nDpi, 720);
+        lf.lfWeight = FW_NORMAL;
+        lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        FontImpl *pFont = new FontImpl;
+        pFont->font = makeQFont(lf);
+        pFont->lf = logFontOf(pFont->font);
+        pFont->bStock = true;
+        pJob->pDeviceFont = pFont;
+    }
+    return pJob->pDeviceFont;
+}
+
+// A font made without a height has the face's default size in points, which the display
+// turned into its own pixels; the printer needs as many points in its pixels.
+static FontImpl *defaultSizeFont(PrinterJob *pJob, FontImpl *pSelected) {
+    FontImpl *&pScaled = pJob->pScaledFont;
+    if (pScaled && std::memcmp(&pScaled->lf, &pSelected->lf, sizeof(LOGFONT)) == 0)
+        return pScaled;
+    delete pScaled;
+    pScaled = new FontImpl;
+    pScaled->lf = pSelected->lf;
+    pScaled->font = pSelected->font;
+    int nDisplayPixels = std::max(pSelected->font.pixelSize(), 1);
+    pScaled->font.setPixelSize(std::max(1, MulDiv(nDisplayPixels, pJob->nDpi, displayDpi())));
+    return pScaled;
+}
+
+FontImpl *printerFont(HDC hdc, FontImpl *pSelected) {
+    PrinterJob *pJob = jobOf(hdc);
+    if (!pSelected || pSelected->bStock)
+        return deviceFont(pJob);
+    if (pSelected->lf.lfHeight == 0)
+        return defaultSizeFont(pJob, pSelected);
+    return pSelected;
+}
+
+void freePrinter(HDC hdc) {
+    PrinterJob *pJob = hdc->pPrinter;
+    if (!pJob)
+        return;
+    dropDocument(pJob);
+    delete pJob->pDeviceFont;
+    delete pJob->pScaledFont;
+    delete pJob;
+    hdc->pPrinter = nullptr;
+}
+
+void setPrinterLayout(HDC hdc, const QPageLayout &layout) {
+    PrinterJob *pJob = jobOf(hdc);
+    if (pJob && layout.isValid() && !pJob->bDocOpen) {
+        pJob->layout = layout;
+        pJob->layout.setOrientation(QPageLayout::Portrait);
+    }
+}
+
+bool splitPrinterEntry(const char *szEntry, std::string *pDevice, std::string *pDriver,
+                       std::string *pPort) {
+    auto token = [](const char *p, const char *szDelims, std::string *pOut) -> const char * {
+        p += std::strspn(p, szDelims);
+        size_t n = std::strcspn(p, szDelims);
+        if (n == 0)
+            return nullptr;
+        pOut->assign(p, n);
+        return p + n;
+    };
+    const char *p = szEntry ? token(szEntry, ",", pDevice) : nullptr;
+    if (p)
+        p = token(p, ", ", pDriver);
+    if (p)
+        p = token(p, ", ", pPort);
+    return p != nullptr;
+}
+
+void resetPrinting() {
+    Printing &p = pr();
+    p.failures.clear();
+    p.fnPage = nullptr;
+    p.log.clear();
+    resetPrintDialogs();
+}
+
+} // namespace platform
+
+using namespace platform;
+
+int Escape(HDC hdc, int nEscape, int cbInput, const void *lpInData, void *lpOutData) {
+    PrinterJob *pJob = jobOf(hdc);
+    if (!pJob)
+        return isLiveDC(hdc) ? 0 : SP_ERROR;
+    switch (nEscape) {
+    case STARTDOC:
+        return startDoc(pJob, cbInput, lpInData);
+    case NEWFRAME:
+        return newFrame(hdc, pJob);
+    case ENDDOC:
+        return endDoc(pJob);
+    case ABORTDOC:
+        if (!pJob->bDocOpen)
+            return SP_ERROR;
+        dropDocument(pJob);
+        return 1;
+    case SETABORTPROC:
+        pJob->pfnAbort = (PRINTABORTPROC)lpInData;
+        return 1;
+    case GETPHYSPAGESIZE: {
+        if (!lpOutData)
+            return SP_ERROR;
+        QSize size = paperPixels(pJob);
+        POINT *ppt = (POINT *)lpOutData;
+        ppt->x = size.width();
+        ppt->y = size.height();
+        return 1;
+    }
+    }
+    return 0;
+}
+
+// Two different defaults tell a missing key from one whose value happens to be the default.
+static bool deviceKeyPresent(char *szOut, int nSize) {
+    GetProfileString("windows", "device", "\x01", szOut, nSize);
+    if (std::strcmp(szOut, "\x01") != 0)
+        return true;
+    GetProfileString("windows", "device", "\x02", szOut, nSize);
+    return std::strcmp(szOut, "\x02") != 0;
+}
+
+static std::string systemDefaultPrinter() {
+    ensureApp();
+    QByteArray queue = QPrinterInfo::defaultPrinterName().toLocal8Bit();
+    if (!queue.isEmpty())
+        return queue.toStdString() + "," CUPS_DRIVER "," + queue.toStdString();
+    return std::string(DEFAULT_PDF_NAME "," PDF_DRIVER ",") + PlatformWindowsDirectory() +
+           "/" DEFAULT_PDF_FILE;
+}
+
+int PlatformDefaultPrinter(char *szOut, int nSize) {
+    if (!szOut || nSize <= 0)
+        return 0;
+    std::string szEntry;
+    if (pr().bOverride) {
+        szEntry = pr().szDefaultOverride;
+    } else {
+        std::vector<char> buf(1024);
+        if (deviceKeyPresent(buf.data(), (int)buf.size()))
+            szEntry = buf.data();
+        else
+            szEntry = systemDefaultPrinter();
+    }
+    size_t n = std::min(szEntry.size(), (size_t)nSize - 1);
+    std::memcpy(szOut, szEntry.data(), n);
+    szOut[n] = '\0';
+    return (int)n;
+}
+
+void PlatformSetDefaultPrinter(const char *szEntry) {
+    pr().bOverride = szEntry != nullptr;
+    pr().szDefaultOverride = szEntry ? szEntry : "";
+}
+
+BOOL PlatformSetPdfPaper(const char *szPaper, int nDpi) {
+    QPageSize::PageSizeId nPaper;
+    if (szPaper && strcasecmp(szPaper, "Letter") == 0)
+        nPaper = QPageSize::Letter;
+    else if (szPaper && strcasecmp(szPaper, "A4") == 0)
+        nPaper = QPageSize::A4;
+    else
+        return FALSE;
+    if (nDpi < 72 || nDpi > 1200)
+        return FALSE;
+    pr().nPdfPaper = nPaper;
+    pr().nPdfDpi = nDpi;
+    return TRUE;
+}
+
+void TestFailPrintEscape(int nEscape, int nSkip) {
+    pr().failures.push_back(EscapeFailure{nEscape, nSkip});
+}
+
+void TestSetPrintPageHook(std::function<void(int nPage)> fnPage) {
+    pr().fnPage = std::move(fnPage);
+}
+
+const std::vector<TestPrintJob> &TestPrintJobLog() {
+    return pr().log;
+}
