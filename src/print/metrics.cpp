@@ -2,6 +2,7 @@
 
 #include "model/alert.h"
 #include "model/linestore.h"
+#include "model/screenfont.h"
 
 #include <cstring>
 
@@ -120,4 +121,65 @@ bool fnParseDeviceEntry(const char *szEntry, std::string *pDevice, std::string *
     if (p)
         p = token(p, ", ", pPort);
     return p != nullptr;
+}
+
+// ---- Printer glue ---------------------------------------------------------------------------
+
+#define DEVICE_ENTRY_SIZE 80
+
+HDC fnPrinterDC() {
+    // The platform answers for the "device" entry: WIN.INI's, or the system's printer when
+    // WIN.INI names none, so that a fresh install can print.
+    char szEntry[DEVICE_ENTRY_SIZE];
+    PlatformDefaultPrinter(szEntry, sizeof szEntry);
+    std::string szDevice, szDriver, szPort;
+    if (!fnParseDeviceEntry(szEntry, &szDevice, &szDriver, &szPort))
+        return nullptr;
+    return CreateDC(szDriver.c_str(), szDevice.c_str(), szPort.c_str(), nullptr);
+}
+
+static void measureScreenFont(HDC hdc, PrinterMeasure *pMeasure) {
+    LOGFONT &lf = g_screenFont.lf;
+    lf.lfHeight = (short)-MulDiv(g_screenFont.nPntSizeTenths, GetDeviceCaps(hdc, LOGPIXELSY), 720);
+    HFONT hFont = CreateFontIndirect(&lf);
+    if (hFont)
+        SelectObject(hdc, hFont);
+    TEXTMETRIC tm{};
+    GetTextMetrics(hdc, &tm);
+    pMeasure->nAveCharWidth = (short)tm.tmAveCharWidth;
+    pMeasure->nHeight = (short)tm.tmHeight;
+    pMeasure->nExternalLeading = (short)tm.tmExternalLeading;
+    SelectObject(hdc, GetStockObject(DEVICE_DEFAULT_FONT));
+    if (hFont)
+        DeleteObject(hFont);
+}
+
+int fnPageMetrics(HWND hwndOwner) {
+    HDC hdc = fnPrinterDC();
+    if (!hdc)
+        return fnReportNoPrinter(hwndOwner);
+    PrinterMeasure m = {};
+    m.bBitBlt = (GetDeviceCaps(hdc, RASTERCAPS) & RC_BITBLT) != 0;
+    SetMapMode(hdc, MM_TEXT);
+    m.nHorzRes = (short)GetDeviceCaps(hdc, HORZRES);
+    m.nVertRes = (short)GetDeviceCaps(hdc, VERTRES);
+    m.nLogPixelsX = (short)GetDeviceCaps(hdc, LOGPIXELSX);
+    m.nLogPixelsY = (short)GetDeviceCaps(hdc, LOGPIXELSY);
+    measureScreenFont(hdc, &m);
+    POINT ptPhys = {0, 0};
+    m.nPhysResult = Escape(hdc, GETPHYSPAGESIZE, 0, nullptr, &ptPhys);
+    m.nPhysWidth = ptPhys.x;
+    m.nPhysHeight = ptPhys.y;
+    fnComputePageMetrics(hwndOwner, m, &g_pageMetrics);
+    DeleteDC(hdc);
+    return 1;
+}
+
+static void refreshPageMetrics(HWND hwnd) {
+    fnPageMetrics(hwnd);
+}
+
+void fnInstallPrinterMetrics() {
+    g_pfnPageMetrics = fnPageMetrics;
+    g_pfnRefreshPageMetrics = refreshPageMetrics;
 }

@@ -54,10 +54,16 @@ bool fnParseDeviceEntry(const char *szEntry, std::string *pDevice, std::string *
 // can end with it.
 int fnReportNoPrinter(HWND hwndOwner);
 
-// Printer glue, written with the platform's printer device context. Declared here for its
-// callers; not defined in this library.
+// A device context on the default printer, or NULL when its entry is incomplete or the
+// context cannot be made; the caller deletes it. The entry is the platform's default printer:
+// WIN.INI's "device" when it has one, else the system's printer.
 HDC fnPrinterDC();
+// Measures the default printer with the screen font into g_pageMetrics: 1, or 0 after the
+// no-printer message (owned by hwndOwner), the metrics then as they were.
 int fnPageMetrics(HWND hwndOwner);
+// Makes the composition and the model measure the real printer (g_pfnPageMetrics and
+// g_pfnRefreshPageMetrics): for the desktop program's start-up and the batch print commands.
+void fnInstallPrinterMetrics();
 
 // How the composition measures the printer: set to fnPageMetrics by the program, to a fake by
 // tests. When NULL the metrics stay as they are.

@@ -3,6 +3,7 @@
 #include "shell/filesel.h"
 #include "shell/fileview.h"
 #include "shell/mainwnd.h"
+#include "shell/printcmd.h"
 #include "shell/state.h"
 #include "shell/textwnd.h"
 #include "shell/winmain.h"
@@ -254,6 +255,13 @@ void fnMainCommand(HWND hwnd, WORD nCommand) {
         break;
     case IDM_CLOSEFILE:
         cmdCloseFile(hwnd);
+        break;
+    case IDM_SAVEGRA:
+    case IDM_APPLYGRA:
+    case IDM_PRINTFILE:
+    case IDM_PRINTMASKED:
+    case IDM_PRINTREPORT:
+        fnMaskPrintCommand(hwnd, nCommand);
         break;
     case IDM_EXIT:
         fnShutdown();

@@ -15,13 +15,13 @@
 #include "model/loader.h"
 #include "model/options.h"
 #include "print/compose.h"
+#include "print/metrics.h"
 #include "res/amenu.h"
 #include "settings/store.h"
 
 #include <cstdlib>
 
 MainWindowState g_mainState;
-ScreenFont g_screenFont;
 FixedFontMetrics g_fixedFont;
 FileView g_fileView;
 
@@ -97,6 +97,7 @@ LRESULT fnMainCreate(HWND hwnd, const CREATESTRUCT *pCreate) {
     resetState();
     g_mainState.hInstance = pCreate ? pCreate->hInstance : nullptr;
     g_pfnSendCloseFile = sendCloseFile;
+    fnInstallPrinterMetrics();
     g_pfnFunctionsWindowChanged = fnFunctionsWindowChanged;
     measureFonts(hwnd);
     fnPrepareFileDialogs(hwnd);

@@ -1,21 +1,11 @@
 // The program-wide state the main window keeps from its creation to its destruction.
 #pragma once
 
+#include "model/screenfont.h"
 #include "platform/win.h"
 
 #define FILE_PATH_SIZE 260
 #define FILE_TITLE_SIZE 512
-
-// The font of the file view and of printed files. Every user derives lfHeight for its own
-// device from the point size, so the same point size has the same physical size everywhere.
-struct ScreenFont {
-    LOGFONT lf;           // the system fixed font overridden by "FontInfo"; filled at creation
-    short nPntSizeTenths; // point size in tenths of a point; 0 (the face's default size)
-    short nLfHeightCopy;  // lfHeight as last computed at creation or painting; 0
-    short nCharWidth;     // tmAveCharWidth on the main window's display context; 0
-    short nLineHeight;    // tmHeight + tmExternalLeading on that context; 0
-    // The break character is the composition's own, g_cBreakChar (print/compose.h).
-};
 
 // The system fixed font on the main window's display context; the text windows use it.
 struct FixedFontMetrics {
@@ -90,6 +80,5 @@ struct MainWindowState {
 };
 
 extern MainWindowState g_mainState;
-extern ScreenFont g_screenFont;
 extern FixedFontMetrics g_fixedFont;
 extern FileView g_fileView;

@@ -1,0 +1,3 @@
+#include "model/screenfont.h"
+
+ScreenFont g_screenFont;

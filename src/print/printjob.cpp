@@ -1,0 +1,331 @@
+#include "print/printjob.h"
+
+#include "model/appwindows.h"
+#include "model/linestore.h"
+#include "model/options.h"
+#include "model/pagemetrics.h"
+#include "model/screenfont.h"
+#include "print/compose.h"
+#include "print/metrics.h"
+#include "print/printjobkit.h"
+
+#include <cstdio>
+#include <cstring>
+
+PRINTDLG g_printDlg;
+WORD bPrintAborted;
+HWND hCancelBox;
+
+#define PRODUCT_NAME "Tallyquill"
+#define LINE_BUFFER_SIZE 1024
+#define LTGRAY_RGB RGB(192, 192, 192)
+
+// ---- Shared with the report ----------------------------------------------------------------
+
+void fnEnableAppWindows(BOOL bEnable) {
+    for (const WindowEntry &entry : g_windowTable)
+        EnableWindow(entry.hwnd, bEnable);
+}
+
+BOOL ABORTPROC(HDC, int) {
+    MSG msg;
+    while (!bPrintAborted && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (hCancelBox && IsDialogMessage(hCancelBox, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return !bPrintAborted;
+}
+
+INT_PTR CANCELDLGPROC(HWND hDlg, UINT uMsg, WPARAM, LPARAM) {
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        SetWindowText(hDlg, PRODUCT_NAME);
+        EnableMenuItem(GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+        return TRUE;
+    case WM_COMMAND:
+        bPrintAborted = 1;
+        SendDlgItemMessage(hDlg, IDCANCEL, BM_SETSTATE, TRUE, 0);
+        SendDlgItemMessage(hDlg, IDCANCEL, BM_SETSTATE, FALSE, 0);
+        fnEnableAppWindows(TRUE);
+        DestroyWindow(hDlg);
+        hCancelBox = nullptr;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void fnStartPrintJob(HWND hwnd, HINSTANCE hInstance, HDC hdcPrn, PrintJobProcs *pProcs) {
+    fnEnableAppWindows(FALSE);
+    bPrintAborted = 0;
+    pProcs->lpfnCancelDlg = MakeProcInstance<DLGPROC>(CANCELDLGPROC, hInstance);
+    hCancelBox = CreateDialog(hInstance, CANCEL_TEMPLATE, hwnd, pProcs->lpfnCancelDlg);
+    pProcs->lpfnAbort = MakeProcInstance<PRINTABORTPROC>(ABORTPROC, hInstance);
+    Escape(hdcPrn, SETABORTPROC, 0, (const void *)pProcs->lpfnAbort, nullptr);
+}
+
+int fnStartDoc(HDC hdcPrn) {
+    return Escape(hdcPrn, STARTDOC, (int)std::strlen(PRODUCT_NAME), PRODUCT_NAME, nullptr);
+}
+
+void fnFinishPrintJob(PrintJobProcs *pProcs) {
+    // After a cancel the Cancel box has already given the windows back and gone.
+    if (!bPrintAborted) {
+        fnEnableAppWindows(TRUE);
+        if (hCancelBox)
+            DestroyWindow(hCancelBox);
+        hCancelBox = nullptr;
+    }
+    FreeProcInstance(pProcs->lpfnCancelDlg);
+    FreeProcInstance(pProcs->lpfnAbort);
+}
+
+// ---- The page -------------------------------------------------------------------------------
+
+void fnPageFrame(HDC hdcPrn, const char *szHeader, WORD nPage) {
+    const PageMetrics &pm = g_pageMetrics;
+    SetBkColor(hdcPrn, RGB(255, 255, 255));
+    SetTextAlign(hdcPrn, TA_CENTER | TA_TOP);
+    int x = pm.nPrintWidth / 2 + pm.nOriginX;
+    TextOut(hdcPrn, x, pm.nHeaderY, szHeader, (int)std::strlen(szHeader));
+    char szNumber[16];
+    int nLen = std::snprintf(szNumber, sizeof szNumber, "-%d-", nPage);
+    TextOut(hdcPrn, x, pm.nFooterY, szNumber, nLen);
+    SetTextAlign(hdcPrn, TA_LEFT | TA_TOP);
+}
+
+// Everything one print job of file lines keeps from its start to its end.
+struct FileJob {
+    HWND hwnd;
+    HDC hdc;
+    HFONT hFont; // the screen font at this printer's resolution; NULL between pages
+    const char *szHeader;
+    int nMasked;        // 1 blacks masked lines out, 0 shades them
+    LONG lLineBegin;    // first printer line to print, counted from the file's first
+    LONG lLineEnd;      // last one
+    LONG lCounter;      // printer lines made so far, printed or skipped
+    WORD nLineOnPage;   // 0 .. nLinesPerPage - 1
+    WORD nPage;         // number of the page last completed
+    bool bContinuation; // the piece is not the first of its file line
+    bool bOk;           // no printing step failed
+    bool bFrameFailed;  // a page advance failed: no page may follow
+    char szLine[LINE_BUFFER_SIZE];
+};
+
+// The printing system resets the context after each page, so the font is made for each.
+static void selectScreenFont(FileJob *pJob) {
+    SetMapMode(pJob->hdc, MM_TEXT);
+    LOGFONT &lf = g_screenFont.lf;
+    lf.lfHeight =
+        (short)-MulDiv(g_screenFont.nPntSizeTenths, GetDeviceCaps(pJob->hdc, LOGPIXELSY), 720);
+    pJob->hFont = CreateFontIndirect(&lf);
+    if (pJob->hFont)
+        SelectObject(pJob->hdc, pJob->hFont);
+}
+
+static void releaseScreenFont(FileJob *pJob) {
+    SelectObject(pJob->hdc, GetStockObject(DEVICE_DEFAULT_FONT));
+    if (pJob->hFont)
+        DeleteObject(pJob->hFont);
+    pJob->hFont = nullptr;
+}
+
+static void completePage(FileJob *pJob) {
+    pJob->nPage++;
+    fnPageFrame(pJob->hdc, pJob->szHeader, pJob->nPage);
+    releaseScreenFont(pJob);
+    if (Escape(pJob->hdc, NEWFRAME, 0, nullptr, nullptr) < 0) {
+        pJob->bOk = false;
+        pJob->bFrameFailed = true;
+        return;
+    }
+    pJob->nLineOnPage = 0;
+    selectScreenFont(pJob);
+}
+
+static void fillRect(HDC hdc, int left, int top, int right, int bottom, int nBrush) {
+    RECT rc = {left, top, right, bottom};
+    FillRect(hdc, &rc, (HBRUSH)GetStockObject(nBrush));
+}
+
+// Blacked-out text is never put on paper: black on black would look the same, but a PDF
+// keeps drawn text readable to any program, so only the prefix (Version 1) or blanks in its
+// place (Version 2) are drawn under the cover.
+static void printPiece(FileJob *pJob, bool bLineMasked) {
+    const PageMetrics &pm = g_pageMetrics;
+    HDC hdc = pJob->hdc;
+    char *szLine = pJob->szLine;
+    if (g_settings.nOrphanAdjust == OA_RIGHT && pJob->bContinuation)
+        fnRightJustify(szLine, RIGHT_JUSTIFY_CAPACITY, "", szLine);
+    int nLen = (int)std::strlen(szLine);
+    int nDrawn = nLen;
+    int y = pJob->nLineOnPage * pm.nPitch + pm.nOriginY;
+    bool bCovered = bLineMasked && pJob->nMasked == 1;
+    if (g_settings.nGdiVersion == GDI_VERSION1) {
+        SetBkColor(hdc, RGB(255, 255, 255));
+        // The band lies under the text: an opaque text background would paint it white again.
+        SetBkMode(hdc, TRANSPARENT);
+        int yTop = y - pm.nExtLeading;
+        int xEnd = nLen * pm.nCharWidth + pm.nOriginX;
+        if (bLineMasked)
+            fillRect(hdc, pm.nOriginX, yTop, xEnd, yTop + pm.nLineHeight, LTGRAY_BRUSH);
+        if (bCovered) {
+            fillRect(hdc, nPrefixLen * pm.nCharWidth + pm.nOriginX, yTop, xEnd,
+                     yTop + pm.nLineHeight, BLACK_BRUSH);
+            nDrawn = nPrefixLen < nLen ? nPrefixLen : nLen;
+        }
+    } else if (g_settings.nGdiVersion == GDI_VERSION2) {
+        SetBkMode(hdc, OPAQUE);
+        SetBkColor(hdc, bCovered ? RGB(0, 0, 0) : bLineMasked ? LTGRAY_RGB : RGB(255, 255, 255));
+        if (bCovered)
+            std::memset(szLine, ' ', (size_t)nLen);
+    }
+    TextOut(hdc, pm.nOriginX, y, szLine, nDrawn);
+}
+
+// One printer line of the job, in order: skipped before the range, printed within it. False
+// once the job takes no more pieces (past the range, or a page could not be advanced).
+static bool takePiece(FileJob *pJob, bool bLineMasked) {
+    if (pJob->lCounter < pJob->lLineBegin) {
+        pJob->lCounter++;
+        return true;
+    }
+    if (pJob->lCounter > pJob->lLineEnd)
+        return false;
+    printPiece(pJob, bLineMasked);
+    pJob->lCounter++;
+    pJob->nLineOnPage++;
+    if (pJob->nLineOnPage >= g_pageMetrics.nLinesPerPage)
+        completePage(pJob);
+    return pJob->bOk;
+}
+
+static void copyText(char *szOut, const char *szText) {
+    std::snprintf(szOut, LINE_BUFFER_SIZE, "%s", szText);
+}
+
+// ---- The jobs -------------------------------------------------------------------------------
+
+static void fillPrintDlg(HWND hwnd) {
+    g_printDlg = PRINTDLG{};
+    g_printDlg.lStructSize = sizeof(PRINTDLG);
+    g_printDlg.hwndOwner = hwnd;
+    g_printDlg.Flags = PD_RETURNDC | PD_NOSELECTION | PD_PAGENUMS;
+    g_printDlg.nFromPage = 1;
+    g_printDlg.nToPage = 1;
+    g_printDlg.nMinPage = 1;
+    g_printDlg.nMaxPage = 65534;
+    g_printDlg.nCopies = 1;
+}
+
+typedef void (*PIECEFEEDER)(FileJob *pJob);
+
+static void feedFileLines(FileJob *pJob) {
+    for (LONG l = 0; l < g_lineStore.lLineCount; l++) {
+        copyText(pJob->szLine, g_lineStore.lhpLineArray[l]);
+        fnBuildPrintLines(pJob->hwnd, pJob->szLine, l);
+        bool bMasked = (g_lineStore.lhpLineInfoArr[l] & LI_MASKED) != 0;
+        pJob->bContinuation = false;
+        while (!fnPrintQueueEmpty(&g_printLineQueue) && bPrintAborted != 1) {
+            copyText(pJob->szLine, fnPrintQueueFront(&g_printLineQueue));
+            if (pJob->lCounter > pJob->lLineEnd)
+                break;
+            bool bGoOn = takePiece(pJob, bMasked);
+            fnPrintQueuePop(&g_printLineQueue);
+            pJob->bContinuation = true;
+            if (!bGoOn)
+                break;
+        }
+        if (!pJob->bOk || pJob->lCounter > pJob->lLineEnd || bPrintAborted == 1)
+            break;
+    }
+}
+
+// Each stored line is a printer line already; it gets the prefix its own row shows.
+static void feedScreenLines(FileJob *pJob) {
+    for (LONG l = 0; l < g_lineStore.lLineCount && bPrintAborted != 1; l++) {
+        WORD wInfo = g_lineStore.lhpLineInfoArr[l];
+        char szPrefix[PREFIX_SIZE];
+        fnLinePrefix(l, szPrefix);
+        pJob->bContinuation = (wInfo & LI_CONTINUATION) != 0;
+        if (pJob->bContinuation)
+            std::memset(szPrefix, ' ', (size_t)nPrefixLen);
+        std::snprintf(pJob->szLine, LINE_BUFFER_SIZE, "%s%s", szPrefix,
+                      g_lineStore.lhpLineArray[l]);
+        if (!takePiece(pJob, (wInfo & LI_MASKED) != 0))
+            break;
+    }
+}
+
+static void debugRange(const FileJob *pJob) {
+    char szText[96];
+    std::snprintf(szText, sizeof szText, "nFromPage %d nToPage %d              ",
+                  g_printDlg.nFromPage, g_printDlg.nToPage);
+    fnDebugLog(WINDOW_MAIN, szText);
+    std::snprintf(szText, sizeof szText, "LineBegin %ld LineEnd %ld              ",
+                  (long)pJob->lLineBegin, (long)pJob->lLineEnd);
+    fnDebugLog(WINDOW_MAIN, szText);
+}
+
+static void printPages(FileJob *pJob, PIECEFEEDER pfnFeed) {
+    if (fnStartDoc(pJob->hdc) <= 0) {
+        pJob->bOk = false;
+        return;
+    }
+    pJob->lCounter = 0;
+    pJob->nLineOnPage = 0;
+    pJob->nPage = (WORD)(g_printDlg.nFromPage - 1);
+    pfnFeed(pJob);
+    if (!pJob->bFrameFailed && pJob->nLineOnPage != 0)
+        completePage(pJob);
+    // A document the printing system could not take is not printed, whatever came before.
+    if (pJob->bOk && Escape(pJob->hdc, ENDDOC, 0, nullptr, nullptr) <= 0)
+        pJob->bOk = false;
+}
+
+static int runFileJob(HWND hwnd, HINSTANCE hInstance, const char *szHeader, int nMasked,
+                      PIECEFEEDER pfnFeed) {
+    fillPrintDlg(hwnd);
+    if (g_lineStore.lLineCount <= 0)
+        return 1;
+    if (!PrintDlg(&g_printDlg))
+        return 1;
+    // Without a default printer the message says so and the previous metrics serve.
+    fnPageMetrics(hwnd);
+
+    static FileJob s_job; // the line buffer is too big for the stack of a dispatch
+    FileJob *pJob = &s_job;
+    *pJob = FileJob{};
+    pJob->hwnd = hwnd;
+    pJob->hdc = g_printDlg.hDC;
+    pJob->szHeader = szHeader ? szHeader : "";
+    pJob->nMasked = nMasked;
+    selectScreenFont(pJob);
+    if (!(g_printDlg.Flags & PD_PAGENUMS)) {
+        g_printDlg.nFromPage = g_printDlg.nMinPage;
+        g_printDlg.nToPage = g_printDlg.nMaxPage;
+    }
+    PrintJobProcs procs = {};
+    fnStartPrintJob(hwnd, hInstance, pJob->hdc, &procs);
+    pJob->bOk = true;
+    WORD nLinesPerPage = g_pageMetrics.nLinesPerPage;
+    pJob->lLineBegin = (LONG)(g_printDlg.nFromPage - 1) * nLinesPerPage;
+    pJob->lLineEnd = (LONG)g_printDlg.nToPage * nLinesPerPage - 1;
+    debugRange(pJob);
+    printPages(pJob, pfnFeed);
+    fnFinishPrintJob(&procs);
+    fnPrintQueueClear(&g_printLineQueue);
+    releaseScreenFont(pJob);
+    DeleteDC(pJob->hdc);
+    g_printDlg.hDC = nullptr;
+    return pJob->bOk && !bPrintAborted ? 0 : 1;
+}
+
+int fnPrintFile(HWND hwnd, HINSTANCE hInstance, const char *szHeader, int nMasked) {
+    return runFileJob(hwnd, hInstance, szHeader, nMasked, feedFileLines);
+}
+
+int fnPrintScreenLines(HWND hwnd, HINSTANCE hInstance, const char *szHeader, int nMasked) {
+    return runFileJob(hwnd, hInstance, szHeader, nMasked, feedScreenLines);
+}

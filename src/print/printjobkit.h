@@ -1,0 +1,21 @@
+// What the file and report jobs share: the windows, the Cancel box and the abort procedure
+// around a job, and its document's start.
+#pragma once
+
+#include "platform/win.h"
+
+struct PrintJobProcs {
+    DLGPROC lpfnCancelDlg;    // the Cancel box's procedure instance
+    PRINTABORTPROC lpfnAbort; // the abort procedure's
+};
+
+// Enables or disables the four top-level windows.
+void fnEnableAppWindows(BOOL bEnable);
+// Disables the four windows, clears bPrintAborted, creates the Cancel box owned by hwnd and
+// hands ABORTPROC to the printer.
+void fnStartPrintJob(HWND hwnd, HINSTANCE hInstance, HDC hdcPrn, PrintJobProcs *pProcs);
+// STARTDOC with the product's name as the document's.
+int fnStartDoc(HDC hdcPrn);
+// Unless the user cancelled: the windows enabled again and the Cancel box destroyed. The
+// procedure instances are released.
+void fnFinishPrintJob(PrintJobProcs *pProcs);
