@@ -7,6 +7,10 @@
 #include "model/linestore.h"
 #include "model/options.h"
 #include "model/report.h"
+#include "model/screenfont.h"
+#include "print/metrics.h"
+#include "print/printjob.h"
+#include "res/canceldlg.h"
 #include "settings/store.h"
 
 #include <cerrno>
@@ -24,13 +28,22 @@
 
 static const char s_szUsage[] =
     "usage: tallyquill-cli report|functions|lines FILE [options]\n"
+    "       tallyquill-cli print FILE --to OUT.pdf [options]\n"
+    "       tallyquill-cli print-report FILE --to OUT.pdf [options]\n"
     "  --style c|fortran|none   file style instead of the one the name gives\n"
     "  --tabs N                 spaces per tab, 1-16\n"
     "  --two-line               Function Top Two Lines\n"
     "  --mask FIRST-LAST        mask lines FIRST to LAST (1-based, inclusive); repeatable\n"
     "  --apply-gra              apply the file's .GRA file before counting\n"
     "  --save-gra               write the file's .GRA file after masking\n"
-    "  --yes                    answer OK to questions (without it: Cancel)\n";
+    "  --yes                    answer OK to questions (without it: Cancel)\n"
+    "printing on a PDF printer that writes OUT.pdf:\n"
+    "  --to OUT.pdf             the PDF file to write\n"
+    "  --masked                 Print Masked File: masked lines blacked out\n"
+    "  --pages FIRST-LAST       the Print dialog's page range (default: all pages)\n"
+    "  --version 1|2            GDI version of the shading (default: the settings')\n"
+    "  --paper letter|a4        the printer's paper (default: letter)\n"
+    "  --dpi N                  the printer's resolution, 72-1200 (default: 300)\n";
 
 struct MaskRange {
     LONG lFirst; // 1-based, as typed
@@ -47,6 +60,13 @@ struct BatchRequest {
     bool bApplyGra = false;
     bool bSaveGra = false;
     bool bYes = false; // questions answered OK
+    std::string szTo;  // print, print-report: the PDF file
+    bool bMasked = false;
+    bool bPageRange = false; // a --pages range; all pages without one
+    MaskRange pages = {1, 1};
+    short nGdiVersion = 0; // 0 for the settings' value
+    std::string szPaper = "Letter";
+    int nDpi = 300;
 };
 
 static int usage(const char *szProblem) {
@@ -85,6 +105,10 @@ static short styleFromName(const std::string &sz) {
     return 0;
 }
 
+static bool isPrintCommand(const BatchRequest &req) {
+    return req.szCommand == "print" || req.szCommand == "print-report";
+}
+
 // Returns EXIT_DONE when the arguments make a request.
 static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
     std::vector<std::string> positional;
@@ -115,6 +139,31 @@ static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
             pReq->bSaveGra = true;
         } else if (szArg == "--yes") {
             pReq->bYes = true;
+        } else if (szArg == "--to") {
+            if (!bHasValue || !*argv[i + 1])
+                return usage("--to takes the PDF file to write");
+            pReq->szTo = argv[++i];
+        } else if (szArg == "--masked") {
+            pReq->bMasked = true;
+        } else if (szArg == "--pages") {
+            if (!bHasValue || !parseRange(argv[++i], &pReq->pages) || pReq->pages.lLast > 65534)
+                return usage("--pages takes FIRST-LAST, 1-based, FIRST <= LAST <= 65534");
+            pReq->bPageRange = true;
+        } else if (szArg == "--version") {
+            std::string szValue = bHasValue ? argv[++i] : "";
+            if (szValue != "1" && szValue != "2")
+                return usage("--version takes 1 or 2");
+            pReq->nGdiVersion = szValue == "1" ? GDI_VERSION1 : GDI_VERSION2;
+        } else if (szArg == "--paper") {
+            std::string szValue = bHasValue ? argv[++i] : "";
+            if (!PlatformSetPdfPaper(szValue.c_str(), 300))
+                return usage("--paper takes letter or a4");
+            pReq->szPaper = szValue;
+        } else if (szArg == "--dpi") {
+            LONG l = 0;
+            if (!bHasValue || !parseLong(argv[++i], &l) || l < 72 || l > 1200)
+                return usage("--dpi takes a number from 72 to 1200");
+            pReq->nDpi = (int)l;
         } else if (szArg.size() > 1 && szArg[0] == '-') {
             return usage(("unknown option " + szArg).c_str());
         } else {
@@ -125,8 +174,11 @@ static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
         return usage(nullptr);
     pReq->szCommand = positional[0];
     pReq->szFile = positional[1];
-    if (pReq->szCommand != "report" && pReq->szCommand != "functions" && pReq->szCommand != "lines")
+    if (pReq->szCommand != "report" && pReq->szCommand != "functions" &&
+        pReq->szCommand != "lines" && !isPrintCommand(*pReq))
         return usage(("unknown command " + pReq->szCommand).c_str());
+    if (isPrintCommand(*pReq) && pReq->szTo.empty())
+        return usage((pReq->szCommand + " needs --to OUT.pdf").c_str());
     return EXIT_DONE;
 }
 
@@ -183,8 +235,65 @@ static int applyMasks(const BatchRequest &req, const char *szName) {
     return EXIT_DONE;
 }
 
+// ---- Printing -------------------------------------------------------------------------------
+
+// The screen font as the desktop program starts with it: the system fixed font that
+// "FontInfo" changes; its size in points makes its size on the printer.
+static void loadScreenFont() {
+    GetObject(GetStockObject(SYSTEM_FIXED_FONT), sizeof(LOGFONT), &g_screenFont.lf);
+    Settings_LoadFont(&g_screenFont.lf, &g_screenFont.nPntSizeTenths);
+    g_screenFont.lf.lfWidth = 0;
+}
+
+// The batch's printer is a PDF printer writing the --to file; it is the default printer the
+// page metrics are measured on, and the Print dialog is answered with it and --pages.
+static bool preparePrinter(const BatchRequest &req, std::string *pszError) {
+    // Made absolute now: the load makes the file's directory the current one.
+    char *szDir = realpath(".", nullptr);
+    std::string szTo = req.szTo;
+    if (szTo[0] != '/')
+        szTo = std::string(szDir ? szDir : ".") + "/" + szTo;
+    std::free(szDir);
+    if (szTo.find_first_of(", ") != std::string::npos) {
+        *pszError = "--to " + req.szTo + ": a printer's file name holds no \",\" or blank";
+        return false;
+    }
+    // Never a desktop window: the Cancel box stays off screen, and the toolkit's remarks on
+    // that stay out of the message channel.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_LOGGING_RULES", "default.warning=false", 0);
+    PlatformSetPdfPaper(req.szPaper.c_str(), req.nDpi);
+    PlatformSetDefaultPrinter(("Tallyquill PDF,PDF," + szTo).c_str());
+    PlatformAnswerPrintDialogs(!req.bPageRange, (WORD)req.pages.lFirst, (WORD)req.pages.lLast);
+    fnAddCancelDialog();
+    loadScreenFont();
+    fnInstallPrinterMetrics();
+    return true;
+}
+
+static int runPrint(const BatchRequest &req, const char *szName) {
+    if (req.nGdiVersion)
+        g_settings.nGdiVersion = req.nGdiVersion;
+    HINSTANCE hInstance = PlatformInstance();
+    if (req.szCommand == "print-report") {
+        fnShowReportModel(szName);
+        if (fnPrintReport(nullptr, hInstance) == 0)
+            return EXIT_DONE;
+        MessageBox(nullptr, "Could not print report", "Tallyquill", MB_OK | MB_ICONEXCLAMATION);
+        return EXIT_FILE_FAILED;
+    }
+    if (fnPrintFile(nullptr, hInstance, szName, req.bMasked ? 1 : 0) == 0)
+        return EXIT_DONE;
+    MessageBox(nullptr, "Could not print file", "Tallyquill", MB_OK | MB_ICONEXCLAMATION);
+    return EXIT_FILE_FAILED;
+}
+
 static int runRequest(const BatchRequest &req) {
-    std::string szPath, szName;
+    std::string szPath, szName, szError;
+    if (isPrintCommand(req) && !preparePrinter(req, &szError)) {
+        std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());
+        return EXIT_USAGE;
+    }
     if (!enterFileDirectory(req.szFile, &szPath, &szName)) {
         std::fprintf(stderr, "tallyquill-cli: cannot enter the directory of %s: %s\n",
                      req.szFile.c_str(), std::strerror(errno));
@@ -197,6 +306,9 @@ static int runRequest(const BatchRequest &req) {
     int nStatus = applyMasks(req, szName.c_str());
     if (nStatus != EXIT_DONE)
         return nStatus;
+
+    if (isPrintCommand(req))
+        return runPrint(req, szName.c_str());
 
     std::string szOut;
     if (req.szCommand == "report") {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -129,6 +130,10 @@ std::string makeTemp(const std::string &szTarget) {
     int fd = mkstemp(buf.data());
     if (fd < 0)
         return std::string();
+    // The file the rename makes gets the permissions of any file the user writes.
+    mode_t nMask = umask(0);
+    umask(nMask);
+    fchmod(fd, 0666 & ~nMask);
     close(fd);
     return std::string(buf.data());
 }

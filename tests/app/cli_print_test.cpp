@@ -1,0 +1,132 @@
+// The batch print commands as a user runs them, read back from the PDF they write.
+#include "support/pdf_reader.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+class CliPrintTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    std::string szFile;
+
+    void SetUp() override {
+        std::string szText;
+        for (int i = 1; i <= 300; i++)
+            szText += "int value" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+        szFile = dir.write("demo.c", szText);
+    }
+
+    // Exit status; standard error into szErr.
+    int run(const std::string &szArgs, std::string *pszErr = nullptr) {
+        std::string szCommand = "TALLYQUILL_HOME=" + pdf::quoted(dir.file("home")) + " " +
+                                pdf::quoted(TQ_CLI) + " " + szArgs + " 2>" +
+                                pdf::quoted(dir.file("err.txt")) + " >/dev/null";
+        int nWait = std::system(szCommand.c_str());
+        if (pszErr)
+            *pszErr = dir.read("err.txt");
+        return WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
+    }
+
+    std::string out(const char *szName = "out.pdf") const { return dir.file(szName); }
+};
+
+std::string trimmed(const std::string &sz) {
+    size_t n = sz.find_first_not_of(' ');
+    return n == std::string::npos ? std::string() : sz.substr(n);
+}
+
+TEST_F(CliPrintTest, PrintsEveryPageWithTheFilesNameAboveAndTheNumberBelow) {
+    std::string szErr;
+    ASSERT_EQ(run("print " + pdf::quoted(szFile) + " --to " + pdf::quoted(out()), &szErr), 0)
+        << szErr;
+    EXPECT_EQ(szErr, "");
+    std::vector<std::string> pages = pdf::pageTexts(out());
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t p = 0; p < pages.size(); p++) {
+        std::vector<std::string> lines = pdf::lines(pages[p]);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(trimmed(lines.front()), "demo.c");
+        EXPECT_EQ(trimmed(lines.back()), "-" + std::to_string(p + 1) + "-");
+    }
+    EXPECT_NE(pages.back().find("int value300 = 300;"), std::string::npos);
+}
+
+TEST_F(CliPrintTest, PagesAreThoseOfTheWholeJob) {
+    ASSERT_EQ(run("print " + pdf::quoted(szFile) + " --to " + pdf::quoted(out("all.pdf"))), 0);
+    ASSERT_EQ(run("print " + pdf::quoted(szFile) + " --pages 2-3 --to " + pdf::quoted(out())), 0);
+    std::vector<std::string> all = pdf::pageTexts(out("all.pdf"));
+    std::vector<std::string> range = pdf::pageTexts(out());
+    ASSERT_GE(all.size(), 3u);
+    ASSERT_EQ(range.size(), 2u);
+    EXPECT_EQ(range[0], all[1]);
+    EXPECT_EQ(range[1], all[2]);
+
+    // A range past the end: a document without pages, so no file, and success.
+    EXPECT_EQ(
+        run("print " + pdf::quoted(szFile) + " --pages 90-99 --to " + pdf::quoted(out("none.pdf"))),
+        0);
+    EXPECT_FALSE(std::filesystem::exists(out("none.pdf")));
+}
+
+TEST_F(CliPrintTest, MaskedPrintLeavesNothingOfTheMaskedLinesToRead) {
+    for (const char *szVersion : {"1", "2"}) {
+        SCOPED_TRACE(szVersion);
+        ASSERT_EQ(run("print " + pdf::quoted(szFile) + " --masked --mask 2-3 --version " +
+                      szVersion + " --to " + pdf::quoted(out())),
+                  0);
+        std::string szPage = pdf::pageTexts(out())[0];
+        EXPECT_NE(szPage.find("int value1 = 1;"), std::string::npos);
+        EXPECT_EQ(szPage.find("value2 "), std::string::npos);
+        EXPECT_EQ(szPage.find("value3 "), std::string::npos);
+        EXPECT_NE(szPage.find("int value4 = 4;"), std::string::npos);
+    }
+}
+
+TEST_F(CliPrintTest, PaperAndResolution) {
+    ASSERT_EQ(
+        run("print " + pdf::quoted(szFile) + " --paper a4 --dpi 600 --to " + pdf::quoted(out())),
+        0);
+    std::string szInfo = pdf::run("pdfinfo " + pdf::quoted(out()));
+    EXPECT_NE(szInfo.find("595 x 842 pts (A4)"), std::string::npos) << szInfo;
+}
+
+TEST_F(CliPrintTest, PrintReport) {
+    ASSERT_EQ(
+        run("print-report " + pdf::quoted(szFile) + " --mask 1-10 --to " + pdf::quoted(out())), 0);
+    EXPECT_EQ(pdf::pageCount(out()), 1);
+    std::string szPage = pdf::pageTexts(out())[0];
+    EXPECT_NE(szPage.find("demo.c"), std::string::npos);
+    EXPECT_NE(szPage.find("300"), std::string::npos);
+}
+
+TEST_F(CliPrintTest, UsageErrors) {
+    std::string szQuoted = pdf::quoted(szFile);
+    for (const std::string &szArgs :
+         {"print " + szQuoted, "print-report " + szQuoted, "print " + szQuoted + " --to",
+          "print " + szQuoted + " --to x.pdf --version 3",
+          "print " + szQuoted + " --to x.pdf --pages 3-2",
+          "print " + szQuoted + " --to x.pdf --paper legal",
+          "print " + szQuoted + " --to x.pdf --dpi 20", "print " + szQuoted + " --to 'a,b.pdf'"}) {
+        SCOPED_TRACE(szArgs);
+        std::string szErr;
+        EXPECT_EQ(run(szArgs, &szErr), 2);
+        EXPECT_NE(szErr, "");
+    }
+}
+
+TEST_F(CliPrintTest, AFileThatCannotBeWrittenFailsTheJob) {
+    std::string szErr;
+    EXPECT_EQ(run("print " + pdf::quoted(szFile) + " --to " +
+                      pdf::quoted(dir.file("no/such/dir/out.pdf")),
+                  &szErr),
+              1);
+    EXPECT_NE(szErr.find("Tallyquill: Could not print file"), std::string::npos) << szErr;
+}
+
+} // namespace
