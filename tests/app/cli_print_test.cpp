@@ -24,9 +24,9 @@ class CliPrintTest : public ::testing::Test {
 
     // Exit status; standard error into szErr.
     int run(const std::string &szArgs, std::string *pszErr = nullptr) {
-        std::string szCommand = "TALLYQUILL_HOME=" + pdf::quoted(dir.file("home")) + " " +
-                                pdf::quoted(TQ_CLI) + " " + szArgs + " 2>" +
-                                pdf::quoted(dir.file("err.txt")) + " >/dev/null";
+        std::string szCommand = "TALLYQUILL_HOME=" + pdf::shellQuoted(dir.file("home")) + " " +
+                                pdf::shellQuoted(TQ_CLI) + " " + szArgs + " 2>" +
+                                pdf::shellQuoted(dir.file("err.txt")) + " >/dev/null";
         int nWait = std::system(szCommand.c_str());
         if (pszErr)
             *pszErr = dir.read("err.txt");
@@ -43,7 +43,8 @@ std::string trimmed(const std::string &sz) {
 
 TEST_F(CliPrintTest, PrintsEveryPageWithTheFilesNameAboveAndTheNumberBelow) {
     std::string szErr;
-    ASSERT_EQ(run("print " + pdf::quoted(szFile) + " --to " + pdf::quoted(out()), &szErr), 0)
+    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --to " + pdf::shellQuoted(out()), &szErr),
+              0)
         << szErr;
     EXPECT_EQ(szErr, "");
     std::vector<std::string> pages = pdf::pageTexts(out());
@@ -58,8 +59,11 @@ TEST_F(CliPrintTest, PrintsEveryPageWithTheFilesNameAboveAndTheNumberBelow) {
 }
 
 TEST_F(CliPrintTest, PagesAreThoseOfTheWholeJob) {
-    ASSERT_EQ(run("print " + pdf::quoted(szFile) + " --to " + pdf::quoted(out("all.pdf"))), 0);
-    ASSERT_EQ(run("print " + pdf::quoted(szFile) + " --pages 2-3 --to " + pdf::quoted(out())), 0);
+    ASSERT_EQ(
+        run("print " + pdf::shellQuoted(szFile) + " --to " + pdf::shellQuoted(out("all.pdf"))), 0);
+    ASSERT_EQ(
+        run("print " + pdf::shellQuoted(szFile) + " --pages 2-3 --to " + pdf::shellQuoted(out())),
+        0);
     std::vector<std::string> all = pdf::pageTexts(out("all.pdf"));
     std::vector<std::string> range = pdf::pageTexts(out());
     ASSERT_GE(all.size(), 3u);
@@ -68,17 +72,17 @@ TEST_F(CliPrintTest, PagesAreThoseOfTheWholeJob) {
     EXPECT_EQ(range[1], all[2]);
 
     // A range past the end: a document without pages, so no file, and success.
-    EXPECT_EQ(
-        run("print " + pdf::quoted(szFile) + " --pages 90-99 --to " + pdf::quoted(out("none.pdf"))),
-        0);
+    EXPECT_EQ(run("print " + pdf::shellQuoted(szFile) + " --pages 90-99 --to " +
+                  pdf::shellQuoted(out("none.pdf"))),
+              0);
     EXPECT_FALSE(std::filesystem::exists(out("none.pdf")));
 }
 
 TEST_F(CliPrintTest, MaskedPrintLeavesNothingOfTheMaskedLinesToRead) {
     for (const char *szVersion : {"1", "2"}) {
         SCOPED_TRACE(szVersion);
-        ASSERT_EQ(run("print " + pdf::quoted(szFile) + " --masked --mask 2-3 --version " +
-                      szVersion + " --to " + pdf::quoted(out())),
+        ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --masked --mask 2-3 --version " +
+                      szVersion + " --to " + pdf::shellQuoted(out())),
                   0);
         std::string szPage = pdf::pageTexts(out())[0];
         EXPECT_NE(szPage.find("int value1 = 1;"), std::string::npos);
@@ -89,16 +93,17 @@ TEST_F(CliPrintTest, MaskedPrintLeavesNothingOfTheMaskedLinesToRead) {
 }
 
 TEST_F(CliPrintTest, PaperAndResolution) {
-    ASSERT_EQ(
-        run("print " + pdf::quoted(szFile) + " --paper a4 --dpi 600 --to " + pdf::quoted(out())),
-        0);
-    std::string szInfo = pdf::run("pdfinfo " + pdf::quoted(out()));
+    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --paper a4 --dpi 600 --to " +
+                  pdf::shellQuoted(out())),
+              0);
+    std::string szInfo = pdf::run("pdfinfo " + pdf::shellQuoted(out()));
     EXPECT_NE(szInfo.find("595 x 842 pts (A4)"), std::string::npos) << szInfo;
 }
 
 TEST_F(CliPrintTest, PrintReport) {
-    ASSERT_EQ(
-        run("print-report " + pdf::quoted(szFile) + " --mask 1-10 --to " + pdf::quoted(out())), 0);
+    ASSERT_EQ(run("print-report " + pdf::shellQuoted(szFile) + " --mask 1-10 --to " +
+                  pdf::shellQuoted(out())),
+              0);
     EXPECT_EQ(pdf::pageCount(out()), 1);
     std::string szPage = pdf::pageTexts(out())[0];
     EXPECT_NE(szPage.find("demo.c"), std::string::npos);
@@ -106,7 +111,7 @@ TEST_F(CliPrintTest, PrintReport) {
 }
 
 TEST_F(CliPrintTest, UsageErrors) {
-    std::string szQuoted = pdf::quoted(szFile);
+    std::string szQuoted = pdf::shellQuoted(szFile);
     for (const std::string &szArgs :
          {"print " + szQuoted, "print-report " + szQuoted, "print " + szQuoted + " --to",
           "print " + szQuoted + " --to x.pdf --version 3",
@@ -122,8 +127,8 @@ TEST_F(CliPrintTest, UsageErrors) {
 
 TEST_F(CliPrintTest, AFileThatCannotBeWrittenFailsTheJob) {
     std::string szErr;
-    EXPECT_EQ(run("print " + pdf::quoted(szFile) + " --to " +
-                      pdf::quoted(dir.file("no/such/dir/out.pdf")),
+    EXPECT_EQ(run("print " + pdf::shellQuoted(szFile) + " --to " +
+                      pdf::shellQuoted(dir.file("no/such/dir/out.pdf")),
                   &szErr),
               1);
     EXPECT_NE(szErr.find("Tallyquill: Could not print file"), std::string::npos) << szErr;

@@ -10,7 +10,7 @@
 
 namespace pdf {
 
-inline std::string quoted(const std::string &sz) {
+inline std::string shellQuoted(const std::string &sz) {
     std::string out = "'";
     for (char c : sz)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -32,14 +32,14 @@ inline std::string run(const std::string &szCommand) {
 
 // The page count pdfinfo reports; -1 when the file is not a PDF it can read.
 inline int pageCount(const std::string &szPdf) {
-    std::string out = run("pdfinfo " + quoted(szPdf) + " 2>/dev/null");
+    std::string out = run("pdfinfo " + shellQuoted(szPdf) + " 2>/dev/null");
     size_t n = out.find("Pages:");
     return n == std::string::npos ? -1 : std::atoi(out.c_str() + n + 6);
 }
 
 // The text of each page, laid out as printed (-layout), one string per page.
 inline std::vector<std::string> pageTexts(const std::string &szPdf) {
-    std::string out = run("pdftotext -layout " + quoted(szPdf) + " - 2>/dev/null");
+    std::string out = run("pdftotext -layout " + shellQuoted(szPdf) + " - 2>/dev/null");
     std::vector<std::string> pages;
     size_t nStart = 0;
     for (size_t n; (n = out.find('\f', nStart)) != std::string::npos; nStart = n + 1)
@@ -85,7 +85,7 @@ inline Picture render(const std::string &szPdf, int nPage, int nDpi,
     std::string szBase = szPdf + ".page";
     std::string szPage = std::to_string(nPage);
     run("pdftoppm -gray -singlefile -r " + std::to_string(nDpi) + " -f " + szPage + " -l " +
-        szPage + " " + quoted(szPdf) + " " + quoted(szBase));
+        szPage + " " + shellQuoted(szPdf) + " " + shellQuoted(szBase) + " 2>/dev/null");
     std::ifstream in(szBase + ".pgm", std::ios::binary);
     std::string szMagic;
     int nMax = 0;
@@ -98,7 +98,8 @@ inline Picture render(const std::string &szPdf, int nPage, int nDpi,
     in.close();
     if (!szPng.empty())
         run("pdftoppm -png -singlefile -r " + std::to_string(nDpi) + " -f " + szPage + " -l " +
-            szPage + " " + quoted(szPdf) + " " + quoted(szPng.substr(0, szPng.size() - 4)));
+            szPage + " " + shellQuoted(szPdf) + " " +
+            shellQuoted(szPng.substr(0, szPng.size() - 4)) + " 2>/dev/null");
     std::remove((szBase + ".pgm").c_str());
     return pic;
 }

@@ -1,0 +1,196 @@
+// The mask-file and print commands of the running program, and one job through a real CUPS
+// queue where the machine has one.
+#include "shell_fixture.h"
+
+#include "model/functions.h"
+#include "model/linestore.h"
+#include "model/pagemetrics.h"
+#include "print/printjob.h"
+#include "support/pdf_reader.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class PrintCommandTest : public ShellTest {
+  protected:
+    std::string szSource;
+
+    void SetUp() override {
+        ShellTest::SetUp();
+        std::string szText;
+        for (int i = 1; i <= 120; i++)
+            szText += "int item" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+        szSource = dir.write("src/demo.c", szText);
+    }
+
+    void usePdfPrinter() {
+        dir.write("WIN.INI", "[windows]\ndevice=Default PDF,PDF," + dir.file("default.pdf") + "\n");
+    }
+
+    std::string out() const { return dir.file("out.pdf"); }
+
+    void answerDialog(const std::string &szPrinter) {
+        TestScriptPrintDialog({true, false, 0, 0, szPrinter});
+    }
+
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> v;
+        for (const TestMessageBox &box : TestMessageBoxLog())
+            v.push_back(box.szText);
+        return v;
+    }
+};
+
+TEST_F(PrintCommandTest, PrintFileWithTheWindowsDisabledWhileItRuns) {
+    usePdfPrinter();
+    readFile(szSource, "Demo Title");
+    answerDialog("Out,PDF," + out());
+    std::vector<bool> enabled;
+    bool bCancelBox = false;
+    TestSetPrintPageHook([&](int) {
+        for (int n = 0; n < WINDOW_COUNT; n++)
+            enabled.push_back(IsWindowEnabled(window(n)) != 0);
+        bCancelBox = hCancelBox && IsWindowVisible(hCancelBox);
+    });
+    command(IDM_PRINTFILE);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_TRUE(bCancelBox);
+    ASSERT_FALSE(enabled.empty());
+    for (bool b : enabled)
+        EXPECT_FALSE(b);
+    for (int n = 0; n < WINDOW_COUNT; n++)
+        EXPECT_TRUE(IsWindowEnabled(window(n)));
+    EXPECT_EQ(hCancelBox, nullptr);
+    std::vector<std::string> pages = pdf::pageTexts(out());
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_NE(pages[0].find("Demo Title"), std::string::npos); // the title heads each page
+    EXPECT_NE(pages.back().find("int item120 = 120;"), std::string::npos);
+}
+
+TEST_F(PrintCommandTest, PrintMaskedFileBlacksOutTheMaskedLines) {
+    usePdfPrinter();
+    readFile(szSource);
+    for (LONG l = 1; l <= 2; l++)
+        g_lineStore.lhpLineInfoArr[l] |= LI_MASKED;
+    answerDialog("Out,PDF," + out());
+    SendMessage(mainWindow(), WM_COMMAND, IDT_PRINTMASKED, 0); // the toolbar's button
+    TestDispatchPending();
+    EXPECT_TRUE(boxTexts().empty());
+    std::string szPage = pdf::pageTexts(out())[0];
+    EXPECT_NE(szPage.find("int item1 = 1;"), std::string::npos);
+    EXPECT_EQ(szPage.find("item2 "), std::string::npos);
+    EXPECT_EQ(szPage.find("item3 "), std::string::npos);
+    EXPECT_NE(szPage.find("int item4 = 4;"), std::string::npos);
+}
+
+TEST_F(PrintCommandTest, FailuresSayTheyCouldNotPrint) {
+    usePdfPrinter();
+    command(IDM_PRINTFILE);   // nothing loaded
+    command(IDM_PRINTREPORT); // no report
+    readFile(szSource);
+    TestScriptPrintDialog({false, false, 0, 0, ""});
+    command(IDM_PRINTMASKED); // the dialog cancelled
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::string>{"Could not print file", "Could not print report",
+                                        "Could not print file"}));
+    for (const TestMessageBox &box : TestMessageBoxLog()) {
+        EXPECT_EQ(box.szCaption, "Tallyquill");
+        EXPECT_EQ(box.uIcon, (UINT)MB_ICONEXCLAMATION);
+        EXPECT_EQ(box.hwndOwner, mainWindow());
+    }
+    EXPECT_FALSE(std::filesystem::exists(out()));
+}
+
+TEST_F(PrintCommandTest, PrintReportGoesToTheDefaultPrinterUntilCloseFileEmptiesIt) {
+    usePdfPrinter();
+    readFile(szSource);
+    command(IDM_SHOWREPORT);
+    command(IDM_PRINTREPORT);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(pdf::pageCount(dir.file("default.pdf")), 1);
+    EXPECT_TRUE(TestPrintDialogLog().empty()); // no dialog for the report
+    command(IDM_CLOSEFILE);
+    command(IDM_PRINTREPORT);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Could not print report"});
+}
+
+TEST_F(PrintCommandTest, SaveGraAsksBeforeOverwritingAndApplyGraClearsTheClicks) {
+    readFile(szSource);
+    g_lineStore.lhpLineInfoArr[0] |= LI_MASKED;
+    command(IDM_SAVEGRA);
+    std::string szGra = dir.file("src/demo.GRA");
+    ASSERT_TRUE(std::filesystem::exists(szGra));
+    std::string szBefore = dir.read("src/demo.GRA");
+    g_lineStore.lhpLineInfoArr[5] |= LI_MASKED;
+    TestScriptMessageBoxes({IDCANCEL});
+    command(IDM_SAVEGRA);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Do you wish to overwrite previous .GRA file?"});
+    EXPECT_EQ(dir.read("src/demo.GRA"), szBefore);
+
+    for (LONG l = 0; l < g_lineStore.lLineCount; l++)
+        g_lineStore.lhpLineInfoArr[l] &= (WORD)~LI_MASKED;
+    command(IDM_SHOWFUNCTIONS);
+    for (LONG r = 0; r < g_functionsList.nRowCount; r++)
+        g_functionsList.bFline_click[r] = 1;
+    TestDispatchPending();
+    command(IDM_APPLYGRA);
+    EXPECT_TRUE(g_lineStore.lhpLineInfoArr[0] & LI_MASKED);
+    EXPECT_FALSE(g_lineStore.lhpLineInfoArr[5] & LI_MASKED);
+    for (LONG r = 0; r < g_functionsList.nRowCount; r++)
+        EXPECT_EQ(g_functionsList.bFline_click[r], 0);
+}
+
+// A real job through CUPS: the machine's default queue is a cups-pdf printer that writes its
+// PDFs into $TQ_CUPS_PDF_DIR (.ci/run sets both up). WIN.INI names no printer, so the program
+// prints on the system's default printer, as a fresh install does.
+TEST_F(PrintCommandTest, PrintFileThroughTheDefaultCupsQueue) {
+    const char *szSpool = std::getenv("TQ_CUPS_PDF_DIR");
+    if (!szSpool)
+        GTEST_SKIP() << "no cups-pdf queue (TQ_CUPS_PDF_DIR is not set)";
+    char szEntry[256];
+    PlatformDefaultPrinter(szEntry, sizeof szEntry);
+    ASSERT_NE(std::string(szEntry).find(",CUPS,"), std::string::npos) << szEntry;
+
+    auto pdfsIn = [&]() {
+        std::vector<std::string> v;
+        for (const auto &e : std::filesystem::directory_iterator(szSpool))
+            if (e.path().extension() == ".pdf")
+                v.push_back(e.path().string());
+        return v;
+    };
+    std::vector<std::string> before = pdfsIn();
+    readFile(szSource);
+    int nPages = g_pageMetrics.nPageCount;
+    ASSERT_GE(nPages, 2);
+    g_lineStore.lhpLineInfoArr[0] |= LI_MASKED;
+    answerDialog(""); // the dialog's own choice: the default printer
+    command(IDM_PRINTFILE);
+    ASSERT_TRUE(boxTexts().empty()) << boxTexts()[0];
+
+    std::string szPdf;
+    for (int i = 0; i < 600 && szPdf.empty(); i++) {
+        for (const std::string &sz : pdfsIn())
+            if (std::find(before.begin(), before.end(), sz) == before.end())
+                szPdf = sz;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(szPdf.empty()) << "the queue wrote no PDF within a minute";
+    // The file appears when the queue starts writing it; it is complete once poppler reads it.
+    for (int i = 0; i < 100 && pdf::pageCount(szPdf) != nPages; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(pdf::pageCount(szPdf), nPages);
+    // The queue rewrites the PDF through PostScript, which leaves its text unreadable to
+    // pdftotext: the pages are read as pictures.
+    // Line 1 masked: its light gray band is on the rendered page, beside white paper.
+    pdf::Picture pic = pdf::render(szPdf, 1, 72);
+    ASSERT_GT(pic.nWidth, 0);
+    EXPECT_GT(pdf::share(pic, 0, 0, pic.nWidth, pic.nHeight, 170, 215), 0.001);
+    EXPECT_GT(pdf::share(pic, 0, 0, pic.nWidth, pic.nHeight, 250, 255), 0.8);
+    EXPECT_GT(pdf::share(pic, 0, 0, pic.nWidth, pic.nHeight / 2, 0, 100), 0.001); // text
+    pdf::Picture last = pdf::render(szPdf, nPages, 72);
+    EXPECT_EQ(pdf::share(last, 0, 0, last.nWidth, last.nHeight, 170, 215) < 0.0005, true);
+}
+
+} // namespace
