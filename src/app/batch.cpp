@@ -7,11 +7,13 @@
 #include "model/linestore.h"
 #include "model/options.h"
 #include "model/report.h"
+#include "settings/store.h"
+#ifdef TQ_BATCH_PRINT
 #include "model/screenfont.h"
 #include "print/metrics.h"
 #include "print/printjob.h"
 #include "res/canceldlg.h"
-#include "settings/store.h"
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -156,7 +159,8 @@ static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
             pReq->nGdiVersion = szValue == "1" ? GDI_VERSION1 : GDI_VERSION2;
         } else if (szArg == "--paper") {
             std::string szValue = bHasValue ? argv[++i] : "";
-            if (!PlatformSetPdfPaper(szValue.c_str(), 300))
+            if (strcasecmp(szValue.c_str(), "letter") != 0 &&
+                strcasecmp(szValue.c_str(), "a4") != 0)
                 return usage("--paper takes letter or a4");
             pReq->szPaper = szValue;
         } else if (szArg == "--dpi") {
@@ -236,6 +240,10 @@ static int applyMasks(const BatchRequest &req, const char *szName) {
 }
 
 // ---- Printing -------------------------------------------------------------------------------
+// Printing needs the window system and counting does not: tallyquill-cli counts without loading
+// it and hands the print commands to tallyquill-cli-print, built from this same file with
+// TQ_BATCH_PRINT, so that both run the same sequences.
+#ifdef TQ_BATCH_PRINT
 
 // The screen font as the desktop program starts with it: the system fixed font that
 // "FontInfo" changes; its size in points makes its size on the printer.
@@ -288,12 +296,35 @@ static int runPrint(const BatchRequest &req, const char *szName) {
     return EXIT_FILE_FAILED;
 }
 
+#else
+
+static int runPrintBinary(char **argv) {
+    char szSelf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", szSelf, sizeof szSelf - 1);
+    std::string szPrint = "tallyquill-cli-print";
+    if (n > 0) {
+        szSelf[n] = '\0';
+        std::string szDir(szSelf);
+        szPrint = szDir.substr(0, szDir.rfind('/') + 1) + szPrint;
+    }
+    std::fflush(stdout);
+    execv(szPrint.c_str(), argv);
+    std::fprintf(stderr, "tallyquill-cli: cannot run %s: %s\n", szPrint.c_str(),
+                 std::strerror(errno));
+    return EXIT_FILE_FAILED;
+}
+
+#endif
+
 static int runRequest(const BatchRequest &req) {
-    std::string szPath, szName, szError;
+    std::string szPath, szName;
+#ifdef TQ_BATCH_PRINT
+    std::string szError;
     if (isPrintCommand(req) && !preparePrinter(req, &szError)) {
         std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());
         return EXIT_USAGE;
     }
+#endif
     if (!enterFileDirectory(req.szFile, &szPath, &szName)) {
         std::fprintf(stderr, "tallyquill-cli: cannot enter the directory of %s: %s\n",
                      req.szFile.c_str(), std::strerror(errno));
@@ -307,8 +338,10 @@ static int runRequest(const BatchRequest &req) {
     if (nStatus != EXIT_DONE)
         return nStatus;
 
+#ifdef TQ_BATCH_PRINT
     if (isPrintCommand(req))
         return runPrint(req, szName.c_str());
+#endif
 
     std::string szOut;
     if (req.szCommand == "report") {
@@ -343,6 +376,10 @@ int fnRunBatch(int argc, char **argv) {
     int nStatus = parseArguments(argc, argv, &req);
     if (nStatus != EXIT_DONE)
         return nStatus;
+#ifndef TQ_BATCH_PRINT
+    if (isPrintCommand(req))
+        return runPrintBinary(argv);
+#endif
 
     PlatformUseConsoleMessages(req.bYes ? IDOK : IDCANCEL);
     fnLoadBatchSettings();
