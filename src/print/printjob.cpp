@@ -229,8 +229,6 @@ static void feedFileLines(FileJob *pJob) {
         pJob->bContinuation = false;
         while (!fnPrintQueueEmpty(&g_printLineQueue) && bPrintAborted != 1) {
             copyText(pJob->szLine, fnPrintQueueFront(&g_printLineQueue));
-            if (pJob->lCounter > pJob->lLineEnd)
-                break;
             bool bGoOn = takePiece(pJob, bMasked);
             fnPrintQueuePop(&g_printLineQueue);
             pJob->bContinuation = true;
