@@ -2,6 +2,7 @@
 
 #include "res/aboutbox.h"
 #include "res/amenu.h"
+#include "res/canceldlg.h"
 #include "res/colorchoice.h"
 #include "res/tlyqicon.h"
 
@@ -79,4 +80,5 @@ void fnAddResources() {
     PlatformAddDialogs(s_dialogs, COUNT(s_dialogs));
     PlatformAddIcons(s_icons, COUNT(s_icons));
     fnAddColorChoiceDialog();
+    fnAddCancelDialog();
 }
