@@ -9,8 +9,12 @@
 #include "model/functions.h"
 #include "platform/testing.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 #define X_IN_VIEW 30
 
@@ -286,4 +290,76 @@ TEST_F(MouseMaskTest, TheFunctionsWindowRefusesClicksDuringADrag) {
     SendMessage(hwndFunctions, WM_LBUTTONDOWN, MK_LBUTTON, lTitleRow);
     EXPECT_EQ(g_functionsList.bFline_click[0], 1);
     EXPECT_EQ(maskedLines(), (std::vector<LONG>{0, 1, 2, 3, 6}));
+}
+
+// ---- On a real display ----------------------------------------------------------------------
+// A drag by a real pointer: held still over the view, then below it, then released. Runs only
+// with an X server (for instance Xvfb), QT_QPA_PLATFORM=xcb and xdotool:
+//   xvfb-run -a env QT_QPA_PLATFORM=xcb test_shell --gtest_filter='MouseMaskScreen*'
+// With $TQ_SCREENSHOTS naming a directory, a screenshot of the drag is saved there.
+
+static bool realDisplay() {
+    const char *szPlatform = std::getenv("QT_QPA_PLATFORM");
+    return std::getenv("DISPLAY") && szPlatform && std::strcmp(szPlatform, "xcb") == 0 &&
+           std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+static void pumpFor(DWORD nMs) {
+    DWORD nEnd = GetTickCount() + nMs;
+    MSG msg;
+    while (GetTickCount() < nEnd) {
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        usleep(10000);
+    }
+}
+
+// The test hooks would drive the layer themselves; this test sets itself up without them.
+TEST(MouseMaskScreenTest, ADragBelowTheViewScrollsAtAReadableSpeedAndLeavesTheProcessorAlone) {
+    if (!realDisplay())
+        GTEST_SKIP() << "needs $DISPLAY, QT_QPA_PLATFORM=xcb and xdotool";
+    TempDir dir;
+    setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
+    fnAddResources();
+    fnStartUp(PlatformInstance(), nullptr, SW_SHOWNORMAL);
+    HWND hwndMain = fnMainWindow();
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 2000; i++)
+        lines.push_back("line " + std::to_string(i));
+    fnViewTestLoad(lines);
+    InvalidateRect(hwndMain, nullptr, TRUE);
+    SetActiveWindow(hwndMain);
+    pumpFor(1000); // past the desktop's own activation, which a click would only complete
+
+    POINT pt{40, 3 * g_fileView.nLinePitch + g_fileView.nLinePitch / 2};
+    ClientToScreen(hwndMain, &pt);
+    int yBelow = pt.y - 3 * g_fileView.nLinePitch + g_fileView.nClientHeight + 30;
+    std::string szShot;
+    if (const char *szDir = std::getenv("TQ_SCREENSHOTS"))
+        szShot = std::string(" && import -window root '") + szDir + "/view-drag.png'";
+    // Still over the view for half a second, a second below it, then released.
+    std::string szDrag = "(xdotool mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) +
+                         " mousedown 1 sleep 0.5 mousemove " + std::to_string(pt.x) + " " +
+                         std::to_string(yBelow) + " sleep 1" + szShot +
+                         "; xdotool mouseup 1) >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(szDrag.c_str()), 0);
+    std::clock_t nCpuStart = std::clock();
+    DWORD nStart = GetTickCount();
+    pumpFor(2500);
+    double dCpuMs = 1000.0 * (double)(std::clock() - nCpuStart) / CLOCKS_PER_SEC;
+    DWORD nWallMs = GetTickCount() - nStart;
+
+    EXPECT_EQ(g_mainState.bDragging, 0);
+    // About 30 lines a second below the view (the screenshot, when taken, adds a little).
+    LONG lTop = g_fileView.lTopLine;
+    EXPECT_GE(lTop, 15);
+    EXPECT_LE(lTop, 60);
+    LONG lEnd = lTop + g_fileView.nClientHeight / g_fileView.nLinePitch;
+    for (LONG l = 0; l < 2000; l++)
+        EXPECT_EQ((g_lineStore.lhpLineInfoArr[l] & LI_MASKED) != 0, l >= 3 && l <= lEnd) << l;
+    EXPECT_LT(dCpuMs, 0.1 * nWallMs) << dCpuMs << " ms of processor time in " << nWallMs << " ms";
+    SendMessage(hwndMain, WM_COMMAND, IDM_EXIT, 0);
+    pumpFor(100);
 }

@@ -23,6 +23,35 @@
 #define MAROON RGB(192, 64, 64)
 #define PURPLE RGB(128, 0, 128)
 
+// Lines into the store of a loaded file "view.c", as Read File leaves them, and the view at the
+// top with its limits brought up to date.
+inline void fnViewTestLoad(const std::vector<std::string> &lines,
+                           const std::vector<WORD> &infos = {}) {
+    fnFreeLineStore();
+    size_t n = lines.size();
+    g_lineStore.lhpLineArray =
+        (char **)std::realloc(g_lineStore.lhpLineArray, (n + 1) * sizeof(char *));
+    g_lineStore.lhpLineInfoArr =
+        (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, (n + 1) * sizeof(WORD));
+    size_t nWidth = 0;
+    for (size_t i = 0; i < n; i++) {
+        g_lineStore.lhpLineArray[i] = fnAllocLineText(lines[i].data(), lines[i].size());
+        g_lineStore.lhpLineInfoArr[i] = i < infos.size() ? infos[i] : 0;
+        nWidth = std::max(nWidth, lines[i].size());
+    }
+    g_lineStore.lLineCount = (LONG)n;
+    g_lineStore.nLineWidth = (short)nWidth;
+    MainWindowState &st = g_mainState;
+    std::free(st.pLineBuff);
+    st.nLineBuffSize = (WORD)(nWidth + 20);
+    st.pLineBuff = (char *)std::malloc(st.nLineBuffSize);
+    std::snprintf(st.szFileName, sizeof st.szFileName, "view.c");
+    FileView &view = g_fileView;
+    view.lTopLine = 0;
+    view.nHorzPos = 0;
+    fnSyncScroll(view.nClientWidth, view.nClientHeight, view.nLinePitch);
+}
+
 class ViewTest : public ShellTest {
   protected:
     void SetUp() override {
@@ -46,28 +75,7 @@ class ViewTest : public ShellTest {
 
     // Lines into the store of a loaded file "view.c", the view at the top, repainted.
     static void load(const std::vector<std::string> &lines, const std::vector<WORD> &infos = {}) {
-        fnFreeLineStore();
-        size_t n = lines.size();
-        g_lineStore.lhpLineArray =
-            (char **)std::realloc(g_lineStore.lhpLineArray, (n + 1) * sizeof(char *));
-        g_lineStore.lhpLineInfoArr =
-            (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, (n + 1) * sizeof(WORD));
-        size_t nWidth = 0;
-        for (size_t i = 0; i < n; i++) {
-            g_lineStore.lhpLineArray[i] = fnAllocLineText(lines[i].data(), lines[i].size());
-            g_lineStore.lhpLineInfoArr[i] = i < infos.size() ? infos[i] : 0;
-            nWidth = std::max(nWidth, lines[i].size());
-        }
-        g_lineStore.lLineCount = (LONG)n;
-        g_lineStore.nLineWidth = (short)nWidth;
-        MainWindowState &st = g_mainState;
-        std::free(st.pLineBuff);
-        st.nLineBuffSize = (WORD)(nWidth + 20);
-        st.pLineBuff = (char *)std::malloc(st.nLineBuffSize);
-        std::snprintf(st.szFileName, sizeof st.szFileName, "view.c");
-        g_fileView.lTopLine = 0;
-        g_fileView.nHorzPos = 0;
-        sync();
+        fnViewTestLoad(lines, infos);
         repaint();
     }
 
