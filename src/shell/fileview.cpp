@@ -216,8 +216,12 @@ void fnFileViewPaint(HWND hwnd) {
     SetBkMode(hdc, OPAQUE);
     LONG lFirst, lLast;
     paintRange(ps.rcPaint, &lFirst, &lLast);
+    // A paint can come while a print job composes its lines (its abort procedure lets the
+    // messages through), and the composition goes by the length of the prefix it made last.
+    short nComposing = nPrefixLen;
     for (LONG l = lFirst; l <= lLast; l++)
         paintLine(hdc, l);
+    nPrefixLen = nComposing;
     SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
     if (hFont)
         DeleteObject(hFont);
@@ -355,11 +359,17 @@ LRESULT fnFileViewMouseActivate(HWND hwnd, LPARAM lParam) {
 
 // ---- Frame ----------------------------------------------------------------------------------
 
-// Without any of its controls the frame keeps its default layout.
+// Without any of its controls the frame keeps its default layout. A control counts only while
+// it is this window's own: the frame is calculated before the window's creation resets the
+// state of an earlier main window, whose handles may name other windows by then.
+static bool ownControl(HWND hwndControl, HWND hwnd) {
+    return hwndControl && IsWindow(hwndControl) && GetParent(hwndControl) == hwnd;
+}
+
 static bool frameLaidOut(HWND hwnd) {
     const MainWindowState &st = g_mainState;
-    bool bAnyControl = IsWindow(st.hwndToolBar) || IsWindow(st.hwndVertBar) ||
-                       IsWindow(st.hwndHorzBar) || IsWindow(st.hwndSplotch);
+    bool bAnyControl = ownControl(st.hwndToolBar, hwnd) || ownControl(st.hwndVertBar, hwnd) ||
+                       ownControl(st.hwndHorzBar, hwnd) || ownControl(st.hwndSplotch, hwnd);
     return st.bControlsMade && bAnyControl && !IsIconic(hwnd);
 }
 

@@ -6,6 +6,7 @@
 #include "controls/ratiobar.h"
 #include "model/pagemetrics.h"
 #include "platform/testing.h"
+#include "print/compose.h"
 
 #include <cstring>
 
@@ -119,6 +120,11 @@ TEST_F(ViewTest, LineNumbersPrefixEachRowAndWidenItsCells) {
     rows = paintedRows();
     EXPECT_EQ(rows[0], "line 1");
     EXPECT_EQ(blankCell(11, 1 + 7), WHITE);
+    // A print job composing its lines while the view paints keeps the length of its prefix.
+    g_settings.nLineNum = LN_ON;
+    nPrefixLen = 3;
+    paintedRows();
+    EXPECT_EQ(nPrefixLen, 3);
 }
 
 TEST_F(ViewTest, PrinterLinesShowThePageNumberOnTheLastRowOfEachPageAndOfTheFile) {
