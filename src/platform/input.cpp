@@ -199,6 +199,10 @@ void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest) {
 }
 
 void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText) {
+    // A menu opened with Alt takes the Alt release for itself; without asking the keyboard,
+    // every later key would count as typed with Alt held.
+    if (!testMode() && uVk != VK_MENU)
+        setButtonState(VK_MENU, (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0);
     hwnd = focusTarget(hwnd);
     if (!isLive(hwnd) || !enabledChain(hwnd))
         return;
