@@ -60,12 +60,7 @@ RECT toPixels(const DialogState *pState, int x, int y, int cx, int cy) {
 // The outer rectangle for a client area of rcClient (screen coordinates) with this style.
 RECT outerFor(RECT rc, DWORD dwStyle) {
     if ((dwStyle & WS_CAPTION) == WS_CAPTION) {
-        // Measure a frame the desktop would give a captioned window: the last one it gave.
-        HWND hwndAny = nullptr;
-        for (HWND w : allWindows())
-            if (w->pFrame && (w->dwStyle & WS_CAPTION) == WS_CAPTION)
-                hwndAny = w;
-        QMargins m = hwndAny ? frameMargins(hwndAny) : QMargins();
+        QMargins m = expectedFrame(dwStyle);
         return RECT{rc.left - m.left(), rc.top - m.top(), rc.right + m.right(),
                     rc.bottom + m.bottom()};
     }

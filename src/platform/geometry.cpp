@@ -2,20 +2,52 @@
 // showing, minimizing; and the Qt widgets kept where the records say.
 #include "platform/widgets.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
 
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define TQ_WATCH_XCB 1
+#endif
+
 namespace platform {
 
 namespace {
 
-QMargins s_lastMargins; // the desktop's frame around a captioned window, as last measured
+// The frame the desktop last gave a captioned window, fixed-size [0] and sizable [1]: the
+// guess for a window it has not framed yet. Window managers often frame the two differently
+// (a sizing handle), and the same way for every window of a kind.
+QMargins s_aFrameSeen[2];
+// The frames the real desktop taught, while tests make up their own.
+QMargins s_aFrameReal[2];
+bool s_bTestFrames = false;
 
 bool hasDesktopFrame(HWND hwnd) {
     return hwnd->pFrame && (hwnd->dwStyle & WS_CAPTION) == WS_CAPTION;
+}
+
+int frameKind(DWORD dwStyle) {
+    return (dwStyle & WS_THICKFRAME) ? 1 : 0;
+}
+
+// Asks Qt what the desktop's frame around a shown window is. Until the window manager has
+// reparented the window and published its extents, Qt finds no frame at all; a measurement
+// of nothing is therefore no news, and the window keeps the frame it was placed with.
+void learnFrame(HWND hwnd) {
+    FrameWidget *pFrame = hwnd->pFrame;
+    QWindow *pWindow = pFrame->windowHandle();
+    if (!pWindow || !pFrame->isVisible() || pFrame->isMinimized())
+        return;
+    QMargins m = hwnd->bTestFrame ? hwnd->mTestFrame : pWindow->frameMargins();
+    if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return;
+    hwnd->mFrame = m;
+    hwnd->bFrameKnown = true;
+    s_aFrameSeen[frameKind(hwnd->dwStyle)] = m;
 }
 
 // The parent-relative top-left corner of a window's outer rectangle for its widget.
@@ -23,8 +55,7 @@ QPoint widgetPos(HWND hwnd) {
     if (hwnd->dwStyle & WS_CHILD)
         return QPoint(hwnd->rcWindow.left, hwnd->rcWindow.top);
     if (hwnd->bEmbedded) {
-        HWND hwndOwner = hwnd->hwndOwner;
-        QMargins m = frameMargins(hwndOwner);
+        const QMargins &m = hwnd->hwndOwner->mPlaced;
         return hwnd->ptEmbed - QPoint(m.left(), m.top());
     }
     return QPoint(hwnd->rcWindow.left, hwnd->rcWindow.top);
@@ -58,7 +89,7 @@ void decideEmbedding(HWND hwnd) {
 
 void placeFrameParts(HWND hwnd) {
     FrameWidget *pFrame = hwnd->pFrame;
-    QMargins m = frameMargins(hwnd);
+    const QMargins &m = hwnd->mPlaced;
     QRect rcClient = toQRect(hwnd->rcClient).translated(-m.left(), -m.top());
     if (pFrame->m_pMenuBar) {
         int nMenu = GetSystemMetrics(SM_CYMENU);
@@ -75,6 +106,7 @@ void placeFrameParts(HWND hwnd) {
 void placeFrame(HWND hwnd) {
     FrameWidget *pFrame = hwnd->pFrame;
     QMargins m = frameMargins(hwnd);
+    bool bNewFrame = m != hwnd->mPlaced;
     hwnd->mPlaced = m;
     QRect rc = toQRect(hwnd->rcWindow).marginsRemoved(m);
     if (!(hwnd->dwStyle & WS_MINIMIZE)) {
@@ -88,6 +120,13 @@ void placeFrame(HWND hwnd) {
             pFrame->setGeometry(rc);
     }
     placeFrameParts(hwnd);
+    // The popups inside lie where they are on the screen, which is now elsewhere in the Qt
+    // window; they may have been placed before it moved (the program moves them while the frame
+    // is being calculated).
+    if (bNewFrame)
+        for (HWND w : allWindows())
+            if (w->hwndOwner == hwnd && w->bEmbedded)
+                placeWidgets(w);
 }
 
 void shiftEmbedded(HWND hwndOwner) {
@@ -234,15 +273,20 @@ QMargins frameMargins(HWND hwnd) {
         int n = hwnd->pFrame ? hwnd->pFrame->m_nOwnBorder : 0;
         return QMargins(n, n, n, n);
     }
-    FrameWidget *pFrame = hwnd->pFrame;
-    if (pFrame->isVisible() && !pFrame->isMinimized()) {
-        QRect rcOuter = pFrame->frameGeometry(), rcInner = pFrame->geometry();
-        QMargins m(rcInner.left() - rcOuter.left(), rcInner.top() - rcOuter.top(),
-                   rcOuter.right() - rcInner.right(), rcOuter.bottom() - rcInner.bottom());
-        if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0)
-            s_lastMargins = m;
-    }
-    return s_lastMargins;
+    learnFrame(hwnd);
+    return hwnd->bFrameKnown ? hwnd->mFrame : expectedFrame(hwnd->dwStyle);
+}
+
+void resetFrames() {
+    if (!s_bTestFrames)
+        return;
+    s_bTestFrames = false;
+    std::copy(std::begin(s_aFrameReal), std::end(s_aFrameReal), std::begin(s_aFrameSeen));
+}
+
+QMargins expectedFrame(DWORD dwStyle) {
+    const QMargins &m = s_aFrameSeen[frameKind(dwStyle)];
+    return m.isNull() ? s_aFrameSeen[1 - frameKind(dwStyle)] : m;
 }
 
 POINT clientOrigin(HWND hwnd) {
@@ -361,11 +405,12 @@ void frameChangedBySystem(HWND hwnd) {
         return;
     // The desktop's frame is known only once a window is shown: the outer rectangle stays as
     // the program set it, and the client area is what the frame leaves.
-    if (frameMargins(hwnd) != hwnd->mPlaced) {
+    QMargins m = frameMargins(hwnd);
+    if (m != hwnd->mPlaced) {
         recalcFrame(hwnd, false, false);
         return;
     }
-    RECT rc = toRECT(pFrame->geometry().marginsAdded(frameMargins(hwnd)));
+    RECT rc = toRECT(pFrame->geometry().marginsAdded(m));
     if (EqualRect(&rc, &hwnd->rcWindow))
         return;
     bool bSized = width(rc) != width(hwnd->rcWindow) || height(rc) != height(hwnd->rcWindow);
@@ -378,6 +423,64 @@ void frameChangedBySystem(HWND hwnd) {
     placeFrameParts(hwnd);
     POINT pt = clientOrigin(hwnd);
     callProc(hwnd, WM_MOVE, 0, MAKELPARAM(pt.x, pt.y));
+}
+
+namespace {
+
+HWND frameWithId(WId id) {
+    for (HWND w : allWindows())
+        if (w->pFrame && w->pFrame->internalWinId() == id)
+            return w;
+    return nullptr;
+}
+
+#ifdef TQ_WATCH_XCB
+// The window manager frames a window after it is mapped, and publishes the frame's extents
+// later still, in a property; Qt reads them only when asked and tells the widget nothing. A
+// window placed before that would keep a wrong frame, so every reparenting, configuring,
+// mapping and property change of one of our frames has the layer look again, once Qt has
+// taken the event in.
+class FrameWatch : public QAbstractNativeEventFilter {
+  public:
+    bool nativeEventFilter(const QByteArray &eventType, void *pMessage, qintptr *) override {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const xcb_generic_event_t *pEvent = static_cast<const xcb_generic_event_t *>(pMessage);
+        xcb_window_t window = XCB_WINDOW_NONE;
+        switch (pEvent->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY:
+            window = reinterpret_cast<const xcb_property_notify_event_t *>(pEvent)->window;
+            break;
+        case XCB_REPARENT_NOTIFY:
+            window = reinterpret_cast<const xcb_reparent_notify_event_t *>(pEvent)->window;
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            window = reinterpret_cast<const xcb_configure_notify_event_t *>(pEvent)->window;
+            break;
+        case XCB_MAP_NOTIFY:
+            window = reinterpret_cast<const xcb_map_notify_event_t *>(pEvent)->window;
+            break;
+        default:
+            return false;
+        }
+        HWND hwnd = frameWithId((WId)window);
+        if (hwnd)
+            deferSystem([hwnd] { frameChangedBySystem(hwnd); });
+        return false;
+    }
+};
+#endif
+
+} // namespace
+
+void watchDesktopFrames() {
+#ifdef TQ_WATCH_XCB
+    static FrameWatch *s_pWatch = nullptr;
+    if (s_pWatch || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    s_pWatch = new FrameWatch;
+    QCoreApplication::instance()->installNativeEventFilter(s_pWatch);
+#endif
 }
 
 void keepInFrontOf(QWidget *pWindow, HWND hwndOwner) {
@@ -587,4 +690,25 @@ void TestDesktopMinimize(HWND hwnd, bool bMinimized) {
 
 bool TestEmbedded(HWND hwnd) {
     return isLive(hwnd) && hwnd->bEmbedded;
+}
+
+void TestDesktopFrame(HWND hwnd, int nLeft, int nTop, int nRight, int nBottom) {
+    if (!isLive(hwnd) || !hwnd->pFrame)
+        return;
+    if (!s_bTestFrames) {
+        s_bTestFrames = true;
+        std::copy(std::begin(s_aFrameSeen), std::end(s_aFrameSeen), std::begin(s_aFrameReal));
+    }
+    hwnd->mTestFrame = QMargins(nLeft, nTop, nRight, nBottom);
+    hwnd->bTestFrame = true;
+    deferSystem([hwnd] { frameChangedBySystem(hwnd); });
+}
+
+RECT TestQtRect(HWND hwnd) {
+    if (!isLive(hwnd) || !hwnd->pWidget)
+        return RECT{0, 0, 0, 0};
+    QWidget *pWidget = hwnd->pWidget;
+    QRect rc = pWidget->isWindow() ? pWidget->geometry()
+                                   : QRect(pWidget->mapToGlobal(QPoint(0, 0)), pWidget->size());
+    return toRECT(rc);
 }

@@ -6,6 +6,7 @@ namespace platform {
 void resetWindowSystem() {
     // Only what earlier tests made is undone; a process that never made a window has nothing.
     destroyAllSilently();
+    resetFrames();
     resetQueue();
     resetTimers();
     resetInput();

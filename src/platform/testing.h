@@ -196,6 +196,14 @@ void TestDesktopMinimize(HWND hwnd, bool bMinimized);
 // Whether an owned popup lies inside its owner's Qt window (as the frame controls do) rather
 // than being a desktop window of its own.
 bool TestEmbedded(HWND hwnd);
+// The window manager frames a top-level window with these extents, as it does some time after
+// the window is first shown, and publishes them; all zero stands for a desktop that has not
+// framed the window (yet, or again after hiding it). The window hears of it at the next wait
+// for a message, and of the real desktop's frames no more.
+void TestDesktopFrame(HWND hwnd, int nLeft, int nTop, int nRight, int nBottom);
+// Where Qt has put the window: the screen rectangle of its outermost widget, for a top-level
+// window the part inside the desktop's frame.
+RECT TestQtRect(HWND hwnd);
 
 // ---- Printing -------------------------------------------------------------------------------
 

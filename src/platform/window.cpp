@@ -177,6 +177,7 @@ void ensureApp() {
     static char *argv[] = {szName, nullptr};
     QApplication *pApp = new QApplication(argc, argv);
     pApp->setQuitOnLastWindowClosed(false);
+    watchDesktopFrames();
 }
 
 bool isLive(HWND hwnd) {

@@ -97,9 +97,13 @@ struct WND {
     QWidget *pWidget = nullptr;                  // outermost widget: frame, surface or control
     platform::FrameWidget *pFrame = nullptr;     // top-level windows: the Qt window
     platform::SurfaceWidget *pSurface = nullptr; // the client area's widget
-    bool bEmbedded = false; // an owned popup placed inside its owner's Qt window
-    QPoint ptEmbed;         // its place relative to the owner's outer top-left
-    QMargins mPlaced;       // the desktop's frame the Qt window was last placed with
+    bool bEmbedded = false;   // an owned popup placed inside its owner's Qt window
+    QPoint ptEmbed;           // its place relative to the owner's outer top-left
+    QMargins mPlaced;         // the desktop's frame the Qt window was last placed with
+    QMargins mFrame;          // the desktop's frame around this window, once bFrameKnown
+    bool bFrameKnown = false; // the desktop has framed the window and said how
+    QMargins mTestFrame;      // with bTestFrame: the frame a test's desktop gives the window
+    bool bTestFrame = false;
 
     HMENU hSysMenu = nullptr;
     platform::ScrollBarState sbVert, sbHorz;
@@ -140,7 +144,16 @@ void sendSizeMove(HWND hwnd);
 // The desktop changed a top-level window's geometry or state.
 void frameChangedBySystem(HWND hwnd);
 void defaultNcCalcSize(HWND hwnd, RECT *prc);
+// The desktop's frame around a top-level window: its own once the desktop has framed it, else
+// what the desktop last gave a window of the same kind.
 QMargins frameMargins(HWND hwnd);
+// What the desktop's frame around a new captioned window of this style will probably be.
+QMargins expectedFrame(DWORD dwStyle);
+// Lets the desktop's own news about our windows (framing, frame extents) reach the layer; on
+// desktops the layer cannot watch, the widgets' move and resize events are all it hears.
+void watchDesktopFrames();
+// Forgets the frames tests made up (TestDesktopFrame), for TestReset.
+void resetFrames();
 void showInternal(HWND hwnd, int nCmdShow);
 // The owner, or the window shown last, takes the activation from hwnd when it goes.
 void passActivation(HWND hwnd);

@@ -26,6 +26,9 @@ class FrameTest : public PlatformTest {
             return r;
         };
         hwndMain = make(OVERLAPPED_STYLE | WS_MINIMIZEBOX, nullptr, 50, 40, 400, 300);
+        // The handle is known only now: the frame is calculated again with the band.
+        SetWindowPos(hwndMain, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(hwndMain, SW_SHOWNORMAL);
         TestDispatchPending();
     }
@@ -127,4 +130,96 @@ TEST_F(FrameTest, AClickOnAPopupThatRefusesActivationLeavesTheOwnerActive) {
     EXPECT_NE(last(hwndBar, WM_MOUSEACTIVATE), nullptr);
     EXPECT_NE(last(hwndBar, WM_LBUTTONDOWN), nullptr);
     EXPECT_EQ(GetActiveWindow(), hwndMain);
+}
+
+// The desktop's frame as a window manager gives it: only some time after the window is shown,
+// and nothing at all while it has not framed the window.
+class DesktopFrameTest : public PlatformTest {
+  protected:
+    static RECT rectOf(HWND hwnd) {
+        RECT rc{};
+        GetWindowRect(hwnd, &rc);
+        return rc;
+    }
+    static RECT inset(const RECT &rc, int nLeft, int nTop, int nRight, int nBottom) {
+        return RECT{rc.left + nLeft, rc.top + nTop, rc.right - nRight, rc.bottom - nBottom};
+    }
+};
+
+TEST_F(DesktopFrameTest, AFrameKnownLateKeepsTheOuterRectangleTheProgramSet) {
+    HWND hwnd = make(OVERLAPPED_STYLE, nullptr, 40, 30, 300, 200);
+    TestDesktopFrame(hwnd, 0, 0, 0, 0);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    TestDispatchPending();
+    g_logged.clear();
+    TestDesktopFrame(hwnd, 1, 20, 1, 5);
+    TestDispatchPending();
+    const RECT rcOuter{40, 30, 340, 230};
+    EXPECT_TRUE(same(rectOf(hwnd), rcOuter));
+    EXPECT_TRUE(same(TestQtRect(hwnd), inset(rcOuter, 1, 20, 1, 5)));
+    EXPECT_TRUE(same(client(hwnd), RECT{0, 0, 298, 175}));
+    const Logged *pSize = last(hwnd, WM_SIZE);
+    ASSERT_NE(pSize, nullptr);
+    EXPECT_EQ(pSize->lParam, MAKELPARAM(298, 175));
+    POINT pt{0, 0};
+    ClientToScreen(hwnd, &pt);
+    EXPECT_EQ(pt.x, 41);
+    EXPECT_EQ(pt.y, 50);
+}
+
+TEST_F(DesktopFrameTest, FindingNoFrameYetIsNoNews) {
+    HWND hwndFirst = make(OVERLAPPED_STYLE, nullptr, 10, 10, 300, 200);
+    TestDesktopFrame(hwndFirst, 1, 20, 1, 5);
+    ShowWindow(hwndFirst, SW_SHOWNORMAL);
+    TestDispatchPending();
+    // Shown before the desktop framed it, the next window takes the frame its neighbour got.
+    HWND hwndNext = make(OVERLAPPED_STYLE, nullptr, 10, 210, 150, 100);
+    TestDesktopFrame(hwndNext, 0, 0, 0, 0);
+    ShowWindow(hwndNext, SW_SHOWNORMAL);
+    TestDispatchPending();
+    EXPECT_TRUE(same(TestQtRect(hwndNext), RECT{11, 230, 159, 305}));
+    g_logged.clear();
+    TestDesktopFrame(hwndNext, 1, 20, 1, 5);
+    TestDispatchPending();
+    EXPECT_EQ(last(hwndNext, WM_SIZE), nullptr);
+    // Hidden, a window loses the desktop's frame; shown again it keeps the one it had.
+    ShowWindow(hwndFirst, SW_HIDE);
+    TestDesktopFrame(hwndFirst, 0, 0, 0, 0);
+    ShowWindow(hwndFirst, SW_SHOWNORMAL);
+    TestDispatchPending();
+    EXPECT_TRUE(same(rectOf(hwndFirst), RECT{10, 10, 310, 210}));
+    EXPECT_TRUE(same(TestQtRect(hwndFirst), RECT{11, 30, 309, 205}));
+}
+
+TEST_F(DesktopFrameTest, PopupsMovedWhileTheFrameIsCalculatedFollowIt) {
+    const int nBand = 30;
+    HWND hwndMain = make(OVERLAPPED_STYLE, nullptr, 50, 40, 400, 300);
+    HWND hwndBar = nullptr;
+    // As the file view does, the window moves its band from inside WM_NCCALCSIZE.
+    g_fnHandle = [&](HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+        if (hwnd != hwndMain || uMsg != WM_NCCALCSIZE)
+            return std::nullopt;
+        LRESULT r = DefWindowProc(hwnd, uMsg, wParam, lParam);
+        RECT &rc = ((NCCALCSIZE_PARAMS *)lParam)->rgrc[0];
+        rc.top += nBand;
+        if (IsWindow(hwndBar))
+            SetWindowPos(hwndBar, nullptr, rc.left, rc.top - nBand, rc.right - rc.left, nBand,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        return r;
+    };
+    SetWindowPos(hwndMain, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TestDesktopFrame(hwndMain, 0, 0, 0, 0);
+    ShowWindow(hwndMain, SW_SHOWNORMAL);
+    TestDispatchPending();
+    POINT pt{0, 0};
+    ClientToScreen(hwndMain, &pt);
+    hwndBar = make(WS_POPUP, hwndMain, pt.x, pt.y - nBand, client(hwndMain).right, nBand);
+    ShowWindow(hwndBar, SW_SHOWNA);
+    ASSERT_TRUE(TestEmbedded(hwndBar));
+    TestDesktopFrame(hwndMain, 1, 20, 1, 5);
+    TestDispatchPending();
+    RECT rcBar = rectOf(hwndBar);
+    EXPECT_TRUE(same(rcBar, RECT{51, 60, 449, 60 + nBand}));
+    EXPECT_TRUE(same(TestQtRect(hwndBar), rcBar));
 }
