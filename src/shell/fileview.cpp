@@ -340,7 +340,7 @@ static const KeyScroll s_keyScrolls[] = {
     {VK_LEFT, WM_HSCROLL, SB_PAGEUP},  {VK_RIGHT, WM_HSCROLL, SB_PAGEDOWN},
 };
 
-void fnFileViewKeyDown(HWND hwnd, WPARAM wParam) {
+void fnScrollByKey(HWND hwnd, WPARAM wParam) {
     for (const KeyScroll &key : s_keyScrolls)
         if (key.nVirtKey == wParam)
             SendMessage(hwnd, key.uMsg, key.nCode, 0);

@@ -37,7 +37,9 @@ void fnFileViewPaint(HWND hwnd);
 LRESULT fnFileViewEraseBkgnd(HWND hwnd, HDC hdc);
 void fnFileViewVScroll(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void fnFileViewHScroll(HWND hwnd, WPARAM wParam, LPARAM lParam);
-void fnFileViewKeyDown(HWND hwnd, WPARAM wParam);
+// The view's keys (Page Up/Down, Home, End, the arrows) sent to hwnd as scroll messages; the
+// text windows take the same keys.
+void fnScrollByKey(HWND hwnd, WPARAM wParam);
 LRESULT fnFileViewMouseActivate(HWND hwnd, LPARAM lParam);
 LRESULT fnFileViewNcCalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam);
 LRESULT fnFileViewNcPaint(HWND hwnd, WPARAM wParam, LPARAM lParam);

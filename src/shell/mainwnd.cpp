@@ -65,7 +65,7 @@ LRESULT fnMainWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KEYDOWN:
         // Keys other than the view's own are not passed on.
-        fnFileViewKeyDown(hwnd, wParam);
+        fnScrollByKey(hwnd, wParam);
         return 0;
     case WM_MOUSEACTIVATE:
         return fnFileViewMouseActivate(hwnd, lParam);

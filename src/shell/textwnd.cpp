@@ -1,6 +1,7 @@
 // The text windows' procedure, with the window's number (1 Report, 2 Functions, 3 Debug).
 #include "shell/textwnd.h"
 
+#include "shell/fileview.h"
 #include "shell/state.h"
 
 #include "model/appwindows.h"
@@ -191,24 +192,9 @@ static LRESULT MsgHScroll(HWND hwnd, int n, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-struct KeyScroll {
-    UINT uVirtKey;
-    UINT uMsg;
-    WORD nCode;
-};
-
-// The keys of the file view, as scroll messages.
-static const KeyScroll s_keyScrolls[] = {
-    {VK_PRIOR, WM_VSCROLL, SB_PAGEUP}, {VK_NEXT, WM_VSCROLL, SB_PAGEDOWN},
-    {VK_HOME, WM_VSCROLL, SB_TOP},     {VK_END, WM_VSCROLL, SB_BOTTOM},
-    {VK_UP, WM_VSCROLL, SB_LINEUP},    {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},
-    {VK_LEFT, WM_HSCROLL, SB_PAGEUP},  {VK_RIGHT, WM_HSCROLL, SB_PAGEDOWN},
-};
-
+// The text windows take the file view's keys.
 static LRESULT MsgKeyDown(HWND hwnd, WPARAM wParam) {
-    for (const KeyScroll &key : s_keyScrolls)
-        if (key.uVirtKey == wParam)
-            SendMessage(hwnd, key.uMsg, key.nCode, 0);
+    fnScrollByKey(hwnd, wParam);
     return 0;
 }
 

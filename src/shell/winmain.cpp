@@ -13,7 +13,7 @@ WORD g_bMinimized;
 // The window start-up is creating; its messages arrive before its handle is known.
 static int s_nCreating = -1;
 
-struct WindowSpec {
+struct WindowDef {
     const char *szClass;
     const char *szTitle;
     DWORD dwStyle;
@@ -22,7 +22,7 @@ struct WindowSpec {
 #define MAIN_STYLE (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX)
 #define TEXT_STYLE (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME)
 
-static const WindowSpec s_windowSpecs[WINDOW_COUNT] = {
+static const WindowDef s_windowDefs[WINDOW_COUNT] = {
     {MAIN_CLASS, MAIN_TITLE, MAIN_STYLE},
     {AUX_CLASS, "Report", TEXT_STYLE},
     {AUX_CLASS, "Functions", TEXT_STYLE},
@@ -149,10 +149,10 @@ static void createWindows(HINSTANCE hInstance) {
     for (int n = 0; n < WINDOW_COUNT; n++)
         g_windowTable[n].hwnd = nullptr;
     for (int n = 0; n < WINDOW_COUNT; n++) {
-        const WindowSpec &spec = s_windowSpecs[n];
+        const WindowDef &def = s_windowDefs[n];
         WindowEntry &entry = g_windowTable[n];
         s_nCreating = n;
-        HWND hwnd = CreateWindow(spec.szClass, spec.szTitle, spec.dwStyle, entry.x, entry.y,
+        HWND hwnd = CreateWindow(def.szClass, def.szTitle, def.dwStyle, entry.x, entry.y,
                                  entry.width, entry.height, nullptr, nullptr, hInstance, nullptr);
         entry.hwnd = hwnd;
     }
