@@ -407,6 +407,15 @@ void frameChangedBySystem(HWND hwnd) {
     // the program set it, and the client area is what the frame leaves.
     QMargins m = frameMargins(hwnd);
     if (m != hwnd->mPlaced) {
+        // A dialog's template gives its client area: its outer rectangle was only the frame
+        // the layer expected around it.
+        if (hwnd->pDialog) {
+            const QMargins &mOld = hwnd->mPlaced;
+            hwnd->rcWindow.left -= m.left() - mOld.left();
+            hwnd->rcWindow.top -= m.top() - mOld.top();
+            hwnd->rcWindow.right += m.right() - mOld.right();
+            hwnd->rcWindow.bottom += m.bottom() - mOld.bottom();
+        }
         recalcFrame(hwnd, false, false);
         return;
     }
@@ -464,8 +473,14 @@ class FrameWatch : public QAbstractNativeEventFilter {
             return false;
         }
         HWND hwnd = frameWithId((WId)window);
-        if (hwnd)
-            deferSystem([hwnd] { frameChangedBySystem(hwnd); });
+        if (hwnd && !hwnd->bFrameCheckDue) {
+            hwnd->bFrameCheckDue = true;
+            deferSystem([hwnd] {
+                if (isLive(hwnd))
+                    hwnd->bFrameCheckDue = false;
+                frameChangedBySystem(hwnd);
+            });
+        }
         return false;
     }
 };
@@ -711,4 +726,8 @@ RECT TestQtRect(HWND hwnd) {
     QRect rc = pWidget->isWindow() ? pWidget->geometry()
                                    : QRect(pWidget->mapToGlobal(QPoint(0, 0)), pWidget->size());
     return toRECT(rc);
+}
+
+int TestQtWindowCount() {
+    return QGuiApplication::instance() ? (int)QGuiApplication::allWindows().size() : 0;
 }

@@ -201,6 +201,9 @@ void pumpQt() {
         return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The program runs no Qt event loop, which is where Qt deletes what deleteLater left (the
+    // widgets of destroyed windows); without this every dialog would leave its Qt window behind.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 DWORD messageTime() {

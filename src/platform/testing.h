@@ -204,6 +204,8 @@ void TestDesktopFrame(HWND hwnd, int nLeft, int nTop, int nRight, int nBottom);
 // Where Qt has put the window: the screen rectangle of its outermost widget, for a top-level
 // window the part inside the desktop's frame.
 RECT TestQtRect(HWND hwnd);
+// How many Qt windows exist, shown or not: the layer's and Qt's own.
+int TestQtWindowCount();
 
 // ---- Printing -------------------------------------------------------------------------------
 

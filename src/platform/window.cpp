@@ -165,8 +165,11 @@ void defaultPlace(HWND hwnd, int *px, int *py, int *pcx, int *pcy) {
 } // namespace
 
 void ensureApp() {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        // The program's entry may have made the application itself.
+        watchDesktopFrames();
         return;
+    }
     // Without a desktop (the batch front end, a test run outside ctest) windows still work,
     // unseen, on the offscreen platform rather than ending the process.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&

@@ -104,6 +104,7 @@ struct WND {
     bool bFrameKnown = false; // the desktop has framed the window and said how
     QMargins mTestFrame;      // with bTestFrame: the frame a test's desktop gives the window
     bool bTestFrame = false;
+    bool bFrameCheckDue = false; // the desktop's news about the frame waits to be looked at
 
     HMENU hSysMenu = nullptr;
     platform::ScrollBarState sbVert, sbHorz;

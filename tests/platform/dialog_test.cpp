@@ -226,6 +226,40 @@ TEST_F(DialogTest, DialogUnitsFollowTheDialogFont) {
     run();
 }
 
+TEST_F(DialogTest, TheTemplatesClientAreaStaysWhateverFrameTheDesktopGives) {
+    TestScriptDialog("SearchBox", [](HWND hDlg) {
+        RECT rcClient;
+        GetClientRect(hDlg, &rcClient);
+        POINT ptOrigin{0, 0};
+        ClientToScreen(hDlg, &ptOrigin);
+        TestDesktopFrame(hDlg, 3, 24, 3, 3);
+        TestDispatchPending();
+        RECT rcAfter;
+        GetClientRect(hDlg, &rcAfter);
+        EXPECT_TRUE(EqualRect(&rcAfter, &rcClient));
+        POINT pt{0, 0};
+        ClientToScreen(hDlg, &pt);
+        EXPECT_EQ(pt.x, ptOrigin.x);
+        EXPECT_EQ(pt.y, ptOrigin.y);
+        RECT rcOuter;
+        GetWindowRect(hDlg, &rcOuter);
+        RECT rcWant{pt.x - 3, pt.y - 24, pt.x + rcClient.right + 3, pt.y + rcClient.bottom + 3};
+        EXPECT_TRUE(EqualRect(&rcOuter, &rcWant));
+        TestPressButton(hDlg, IDCANCEL);
+    });
+    run();
+}
+
+TEST_F(DialogTest, AnEndedDialogLeavesNoQtWindowBehind) {
+    int nBefore = TestQtWindowCount();
+    for (int i = 0; i < 3; i++) {
+        TestScriptDialog("SearchBox", [](HWND hDlg) { TestPressButton(hDlg, IDCANCEL); });
+        run();
+        TestDispatchPending();
+    }
+    EXPECT_EQ(TestQtWindowCount(), nBefore);
+}
+
 TEST_F(DialogTest, AMissingTemplateAndAScriptThatDoesNothingGiveMinusOne) {
     EXPECT_EQ(DialogBox(nullptr, "NoSuchBox", hwndOwner, SearchProc), -1);
     TestScriptDialog("SearchBox", [](HWND) {});
