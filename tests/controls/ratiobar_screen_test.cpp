@@ -3,6 +3,7 @@
 // Runs only with an X server (for instance Xvfb), QT_QPA_PLATFORM=xcb and xdotool:
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb test_controls --gtest_filter='RatioBarScreen*'
 #include "controls/ratiobar.h"
+#include "support/pump.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,6 @@ static LRESULT screenOwnerProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lPara
         return 0;
     }
     return DefWindowProc(hwnd, uMsg, wParam, lParam);
-}
-
-static void pumpFor(DWORD nMs) {
-    DWORD nEnd = GetTickCount() + nMs;
-    MSG msg;
-    while (GetTickCount() < nEnd) {
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        usleep(10000);
-    }
 }
 
 static bool realDisplay() {
@@ -67,7 +56,7 @@ TEST(RatioBarScreenTest, AHeldArrowRepeatsAndLeavesTheProcessorAlone) {
     MoveWindow(s_hwndScreenBar, pt.x, pt.y, w, 240, TRUE);
     SetRatioBarRange(s_hwndScreenBar, RB_VERT, 0, 1600, 400, FALSE);
     ShowWindow(s_hwndScreenBar, SW_SHOWNA);
-    pumpFor(800);
+    fnTestPumpFor(800);
 
     RECT rc;
     GetWindowRect(s_hwndScreenBar, &rc);
@@ -77,7 +66,7 @@ TEST(RatioBarScreenTest, AHeldArrowRepeatsAndLeavesTheProcessorAlone) {
     ASSERT_EQ(std::system(szPress.c_str()), 0);
     std::clock_t nCpuStart = std::clock();
     DWORD nStart = GetTickCount();
-    pumpFor(1800); // the hold, its loop inside the press message, the release
+    fnTestPumpFor(1800); // the hold, its loop inside the press message, the release
     double dCpuMs = 1000.0 * (double)(std::clock() - nCpuStart) / CLOCKS_PER_SEC;
     DWORD nWallMs = GetTickCount() - nStart;
 

@@ -4,6 +4,7 @@
 //
 // A press runs the drag loop until the left button is up; the scripted pointer lets it go when
 // its steps are used up, so every press here comes with a script.
+#include "support/pump.h"
 #include "view_fixture.h"
 
 #include "model/functions.h"
@@ -304,18 +305,6 @@ static bool realDisplay() {
            std::system("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
-static void pumpFor(DWORD nMs) {
-    DWORD nEnd = GetTickCount() + nMs;
-    MSG msg;
-    while (GetTickCount() < nEnd) {
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        usleep(10000);
-    }
-}
-
 // The test hooks would drive the layer themselves; this test sets itself up without them.
 TEST(MouseMaskScreenTest, ADragBelowTheViewScrollsAtAReadableSpeedAndLeavesTheProcessorAlone) {
     if (!realDisplay())
@@ -331,7 +320,7 @@ TEST(MouseMaskScreenTest, ADragBelowTheViewScrollsAtAReadableSpeedAndLeavesThePr
     fnViewTestLoad(lines);
     InvalidateRect(hwndMain, nullptr, TRUE);
     SetActiveWindow(hwndMain);
-    pumpFor(1000); // past the desktop's own activation, which a click would only complete
+    fnTestPumpFor(1000); // past the desktop's own activation, which a click would only complete
 
     POINT pt{40, 3 * g_fileView.nLinePitch + g_fileView.nLinePitch / 2};
     ClientToScreen(hwndMain, &pt);
@@ -347,7 +336,7 @@ TEST(MouseMaskScreenTest, ADragBelowTheViewScrollsAtAReadableSpeedAndLeavesThePr
     ASSERT_EQ(std::system(szDrag.c_str()), 0);
     std::clock_t nCpuStart = std::clock();
     DWORD nStart = GetTickCount();
-    pumpFor(2500);
+    fnTestPumpFor(2500);
     double dCpuMs = 1000.0 * (double)(std::clock() - nCpuStart) / CLOCKS_PER_SEC;
     DWORD nWallMs = GetTickCount() - nStart;
 
@@ -361,5 +350,5 @@ TEST(MouseMaskScreenTest, ADragBelowTheViewScrollsAtAReadableSpeedAndLeavesThePr
         EXPECT_EQ((g_lineStore.lhpLineInfoArr[l] & LI_MASKED) != 0, l >= 3 && l <= lEnd) << l;
     EXPECT_LT(dCpuMs, 0.1 * nWallMs) << dCpuMs << " ms of processor time in " << nWallMs << " ms";
     SendMessage(hwndMain, WM_COMMAND, IDM_EXIT, 0);
-    pumpFor(100);
+    fnTestPumpFor(100);
 }

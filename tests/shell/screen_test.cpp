@@ -3,26 +3,15 @@
 // companion (or the real one), shows the report and the functions, masks a function and saves
 // screenshots of the whole screen there with ImageMagick's import.
 #include "shell_fixture.h"
+#include "support/pump.h"
 
 #include "model/functions.h"
 
 #include <cstdlib>
 #include <string>
 
-static void pumpFor(DWORD nMs) {
-    DWORD nEnd = GetTickCount() + nMs;
-    MSG msg;
-    while (GetTickCount() < nEnd) {
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        usleep(20000);
-    }
-}
-
 static void screenshot(const std::string &szDir, const char *szName) {
-    pumpFor(700);
+    fnTestPumpFor(700, 20000);
     std::string szCommand = "import -window root '" + szDir + "/" + szName + "'";
     EXPECT_EQ(std::system(szCommand.c_str()), 0) << szCommand;
 }
