@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev qt6-base-dev xvfb xauth imagemagick libcups2-dev
-          cups printer-driver-cups-pdf poppler-utils enscript ghostscript)
+          cups printer-driver-cups-pdf poppler-utils enscript ghostscript
+          nlohmann-json3-dev libgit2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

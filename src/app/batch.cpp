@@ -1,5 +1,8 @@
 #include "app/batch.h"
 
+#include "batch/count.h"
+#include "batch/options.h"
+#include "batch/tree.h"
 #include "masks/gra.h"
 #include "model/appwindows.h"
 #include "model/commands.h"
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +35,7 @@
 
 static const char s_szUsage[] =
     "usage: tallyquill-cli report|functions|lines FILE [options]\n"
+    "       tallyquill-cli report PATH... [options]   every source file of the folders\n"
     "       tallyquill-cli print FILE --to OUT.pdf [options]\n"
     "       tallyquill-cli print-report FILE --to OUT.pdf [options]\n"
     "  --style c|fortran|none   file style instead of the one the name gives\n"
@@ -40,6 +45,13 @@ static const char s_szUsage[] =
     "  --apply-gra              apply the file's .GRA file before counting\n"
     "  --save-gra               write the file's .GRA file after masking\n"
     "  --yes                    answer OK to questions (without it: Cancel)\n"
+    "several files or a folder (a table of the files and totals):\n"
+    "  --json | --csv           JSON or CSV in place of the table\n"
+    "  --functions              with --json: every function's heading, lines and counts\n"
+    "  --ext EXT=STYLE          count files ending .EXT too, STYLE c, fortran or none\n"
+    "  --exclude GLOB           leave out files and folders matching GLOB; repeatable\n"
+    "  --no-ignore              count what .gitignore files leave out\n"
+    "  --jobs N                 counting processes (default: one a processor)\n"
     "printing on a PDF printer that writes OUT.pdf:\n"
     "  --to OUT.pdf             the PDF file to write\n"
     "  --masked                 Print Masked File: masked lines blacked out\n"
@@ -56,6 +68,7 @@ struct MaskRange {
 struct BatchRequest {
     std::string szCommand;        // report, functions or lines
     std::string szFile;           // as given
+    TreeOptions tree;             // the paths and the options of a tree run
     short nStyle = 0;             // FileStyle to use; 0 for the one the name gives
     short nTabs = 0;              // spaces per tab; 0 for the settings' value
     bool bTwoLine = false;        // Function Top Two Lines
@@ -98,18 +111,19 @@ static bool parseRange(const char *sz, MaskRange *pRange) {
            pRange->lFirst >= 1 && pRange->lFirst <= pRange->lLast;
 }
 
-static short styleFromName(const std::string &sz) {
-    if (sz == "c")
-        return FS_C;
-    if (sz == "fortran")
-        return FS_FORTRAN;
-    if (sz == "none")
-        return FS_NONE;
-    return 0;
-}
-
 static bool isPrintCommand(const BatchRequest &req) {
     return req.szCommand == "print" || req.szCommand == "print-report";
+}
+
+// A report on several paths, a folder or in JSON or CSV counts as a tree; one file named alone
+// gives its fifteen report lines.
+static bool isTreeRun(const BatchRequest &req) {
+    if (req.szCommand != "report")
+        return false;
+    if (req.tree.paths.size() != 1 || req.tree.format != TF_TABLE)
+        return true;
+    struct stat st;
+    return stat(req.tree.paths[0].c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Returns EXIT_DONE when the arguments make a request.
@@ -122,7 +136,7 @@ static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
             std::fputs(s_szUsage, stdout);
             std::exit(EXIT_DONE);
         } else if (szArg == "--style") {
-            if (!bHasValue || !(pReq->nStyle = styleFromName(argv[++i])))
+            if (!bHasValue || !(pReq->nStyle = fnStyleFromName(argv[++i])))
                 return usage("--style takes c, fortran or none");
         } else if (szArg == "--tabs") {
             LONG l = 0;
@@ -168,40 +182,49 @@ static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
             if (!bHasValue || !parseLong(argv[++i], &l) || l < 72 || l > 1200)
                 return usage("--dpi takes a number from 72 to 1200");
             pReq->nDpi = (int)l;
+        } else if (szArg == "--json" || szArg == "--csv") {
+            pReq->tree.format = szArg == "--json" ? TF_JSON : TF_CSV;
+        } else if (szArg == "--functions") {
+            pReq->tree.bFunctions = true;
+        } else if (szArg == "--ext") {
+            ExtStyle ext;
+            if (!bHasValue || !fnParseExtOption(argv[++i], &ext))
+                return usage("--ext takes EXT=STYLE, STYLE c, fortran or none (--ext inc=fortran)");
+            pReq->tree.exts.push_back(ext);
+        } else if (szArg == "--exclude") {
+            if (!bHasValue || !*argv[i + 1])
+                return usage("--exclude takes a glob (--exclude 'test*')");
+            pReq->tree.excludes.push_back(argv[++i]);
+        } else if (szArg == "--no-ignore") {
+            pReq->tree.bNoIgnore = true;
+        } else if (szArg == "--jobs") {
+            LONG l = 0;
+            if (!bHasValue || !parseLong(argv[++i], &l) || l < 1 || l > 1024)
+                return usage("--jobs takes a number from 1 to 1024");
+            pReq->tree.nJobs = (int)l;
         } else if (szArg.size() > 1 && szArg[0] == '-') {
             return usage(("unknown option " + szArg).c_str());
         } else {
             positional.push_back(szArg);
         }
     }
-    if (positional.size() != 2)
+    if (positional.size() < 2 || (positional[0] != "report" && positional.size() != 2))
         return usage(nullptr);
     pReq->szCommand = positional[0];
     pReq->szFile = positional[1];
+    pReq->tree.paths.assign(positional.begin() + 1, positional.end());
     if (pReq->szCommand != "report" && pReq->szCommand != "functions" &&
         pReq->szCommand != "lines" && !isPrintCommand(*pReq))
         return usage(("unknown command " + pReq->szCommand).c_str());
     if (isPrintCommand(*pReq) && pReq->szTo.empty())
         return usage((pReq->szCommand + " needs --to OUT.pdf").c_str());
+    if (pReq->tree.bFunctions && pReq->tree.format != TF_JSON)
+        return usage("--functions goes with --json");
+    if (isTreeRun(*pReq) && (!pReq->masks.empty() || pReq->bSaveGra))
+        return usage("--mask and --save-gra take one file");
+    pReq->tree.nStyle = pReq->nStyle;
+    pReq->tree.bApplyGra = pReq->bApplyGra;
     return EXIT_DONE;
-}
-
-// The file's directory becomes the current one, as file selection makes it, so that its
-// .GRA file lies beside it. Returns the full path and the bare name.
-static bool enterFileDirectory(const std::string &szFile, std::string *pszPath,
-                               std::string *pszName) {
-    char *szReal = realpath(szFile.c_str(), nullptr);
-    std::string szPath = szReal ? szReal : szFile;
-    std::free(szReal);
-    size_t nSlash = szPath.rfind('/');
-    *pszName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
-    if (nSlash != std::string::npos) {
-        std::string szDir = nSlash == 0 ? "/" : szPath.substr(0, nSlash);
-        if (szReal && chdir(szDir.c_str()) != 0)
-            return false;
-    }
-    *pszPath = szPath;
-    return true;
 }
 
 static void appendLine(std::string *pOut, const char *szLine) {
@@ -325,7 +348,7 @@ static int runRequest(const BatchRequest &req) {
         return EXIT_USAGE;
     }
 #endif
-    if (!enterFileDirectory(req.szFile, &szPath, &szName)) {
+    if (!fnEnterFileDirectory(req.szFile, &szPath, &szName)) {
         std::fprintf(stderr, "tallyquill-cli: cannot enter the directory of %s: %s\n",
                      req.szFile.c_str(), std::strerror(errno));
         return EXIT_FILE_FAILED;
@@ -387,6 +410,8 @@ int fnRunBatch(int argc, char **argv) {
         g_settings.nTabs = req.nTabs;
     if (req.bTwoLine)
         g_settings.nTwoLine = FT_TWO_LINES;
+    if (isTreeRun(req))
+        return fnRunTree(req.tree);
     if (!fnCreateLineStore() || !fnCreateFunctionsList()) {
         MessageBox(nullptr, "Insufficient memory", "Tallyquill", MB_OK | MB_ICONEXCLAMATION);
         return EXIT_FILE_FAILED;

@@ -9,6 +9,9 @@
 #include "model/linestore.h"
 #include "model/options.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -291,6 +294,18 @@ void fnLineLimitsRow(char *szOut, long lFirst, long lLast) {
     *p++ = ' ';
     p = appendNumber(p, lLast);
     std::memcpy(p, "  ", 3);
+}
+
+bool fnLineLimitsOfRow(const char *szRow, LONG *plFirst, LONG *plLast) {
+    const char *p = szRow;
+    while (*p && !std::isdigit((unsigned char)*p))
+        p++;
+    long lFirst, lLast;
+    if (std::sscanf(p, "%ld %ld", &lFirst, &lLast) != 2)
+        return false;
+    *plFirst = std::max<LONG>((LONG)lFirst - 1, 0);
+    *plLast = std::min<LONG>((LONG)lLast - 1, g_lineStore.lLineCount - 1);
+    return true;
 }
 
 // Stores one function's rows from row lFirstRow on; 1, or 0 when a row could not be made (the

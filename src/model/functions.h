@@ -24,5 +24,9 @@ void fnBuildFunctionsList();
 // The line-limits row of a function, as "%s %ld %ld  " makes it from "   Line limits:" and the
 // 1-based first and last line; szOut holds at least 64 bytes.
 void fnLineLimitsRow(char *szOut, long lFirst, long lLast);
+// The lines a click on a function masks: the two numbers of its line-limits row from the first
+// digit on, made 0-based and clamped to the loaded file, so that a list that outlived its file
+// cannot reach outside the line store. false when the row holds no two numbers.
+bool fnLineLimitsOfRow(const char *szRow, LONG *plFirst, LONG *plLast);
 // Sets every click word to 0.
 void fnClearFunctionClicks();

@@ -21,6 +21,10 @@ struct TextBlock {
     char aText[1];
 };
 static TextBlock *s_pBlocks;
+// One block of the usual size outlives the release of the texts for the next load: a fresh
+// block costs the kernel a cleared huge page, which for a run over thousands of small files
+// was most of the time spent.
+static TextBlock *s_pSpareBlock;
 
 // Blocks are aligned to 2 MiB and offered to the kernel for huge pages: a file of a million
 // lines otherwise spends more time in page faults than in being split.
@@ -50,6 +54,8 @@ void fnDestroyLineStore() {
     std::free(g_lineStore.lhpLineInfoArr);
     g_lineStore.lhpLineInfoArr = nullptr;
     fnReleaseLineTexts();
+    std::free(s_pSpareBlock);
+    s_pSpareBlock = nullptr;
     std::free(g_lineStore.lhpLineArray);
     g_lineStore.lhpLineArray = nullptr;
     g_lineStore.lLineCount = 0;
@@ -118,7 +124,13 @@ void fnFreeLineStore() {
 char *fnLineTextRoom(size_t nRoom) {
     if (!s_pBlocks || s_pBlocks->nSize - s_pBlocks->nUsed < nRoom) {
         size_t nSize = nRoom > TEXT_BLOCK_BYTES ? nRoom : TEXT_BLOCK_BYTES;
-        TextBlock *pBlock = newTextBlock(nSize);
+        TextBlock *pBlock = nullptr;
+        if (s_pSpareBlock && s_pSpareBlock->nSize >= nSize) {
+            pBlock = s_pSpareBlock;
+            s_pSpareBlock = nullptr;
+        } else {
+            pBlock = newTextBlock(nSize);
+        }
         if (!pBlock)
             return nullptr;
         pBlock->pNext = s_pBlocks;
@@ -147,7 +159,10 @@ char *fnAllocLineText(const char *szText, size_t nLen) {
 void fnReleaseLineTexts() {
     while (s_pBlocks) {
         TextBlock *pNext = s_pBlocks->pNext;
-        std::free(s_pBlocks);
+        if (!s_pSpareBlock && s_pBlocks->nSize <= 2 * TEXT_BLOCK_BYTES)
+            s_pSpareBlock = s_pBlocks;
+        else
+            std::free(s_pBlocks);
         s_pBlocks = pNext;
     }
 }

@@ -7,12 +7,17 @@
 
 int (*platform::g_pfnDesktopMessageBox)(HWND, const char *, const char *, UINT);
 
-static bool s_bConsole = false;     // batch front end: boxes go to standard error
-static int s_nConsoleAnswer = IDOK; // its answer to questions
+static bool s_bConsole = false;      // batch front end: boxes go to standard error
+static int s_nConsoleAnswer = IDOK;  // its answer to questions
+static CONSOLESINK s_pfnConsoleSink; // NULL: standard error
 
 void PlatformUseConsoleMessages(int nConsoleAnswer) {
     s_bConsole = true;
     s_nConsoleAnswer = nConsoleAnswer;
+}
+
+void PlatformSetConsoleSink(CONSOLESINK pfnSink) {
+    s_pfnConsoleSink = pfnSink;
 }
 
 static int firstButton(UINT uButtons) {
@@ -51,7 +56,10 @@ int MessageBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT u
         nAnswer = platform::g_pfnDesktopMessageBox(hwndOwner, szText, szCaption, uType);
     s.boxes.push_back({hwndOwner, szText ? szText : "", szCaption ? szCaption : "",
                        uType & MB_ICONMASK, uButtons, nAnswer});
-    if (s_bConsole) {
+    if (s_bConsole && s_pfnConsoleSink) {
+        s_pfnConsoleSink(szCaption ? szCaption : "", szText ? szText : "",
+                         isQuestion(uButtons) ? answerName(nAnswer) : nullptr);
+    } else if (s_bConsole) {
         if (isQuestion(uButtons))
             std::fprintf(stderr, "%s: %s [answered %s]\n", szCaption, szText, answerName(nAnswer));
         else

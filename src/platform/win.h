@@ -121,6 +121,11 @@ int MessageBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT u
 // Where message boxes go when there is no desktop: the batch front end writes each one to
 // standard error as "caption: text" and answers questions with nConsoleAnswer (IDOK or IDCANCEL).
 void PlatformUseConsoleMessages(int nConsoleAnswer);
+// Console boxes go to pfnSink instead of standard error while it is set (NULL restores standard
+// error): a tree run tells each file's messages with its path. szAnswer is NULL for a box that
+// asked nothing, else the name of the answer given ("OK", "Cancel"...).
+typedef void (*CONSOLESINK)(const char *szCaption, const char *szText, const char *szAnswer);
+void PlatformSetConsoleSink(CONSOLESINK pfnSink);
 
 // ---- Profile (INI) files --------------------------------------------------------------------
 // A file name without "/" lies in the Windows directory (PlatformWindowsDirectory). Section and

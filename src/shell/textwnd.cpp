@@ -218,24 +218,10 @@ static LONG clickTitleRow(LONG lRow) {
     return lRow + 1;
 }
 
-// The "Line limits" row: the two numbers from its first digit on, clamped to the loaded file
-// so that a list that outlived its file cannot reach outside the line store.
-static bool lineLimits(const char *szRow, LONG *plFirst, LONG *plLast) {
-    const char *p = szRow;
-    while (*p && !std::isdigit((unsigned char)*p))
-        p++;
-    long lFirst, lLast;
-    if (std::sscanf(p, "%ld %ld", &lFirst, &lLast) != 2)
-        return false;
-    *plFirst = std::max<LONG>((LONG)lFirst - 1, 0);
-    *plLast = std::min<LONG>((LONG)lLast - 1, g_lineStore.lLineCount - 1);
-    return true;
-}
-
 static void maskFunctionLines(LONG lTitleRow) {
     const FunctionsList &list = g_functionsList;
     LONG lFirst, lLast;
-    if (!lineLimits(list.array_fctn[lTitleRow + 1], &lFirst, &lLast))
+    if (!fnLineLimitsOfRow(list.array_fctn[lTitleRow + 1], &lFirst, &lLast))
         return;
     WORD nMasked = list.bFline_click[lTitleRow] & 1 ? LI_MASKED : 0;
     WORD *pInfo = g_lineStore.lhpLineInfoArr;

@@ -115,7 +115,8 @@ TEST_F(CliTest, FailuresGiveMessagesAndNoOutput) {
     std::string szLong = m_dir.write("long.c", "ok\n" + std::string(1001, 'x') + "\n");
     const std::vector<FailCase> cases = {
         {"missing file", "report '" + szMissing + "'", 1, szMissing + ": Not reading file\n"},
-        {"directory", "report '" + m_dir.path() + "'", 1, m_dir.path() + ": Not reading file: "},
+        // A report on a folder walks it; the one-file commands still refuse one.
+        {"directory", "lines '" + m_dir.path() + "'", 1, m_dir.path() + ": Not reading file: "},
         {"long line", "report '" + szLong + "'", 1, "Tallyquill, linesplit: Line too large.\n"},
         {"no gra file", "report --apply-gra '" + m_szFile + "'", 1,
          "Tallyquill: Cannot open .GRA file\n"},

@@ -1,0 +1,41 @@
+// The forms of a tree run's output: the by-file table, CSV and JSON, each with the totals per
+// style and over all files. Files arrive in path order and are written as they come.
+#pragma once
+
+#include "batch/options.h"
+#include "batch/result.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+// Files and lines of one style, or of all.
+struct StyleTotal {
+    long lFiles = 0;
+    LineCounts counts{};
+};
+
+struct TreeTotals {
+    std::map<short, StyleTotal> byStyle; // styles in the order of their values
+    StyleTotal all;
+    long lFailures = 0;
+    void add(const FileResult &r);
+};
+
+class TreeOutput {
+  public:
+    virtual ~TreeOutput() = default;
+    virtual void begin() = 0;
+    virtual void file(const FileResult &r) = 0;
+    virtual void end(const TreeTotals &totals) = 0;
+};
+
+// The output the options ask for; with --apply-gra the table shows the masked counts beside the
+// normal ones, with --functions every counted file has its list of functions in JSON.
+std::unique_ptr<TreeOutput> fnMakeTreeOutput(const TreeOptions &opts, FILE *pOut);
+
+// The bytes as a JSON string's text: unchanged when they are UTF-8; otherwise each byte that
+// is not part of a UTF-8 sequence as "\xNN" and each backslash doubled, with *pbEscaped set, so
+// that the exact bytes can always be told back.
+std::string fnJsonText(const std::string &szBytes, bool *pbEscaped);

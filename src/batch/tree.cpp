@@ -1,0 +1,143 @@
+#include "batch/tree.h"
+
+#include "batch/output.h"
+#include "batch/pool.h"
+#include "batch/walk.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <sched.h>
+#include <unistd.h>
+
+int fnProcessorCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? (int)n : 1;
+}
+
+namespace {
+
+// The progress line on standard error, when that is a terminal: rewritten in place at most ten
+// times a second and wiped before any message and at the end.
+class Progress {
+  public:
+    Progress() : m_bShown(isatty(STDERR_FILENO) == 1) {}
+    void update(long lFiles, long lFailures) {
+        if (!m_bShown)
+            return;
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long long llNow = (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+        if (m_llLast && llNow - m_llLast < 100)
+            return;
+        m_llLast = llNow;
+        std::fprintf(stderr, "\r\033[K%ld files counted, %ld failed", lFiles, lFailures);
+        m_bDrawn = true;
+    }
+    void wipe() {
+        if (m_bDrawn)
+            std::fputs("\r\033[K", stderr);
+        m_bDrawn = false;
+    }
+
+  private:
+    bool m_bShown;
+    bool m_bDrawn = false;
+    long long m_llLast = 0;
+};
+
+struct TreeRun {
+    const TreeOptions &opts;
+    TreeOutput &out;
+    Progress progress;
+    TreeTotals totals;
+    std::map<uint64_t, FileResult> ready; // results that wait for those before them
+    uint64_t nNextOut = 0;                // the sequence number to write next
+};
+
+void tellMessages(TreeRun *pRun, const FileResult &r) {
+    if (r.szError.empty() && r.notes.empty())
+        return;
+    pRun->progress.wipe();
+    if (!r.szError.empty())
+        std::fprintf(stderr, "tallyquill-cli: %s: %s\n", r.szPath.c_str(), r.szError.c_str());
+    for (const std::string &szNote : r.notes)
+        std::fprintf(stderr, "tallyquill-cli: %s: %s\n", r.szPath.c_str(), szNote.c_str());
+}
+
+// Writes every result whose turn has come.
+void writeReady(TreeRun *pRun) {
+    for (auto it = pRun->ready.begin(); it != pRun->ready.end() && it->first == pRun->nNextOut;
+         it = pRun->ready.erase(it)) {
+        tellMessages(pRun, it->second);
+        pRun->totals.add(it->second);
+        pRun->out.file(it->second);
+        pRun->nNextOut++;
+        pRun->progress.update(pRun->totals.all.lFiles, pRun->totals.lFailures);
+    }
+}
+
+} // namespace
+
+int fnRunTree(const TreeOptions &opts) {
+    int nJobs = opts.nJobs > 0 ? opts.nJobs : fnProcessorCount();
+    WorkerPool pool(nJobs, CountSettings{opts.bApplyGra, opts.bFunctions});
+    std::string szError;
+    if (!pool.start(&szError)) {
+        std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());
+        return 1;
+    }
+    static char s_aOutBuffer[1 << 16];
+    std::setvbuf(stdout, s_aOutBuffer, _IOFBF, sizeof s_aOutBuffer);
+    std::unique_ptr<TreeOutput> pOut = fnMakeTreeOutput(opts, stdout);
+    TreeRun run{opts, *pOut, {}, {}, {}, 0};
+    pOut->begin();
+
+    // Memory stays bounded by the files in flight: the walk waits while this many files are
+    // handed out or wait for the ones before them.
+    const uint64_t nWindow = (uint64_t)nJobs * 8;
+    TreeWalk walk(opts);
+    bool bWalkDone = false;
+    uint64_t nSeq = 0;
+    for (;;) {
+        while (!bWalkDone && nSeq - run.nNextOut < nWindow && pool.hasRoom()) {
+            WalkEntry entry;
+            if (!walk.next(&entry)) {
+                bWalkDone = true;
+                break;
+            }
+            if (!entry.szError.empty()) {
+                FileResult r;
+                r.szPath = entry.szPath;
+                r.szError = entry.szError;
+                run.ready.emplace(nSeq++, std::move(r));
+                continue;
+            }
+            pool.submit(nSeq++, CountJob{entry.szPath, entry.nStyle});
+        }
+        writeReady(&run);
+        if (bWalkDone && run.nNextOut == nSeq)
+            break;
+        uint64_t nDone;
+        FileResult r;
+        if (pool.collect(&nDone, &r)) {
+            run.ready.emplace(nDone, std::move(r));
+        } else if (!pool.hasRoom()) {
+            run.progress.wipe();
+            std::fprintf(stderr, "tallyquill-cli: no counting process is left to count with\n");
+            return 1;
+        }
+    }
+    pOut->end(run.totals);
+    run.progress.wipe();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "tallyquill-cli: cannot write the output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return run.totals.lFailures ? 1 : 0;
+}

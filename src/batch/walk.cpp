@@ -1,0 +1,230 @@
+#include "batch/walk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Folders that hold a version-control system's own records, never sources to count.
+static const char *const s_aszVcsFolders[] = {".git",   ".hg", ".svn", ".bzr",   "CVS",
+                                              "_darcs", "RCS", "SCCS", ".pijul", ".jj"};
+
+struct WalkChild {
+    std::string szName;
+    std::string szKey; // the name with "/" after a folder's: entries sort as whole paths do
+    bool bLink;        // a symbolic link; the type below is its target's
+    int nError;        // errno of following the link, 0 when it leads somewhere
+    mode_t mode;       // the file type bits
+    dev_t dev;         // with ino, the file's identity; a folder's is taken when entered
+    ino_t ino;
+};
+
+struct WalkFolder {
+    std::string szPath;     // as found
+    std::string szRelative; // below the root, "" for the root itself
+    bool bRules;            // ignore rules may apply here: a .gitignore here or above, or a
+                            // repository's own rules
+    std::vector<WalkChild> children;
+    size_t nNext = 0;
+};
+
+TreeWalk::TreeWalk(const TreeOptions &opts) : m_opts(opts) {
+    // Folders sort with a "/" after their name, so that the whole output is in path order.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    for (const std::string &szPath : opts.paths) {
+        struct stat st;
+        bool bFolder = stat(szPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        std::string szKey = szPath;
+        if (bFolder && (szKey.empty() || szKey.back() != '/'))
+            szKey += '/';
+        keyed.emplace_back(szKey, szPath);
+    }
+    std::stable_sort(keyed.begin(), keyed.end());
+    for (auto &key : keyed)
+        m_roots.push_back(key.second);
+}
+
+TreeWalk::~TreeWalk() = default;
+
+bool TreeWalk::firstVisit(dev_t dev, ino_t ino) {
+    return m_seen.insert({dev, ino}).second;
+}
+
+static std::string joinPath(const std::string &szFolder, const std::string &szName) {
+    if (!szFolder.empty() && szFolder.back() == '/')
+        return szFolder + szName;
+    return szFolder + "/" + szName;
+}
+
+bool TreeWalk::excluded(const std::string &szName, const std::string &szRelative) const {
+    for (const std::string &szGlob : m_opts.excludes) {
+        bool bPath = szGlob.find('/') != std::string::npos;
+        const std::string &szSubject = bPath ? szRelative : szName;
+        if (fnmatch(szGlob.c_str(), szSubject.c_str(), bPath ? FNM_PATHNAME : 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The entries of a folder in path order. The type readdir gives spares a stat of every file;
+// links, and file systems that give no type, are asked.
+static bool readChildren(DIR *pDir, dev_t dev, std::vector<WalkChild> *pChildren) {
+    int fd = dirfd(pDir);
+    bool bGitignore = false;
+    while (struct dirent *pEnt = readdir(pDir)) {
+        const char *szName = pEnt->d_name;
+        if (std::strcmp(szName, ".") == 0 || std::strcmp(szName, "..") == 0)
+            continue;
+        bGitignore = bGitignore || std::strcmp(szName, ".gitignore") == 0;
+        WalkChild child{szName, szName, false, 0, 0, dev, pEnt->d_ino};
+        struct stat st;
+        if (pEnt->d_type == DT_REG) {
+            child.mode = S_IFREG;
+        } else if (pEnt->d_type == DT_DIR) {
+            child.mode = S_IFDIR;
+        } else if (fstatat(fd, szName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            child.nError = errno;
+        } else {
+            child.bLink = S_ISLNK(st.st_mode);
+            if (child.bLink && fstatat(fd, szName, &st, 0) != 0)
+                child.nError = errno;
+            child.mode = st.st_mode & S_IFMT;
+            child.dev = st.st_dev;
+            child.ino = st.st_ino;
+        }
+        if (!child.nError && S_ISDIR(child.mode))
+            child.szKey += '/';
+        pChildren->push_back(std::move(child));
+    }
+    std::sort(pChildren->begin(), pChildren->end(),
+              [](const WalkChild &a, const WalkChild &b) { return a.szKey < b.szKey; });
+    return bGitignore;
+}
+
+bool TreeWalk::enterFolder(const std::string &szPath, const std::string &szRelative, bool bRules,
+                           WalkEntry *pEntry) {
+    DIR *pDir = opendir(szPath.c_str());
+    struct stat st;
+    if (!pDir || fstat(dirfd(pDir), &st) != 0) {
+        *pEntry =
+            WalkEntry{szPath, 0, std::string("Cannot read the folder: ") + std::strerror(errno)};
+        if (pDir)
+            closedir(pDir);
+        return true;
+    }
+    if (!firstVisit(st.st_dev, st.st_ino)) {
+        closedir(pDir);
+        return false;
+    }
+    auto pFolder = std::make_unique<WalkFolder>();
+    pFolder->szPath = szPath;
+    pFolder->szRelative = szRelative;
+    pFolder->bRules = readChildren(pDir, st.st_dev, &pFolder->children) || bRules;
+    closedir(pDir);
+    m_stack.push_back(std::move(pFolder));
+    return false;
+}
+
+static bool isVcsFolder(const std::string &szName) {
+    for (const char *sz : s_aszVcsFolders)
+        if (szName == sz)
+            return true;
+    return false;
+}
+
+// Whether the link at szPath resolves to the root or a place below it.
+static bool insideRoot(const std::string &szPath, const std::string &szRootReal) {
+    char *szReal = realpath(szPath.c_str(), nullptr);
+    if (!szReal)
+        return false;
+    std::string szTarget = szReal;
+    std::free(szReal);
+    if (szRootReal == "/")
+        return true;
+    return szTarget == szRootReal || (szTarget.compare(0, szRootReal.size(), szRootReal) == 0 &&
+                                      szTarget[szRootReal.size()] == '/');
+}
+
+// Returns true when *pEntry was filled.
+bool TreeWalk::takeChild(WalkFolder &folder, const WalkChild &child, WalkEntry *pEntry) {
+    std::string szPath = joinPath(folder.szPath, child.szName);
+    std::string szRelative =
+        folder.szRelative.empty() ? child.szName : folder.szRelative + "/" + child.szName;
+    bool bFolder = !child.nError && S_ISDIR(child.mode);
+    short nStyle = bFolder ? 0 : fnWalkStyle(m_opts, child.szName);
+    if (bFolder ? isVcsFolder(child.szName) : !nStyle)
+        return false;
+    if (excluded(child.szName, szRelative) ||
+        (folder.bRules && m_pIgnore && m_pIgnore->isIgnored(szRelative, bFolder)))
+        return false;
+    if (child.nError) {
+        *pEntry =
+            WalkEntry{szPath, nStyle,
+                      std::string(child.bLink ? "Cannot follow the link: " : "Cannot read: ") +
+                          std::strerror(child.nError)};
+        return true;
+    }
+    if (child.bLink && !insideRoot(szPath, m_szRootReal))
+        return false;
+    if (bFolder)
+        return enterFolder(szPath, szRelative, folder.bRules, pEntry);
+    if (!S_ISREG(child.mode)) {
+        *pEntry = WalkEntry{szPath, nStyle, "Not a regular file"};
+        return true;
+    }
+    if (!firstVisit(child.dev, child.ino))
+        return false;
+    *pEntry = WalkEntry{szPath, m_opts.nStyle ? m_opts.nStyle : nStyle, ""};
+    return true;
+}
+
+// A path named on the command line: a folder is walked, anything else is counted, whatever its
+// name, as a file loaded alone.
+bool TreeWalk::startRoot(WalkEntry *pEntry) {
+    const std::string &szPath = m_roots[m_nNextRoot++];
+    m_pIgnore.reset();
+    struct stat st;
+    if (stat(szPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (stat(szPath.c_str(), &st) == 0 && !firstVisit(st.st_dev, st.st_ino))
+            return false;
+        size_t nSlash = szPath.rfind('/');
+        std::string szName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
+        short nStyle = m_opts.nStyle ? m_opts.nStyle : fnExtOptionStyle(m_opts, szName);
+        *pEntry = WalkEntry{szPath, nStyle, ""};
+        return true;
+    }
+    char *szReal = realpath(szPath.c_str(), nullptr);
+    m_szRootReal = szReal ? szReal : szPath;
+    std::free(szReal);
+    if (!m_opts.bNoIgnore) {
+        m_pIgnore = std::make_unique<IgnoreRules>();
+        m_pIgnore->open(m_szRootReal);
+    }
+    return enterFolder(szPath, "", m_pIgnore && m_pIgnore->inRepository(), pEntry);
+}
+
+bool TreeWalk::next(WalkEntry *pEntry) {
+    for (;;) {
+        if (m_stack.empty()) {
+            if (m_nNextRoot >= m_roots.size())
+                return false;
+            if (startRoot(pEntry))
+                return true;
+            continue;
+        }
+        WalkFolder &folder = *m_stack.back();
+        if (folder.nNext >= folder.children.size()) {
+            m_stack.pop_back();
+            continue;
+        }
+        const WalkChild &child = folder.children[folder.nNext++];
+        if (takeChild(folder, child, pEntry))
+            return true;
+    }
+}
