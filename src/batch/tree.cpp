@@ -58,6 +58,7 @@ struct TreeRun {
     TreeTotals totals;
     std::map<uint64_t, FileResult> ready; // results that wait for those before them
     uint64_t nNextOut = 0;                // the sequence number to write next
+    int nWriteError = 0;                  // errno of the first failed write of the output
 };
 
 void tellMessages(TreeRun *pRun, const FileResult &r) {
@@ -77,6 +78,8 @@ void writeReady(TreeRun *pRun) {
         tellMessages(pRun, it->second);
         pRun->totals.add(it->second);
         pRun->out.file(it->second);
+        if (std::ferror(stdout) && !pRun->nWriteError)
+            pRun->nWriteError = errno ? errno : EIO;
         pRun->nNextOut++;
         pRun->progress.update(pRun->totals.all.lFiles, pRun->totals.lFailures);
     }
@@ -95,7 +98,7 @@ int fnRunTree(const TreeOptions &opts) {
     static char s_aOutBuffer[1 << 16];
     std::setvbuf(stdout, s_aOutBuffer, _IOFBF, sizeof s_aOutBuffer);
     std::unique_ptr<TreeOutput> pOut = fnMakeTreeOutput(opts, stdout);
-    TreeRun run{opts, *pOut, {}, {}, {}, 0};
+    TreeRun run{opts, *pOut, {}, {}, {}, 0, 0};
     pOut->begin();
 
     // Memory stays bounded by the files in flight: the walk waits while this many files are
@@ -121,7 +124,7 @@ int fnRunTree(const TreeOptions &opts) {
             pool.submit(nSeq++, CountJob{entry.szPath, entry.nStyle});
         }
         writeReady(&run);
-        if (bWalkDone && run.nNextOut == nSeq)
+        if ((bWalkDone && run.nNextOut == nSeq) || run.nWriteError)
             break;
         uint64_t nDone;
         FileResult r;
@@ -133,10 +136,19 @@ int fnRunTree(const TreeOptions &opts) {
             return 1;
         }
     }
-    pOut->end(run.totals);
+    if (!run.nWriteError) {
+        pOut->end(run.totals);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            run.nWriteError = errno ? errno : EIO;
+    }
     run.progress.wipe();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "tallyquill-cli: cannot write the output: %s\n", std::strerror(errno));
+    // A reader that stopped reading (head, a pager that quit) ends the run without a word, as
+    // it ends other commands.
+    if (run.nWriteError == EPIPE)
+        return 1;
+    if (run.nWriteError) {
+        std::fprintf(stderr, "tallyquill-cli: cannot write the output: %s\n",
+                     std::strerror(run.nWriteError));
         return 1;
     }
     return run.totals.lFailures ? 1 : 0;

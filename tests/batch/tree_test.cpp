@@ -402,6 +402,12 @@ TEST_F(TreeTest, UsageErrorsExitWithTwo) {
     }
 }
 
+TEST_F(TreeTest, OutputThatCannotBeWrittenFailsAloud) {
+    RunResult r = run("report '" + m_szTree + "/lib' >/dev/full");
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.szErr, "tallyquill-cli: cannot write the output: No space left on device\n");
+}
+
 TEST_F(TreeTest, ProgressOnlyWhenStandardErrorIsATerminal) {
     RunResult r = run("report --json " + tree());
     EXPECT_EQ(r.szErr.find('\r'), std::string::npos);
