@@ -7,7 +7,9 @@
 #include "model/linestore.h"
 #include "model/options.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -100,6 +102,15 @@ void fnCountFile(const CountJob &job, const CountSettings &settings, FileResult 
     s_messages.clear();
     pResult->szPath = job.szPath;
     if (!countLoaded(job, settings, pResult)) {
+        // The loader's message does not say why the file could not be opened; the reason is
+        // asked once more, so that the user can tell a missing file from a forbidden one.
+        if (s_messages.size() == 1 && s_messages[0] == "Not reading file") {
+            int fd = open(job.szPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0)
+                s_messages[0] += std::string(": ") + std::strerror(errno);
+            else
+                close(fd);
+        }
         pResult->szError = s_messages.empty() ? "Not counted" : joined(s_messages);
         pResult->counts = LineCounts{};
         pResult->functions.clear();

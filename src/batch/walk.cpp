@@ -190,9 +190,15 @@ bool TreeWalk::startRoot(WalkEntry *pEntry) {
     const std::string &szPath = m_roots[m_nNextRoot++];
     m_pIgnore.reset();
     struct stat st;
-    if (stat(szPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        if (stat(szPath.c_str(), &st) == 0 && !firstVisit(st.st_dev, st.st_ino))
+    bool bFound = stat(szPath.c_str(), &st) == 0;
+    if (!bFound || !S_ISDIR(st.st_mode)) {
+        if (bFound && !firstVisit(st.st_dev, st.st_ino))
             return false;
+        // A pipe would hold its counting process until someone writes to it.
+        if (bFound && !S_ISREG(st.st_mode)) {
+            *pEntry = WalkEntry{szPath, 0, "Not a regular file"};
+            return true;
+        }
         size_t nSlash = szPath.rfind('/');
         std::string szName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
         short nStyle = m_opts.nStyle ? m_opts.nStyle : fnExtOptionStyle(m_opts, szName);

@@ -238,6 +238,17 @@ TEST_F(TreeTest, FailuresAreToldAndTheRestIsCounted) {
                            "tallyquill-cli: " +
                            m_szTree + "/pipe.c: Not a regular file\n");
 
+    // Paths named on the command line fail the same way.
+    RunResult named = run("report --json '" + m_szTree + "/pipe.c' '" + m_szTree + "/gone.c' '" +
+                          m_szTree + "/main.c'");
+    EXPECT_EQ(named.nStatus, 1);
+    EXPECT_EQ(named.szErr, "tallyquill-cli: " + m_szTree +
+                               "/gone.c: Not reading file: No such "
+                               "file or directory\n"
+                               "tallyquill-cli: " +
+                               m_szTree + "/pipe.c: Not a regular file\n");
+    EXPECT_EQ(json::parse(named.szOut).at("totals").at("all").at("files"), 1);
+
     RunResult clean = run("report --json '" + m_szTree + "/lib'");
     EXPECT_EQ(clean.nStatus, 0) << clean.szErr;
     EXPECT_EQ(clean.szErr, "");
