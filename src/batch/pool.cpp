@@ -20,25 +20,11 @@ static const size_t JOBS_AHEAD = 2;
 // that many bytes. A job is its sequence number, its style and its path; a result is packed by
 // the JSON library in MessagePack.
 
-static bool writeAll(int fd, const void *pData, size_t nSize) {
-    const char *p = (const char *)pData;
+// Moves all nSize bytes through the pipe, whatever pieces the system takes them in; false at
+// the end of the pipe or on an error.
+static bool transferAll(int fd, char *p, size_t nSize, bool bWrite) {
     while (nSize > 0) {
-        ssize_t n = write(fd, p, nSize);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        nSize -= (size_t)n;
-    }
-    return true;
-}
-
-// false at the end of the pipe or on an error.
-static bool readAll(int fd, void *pData, size_t nSize) {
-    char *p = (char *)pData;
-    while (nSize > 0) {
-        ssize_t n = read(fd, p, nSize);
+        ssize_t n = bWrite ? write(fd, p, nSize) : read(fd, p, nSize);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -53,15 +39,15 @@ static bool writeMessage(int fd, const std::string &szBytes) {
     uint32_t nSize = (uint32_t)szBytes.size();
     std::string szMessage((const char *)&nSize, sizeof nSize);
     szMessage += szBytes;
-    return writeAll(fd, szMessage.data(), szMessage.size());
+    return transferAll(fd, szMessage.data(), szMessage.size(), true);
 }
 
 static bool readMessage(int fd, std::string *pszBytes) {
     uint32_t nSize = 0;
-    if (!readAll(fd, &nSize, sizeof nSize))
+    if (!transferAll(fd, (char *)&nSize, sizeof nSize, false))
         return false;
     pszBytes->resize(nSize);
-    return readAll(fd, pszBytes->data(), nSize);
+    return transferAll(fd, pszBytes->data(), nSize, false);
 }
 
 using nlohmann::json;

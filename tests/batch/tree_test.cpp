@@ -43,25 +43,36 @@ const char s_szSolveF[] = "C     SOLVE ONE\n"
 // The non-UTF-8 name: "café.c" in Latin-1.
 const std::string s_szLatinName = "caf\xE9.c";
 
+struct FixtureFile {
+    std::string szPath;
+    std::string szText;
+};
+
+// Every kind of entry a walk meets; the links and the pipe are made beside these.
+const std::vector<FixtureFile> s_aFixture = {
+    {"tree/.gitignore", "build/\n*.gen.c\n!keep.gen.c\n"},
+    {"tree/main.c", s_szMainC},
+    {"tree/lib/util.c", "int util;\n\n/* u */\n"},
+    {"tree/lib/deep/more.cpp", "// more\nint more() { return 1; }\n"},
+    {"tree/lib/.gitignore", "skip.c\n"},
+    {"tree/lib/skip.c", "int skip;\n"},
+    {"tree/lib/keep.gen.c", "int keep;\n"},
+    {"tree/lib/drop.gen.c", "int drop;\n"},
+    {"tree/prog/solve.f", s_szSolveF},
+    {"tree/build/gen.c", "int generated;\n"},
+    {"tree/README.txt", "no style\n"},
+    {"tree/notes.h", "/* a header */\nint notes;\n"},
+    {"tree/.hg/store.c", "int vcs;\n"},
+    {"tree/long.c", "int ok;\n" + std::string(1001, 'x') + "\n"},
+    {"tree/" + s_szLatinName, "int cafe;\n"},
+};
+
 class TreeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_szTree = m_dir.file("tree");
-        m_dir.write("tree/.gitignore", "build/\n*.gen.c\n!keep.gen.c\n");
-        m_dir.write("tree/main.c", s_szMainC);
-        m_dir.write("tree/lib/util.c", "int util;\n\n/* u */\n");
-        m_dir.write("tree/lib/deep/more.cpp", "// more\nint more() { return 1; }\n");
-        m_dir.write("tree/lib/.gitignore", "skip.c\n");
-        m_dir.write("tree/lib/skip.c", "int skip;\n");
-        m_dir.write("tree/lib/keep.gen.c", "int keep;\n");
-        m_dir.write("tree/lib/drop.gen.c", "int drop;\n");
-        m_dir.write("tree/prog/solve.f", s_szSolveF);
-        m_dir.write("tree/build/gen.c", "int generated;\n");
-        m_dir.write("tree/README.txt", "no style\n");
-        m_dir.write("tree/notes.h", "/* a header */\nint notes;\n");
-        m_dir.write("tree/.hg/store.c", "int vcs;\n");
-        m_dir.write("tree/long.c", "int ok;\n" + std::string(1001, 'x') + "\n");
-        m_dir.write("tree/" + s_szLatinName, "int cafe;\n");
+        for (const FixtureFile &f : s_aFixture)
+            m_dir.write(f.szPath, f.szText);
         m_dir.write("outside/far.c", "int far;\n");
         fs::create_symlink(".", m_szTree + "/loop");
         fs::create_symlink("..", m_szTree + "/lib/up");
