@@ -311,6 +311,18 @@ TEST_F(TreeTest, FunctionCountsAddUpToTheirLines) {
     }
 }
 
+TEST_F(TreeTest, HeadingsAreTheTitleRowsAndKeepEveryByte) {
+    std::string szFile = m_dir.write("heads/latin.c", "int caf\xE9(void)\n{\n    return 0;\n}\n");
+    json report = json::parse(run("report --json --functions '" + m_dir.file("heads") + "'").szOut);
+    const json &fn = report.at("files").at(0).at("functions").at(0);
+    EXPECT_EQ(fn.at("heading"), "int caf\\xE9(void)");
+    EXPECT_EQ(fn.at("heading_escaped"), true);
+    report = json::parse(
+        run("report --json --functions --two-line '" + m_dir.file("heads") + "'").szOut);
+    EXPECT_EQ(report.at("files").at(0).at("functions").at(0).at("heading"),
+              "int caf\\xE9(void)\n{");
+}
+
 TEST_F(TreeTest, PathsThatAreNotUtf8AreEscapedNeverDropped) {
     RunResult r = run("report --json " + tree());
     json report = json::parse(r.szOut);
