@@ -39,6 +39,8 @@ static const char s_szUsage[] =
     "       tallyquill-cli print FILE --to OUT.pdf [options]\n"
     "       tallyquill-cli print-report FILE --to OUT.pdf [options]\n"
     "  --style c|fortran|none   file style instead of the one the name gives\n"
+    "  --rules classic|modern   the rules lines and functions are found by (default: the\n"
+    "                           settings', classic unless TLYQUILL.INI says modern)\n"
     "  --tabs N                 spaces per tab, 1-16\n"
     "  --two-line               Function Top Two Lines\n"
     "  --mask FIRST-LAST        mask lines FIRST to LAST (1-based, inclusive); repeatable\n"
@@ -70,6 +72,7 @@ struct BatchRequest {
     std::string szFile;           // as given
     TreeOptions tree;             // the paths and the options of a tree run
     short nStyle = 0;             // FileStyle to use; 0 for the one the name gives
+    short nRules = -1;            // RS_CLASSIC or RS_MODERN; -1 for the settings' rules
     short nTabs = 0;              // spaces per tab; 0 for the settings' value
     bool bTwoLine = false;        // Function Top Two Lines
     std::vector<MaskRange> masks; // in the order given
@@ -138,6 +141,11 @@ static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
         } else if (szArg == "--style") {
             if (!bHasValue || !(pReq->nStyle = fnStyleFromName(argv[++i])))
                 return usage("--style takes c, fortran or none");
+        } else if (szArg == "--rules") {
+            std::string szValue = bHasValue ? argv[++i] : "";
+            if (szValue != "classic" && szValue != "modern")
+                return usage("--rules takes classic or modern");
+            pReq->nRules = szValue == "modern" ? RS_MODERN : RS_CLASSIC;
         } else if (szArg == "--tabs") {
             LONG l = 0;
             if (!bHasValue || !parseLong(argv[++i], &l) || l < 1 || l > 16)
@@ -408,6 +416,8 @@ int fnRunBatch(int argc, char **argv) {
     fnLoadBatchSettings();
     if (req.nTabs)
         g_settings.nTabs = req.nTabs;
+    if (req.nRules >= 0)
+        g_settings.nRules = req.nRules;
     if (req.bTwoLine)
         g_settings.nTwoLine = FT_TWO_LINES;
     if (isTreeRun(req))

@@ -18,12 +18,19 @@ void fnClassificationRun(short nStyle) {
 void fnClassifyLines(short nStyle) {
     switch (nStyle) {
     case FS_C:
+        if (g_settings.nRules == RS_MODERN) {
+            fnClassifyCModern();
+            break;
+        }
         fnClassifyCPass1();
         // The finder runs even when pass 1 stopped early, on the bits as they stand.
         fnFindCFunctions();
         break;
     case FS_FORTRAN:
-        fnClassifyFortran();
+        if (g_settings.nRules == RS_MODERN)
+            fnClassifyFortranModern();
+        else
+            fnClassifyFortran();
         break;
     case FS_NONE:
         fnClassifyNone();

@@ -72,3 +72,6 @@ void fnClassifyCPass1();
 // literal. A backslash hides the character after it.
 const char *fnStringEnd(const char *p);
 void fnClassifyFortran();
+// The modern rules' classifiers: the C/C++ one queues the functions it finds as it goes.
+void fnClassifyCModern();
+void fnClassifyFortranModern();

@@ -25,6 +25,10 @@
 #define GDI_VERSION2 211
 #define CS_FIRST_SCHEME 220
 #define CS_LAST_SCHEME 225
+// The rule sets the classifiers count by: the classic rules, or the modern ones that read C,
+// C++ and FORTRAN as today's compilers do.
+#define RS_CLASSIC 0
+#define RS_MODERN 1
 
 struct Settings {
     short nColorScheme;   // 220-225; 220
@@ -41,6 +45,7 @@ struct Settings {
     WORD nRptFirstPage;   // report page limits, not stored; 1
     WORD nRptLastPage;    // 1
     short nDisplayColors; // colours the display is taken to show (16: VGA); 0, its own depth
+    short nRules;         // RS_CLASSIC or RS_MODERN; RS_CLASSIC
 };
 
 extern Settings g_settings;

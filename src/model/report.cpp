@@ -68,6 +68,12 @@ static const char *styleText(short nStyle) {
     return "None";
 }
 
+// Said only of the modern rules, so that a classic report reads as it always has.
+static const char *rulesText(short nStyle) {
+    bool bClassified = nStyle == FS_C || nStyle == FS_FORTRAN;
+    return bClassified && g_settings.nRules == RS_MODERN ? ", modern rules" : "";
+}
+
 // Formats one line into its own allocation and appends it; 0 when memory is out, after
 // telling the user.
 __attribute__((format(printf, 1, 2))) static int addLine(const char *szFormat, ...) {
@@ -98,7 +104,8 @@ static int addCountRow(const char *szLabel, LONG lNormal, LONG lMasked) {
 
 static int addHeading(const char *szFileName) {
     if (!addLine("%s %s", "File Name:  ", szFileName) ||
-        !addLine("%s %s", "File Style: ", styleText(g_settings.nFileStyle)))
+        !addLine("%s %s%s", "File Style: ", styleText(g_settings.nFileStyle),
+                 rulesText(g_settings.nFileStyle)))
         return 0;
     if (isPrinterLines())
         return addLine("%s %s %hu %s %hu", "Report on:  ", "Pages",

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <locale.h>
 #include <string>
+#include <strings.h>
 
 #define MARGIN_TEXT_SIZE 150
 
@@ -91,6 +92,14 @@ void Settings_LoadOptions() {
         g_settings.*option.pnField = readShort(option.szSection, option.szKey, option.nDefault);
     g_settings.dMarginTB = readMargin(INI_KEY_MARGINTB, "0.80");
     g_settings.dMarginLR = readMargin(INI_KEY_MARGINLR, "0.60");
+    char szRules[16];
+    GetPrivateProfileString(INI_SEC_RULES, INI_KEY_RULES, "classic", szRules, sizeof szRules,
+                            INI_FILE);
+    g_settings.nRules = Settings_ParseRules(szRules);
+}
+
+short Settings_ParseRules(const char *szText) {
+    return strcasecmp(szText, "modern") == 0 ? RS_MODERN : RS_CLASSIC;
 }
 
 void Settings_Load(LOGFONT *plf, short *pnPntSizeTenths) {

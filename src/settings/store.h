@@ -31,6 +31,10 @@
 #define INI_KEY_MARGINTB "margintb"
 #define INI_KEY_MARGINLR "marginlr"
 #define INI_SEC_FONTINFO "FontInfo"
+// "rules=modern" makes the classifiers count by the modern rules; anything else, or no key,
+// keeps the classic ones.
+#define INI_SEC_RULES "Rules"
+#define INI_KEY_RULES "rules"
 #define INI_KEY_FACENAME "logicalf.facename"
 #define INI_KEY_PNTSIZE "logicalf.npntsizetenths"
 
@@ -39,8 +43,8 @@
 void Settings_LoadFont(LOGFONT *plf, short *pnPntSizeTenths);
 // The colour scheme into g_settings; the caller applies it.
 void Settings_LoadColorScheme();
-// Spacing, line numbers, screen lines, Function Top, orphans, tabs, GDI version and margins
-// into g_settings. Nothing is validated: each user copes with a hand-edited value.
+// Spacing, line numbers, screen lines, Function Top, orphans, tabs, GDI version, margins and
+// the rule set into g_settings. Nothing is validated: each user copes with a hand-edited value.
 void Settings_LoadOptions();
 // All three, in the order the main window's creation reads them.
 void Settings_Load(LOGFONT *plf, short *pnPntSizeTenths);
@@ -59,3 +63,5 @@ BOOL Settings_StoreFont(const LOGFONT *plf, short nPntSizeTenths);
 // A margin text as a decimal number: leading white space skipped, the number ends at the
 // first character that cannot continue it, no number gives 0.0.
 double Settings_ParseDecimal(const char *szText);
+// RS_MODERN for "modern" (in any case), RS_CLASSIC for anything else.
+short Settings_ParseRules(const char *szText);
