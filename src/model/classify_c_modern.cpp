@@ -52,6 +52,7 @@ struct ModernScan {
     bool bDirective;                        // inside a preprocessor directive
     bool bCode;                             // the current line held code
     bool bLineComment;                      // a // comment started on it or runs through it
+    bool bJoined;                           // a backslash joined the line to the one before
     LONG lLine;                             // the current line
     LONG lOpenScopes;                       // namespace and linkage blocks open
     LONG lDepth;                            // brace depth inside the current function; 0 outside
@@ -440,7 +441,16 @@ WORD scanLine(const char *szText, WORD wInfo, bool bBackslash, bool bNextIsPiece
     if (p)
         scanCode(szText, p, ps);
 
+    // A line that a backslash joins to code (a directive's body, mostly) belongs to that code
+    // line, even when it is white or holds only a comment; a comment that starts in it and runs
+    // on to the next line still makes a comment line.
     bool bBlank = *skipWhite(szText) == '\0';
+    bool bCommentRunsOn =
+        ps->state == LX_BLOCK_COMMENT || (ps->state == LX_LINE_COMMENT && bBackslash);
+    if (ps->bJoined && !bStartsInComment && !bCommentRunsOn) {
+        bBlank = false;
+        ps->bCode = true;
+    }
     wInfo &= (WORD)~MODERN_SETS;
     if (bBlank)
         wInfo |= LI_BLANK;
@@ -452,7 +462,8 @@ WORD scanLine(const char *szText, WORD wInfo, bool bBackslash, bool bNextIsPiece
         wInfo |= LI_CONT_COMMENT;
 
     // What goes on into the next line. Inside a raw string a backslash joins nothing.
-    bool bJoinsNext = (bBackslash && ps->state != LX_RAW) || bNextIsPiece;
+    ps->bJoined = bBackslash && ps->state != LX_RAW;
+    bool bJoinsNext = ps->bJoined || bNextIsPiece;
     if (!bJoinsNext) {
         if (ps->state == LX_LINE_COMMENT || ps->state == LX_STRING)
             ps->state = LX_CODE;
