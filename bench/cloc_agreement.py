@@ -64,6 +64,9 @@ def main():
         ours, problem = tallyquill_counts(args.cli, args.rules, path)
         if ours is None:
             unread.append((path, problem))
+        elif path not in theirs and os.path.getsize(path) == 0:
+            same += ours == (0, 0, 0)  # cloc leaves empty files out
+            differ += [] if ours == (0, 0, 0) else [(path, ours, (0, 0, 0))]
         elif path not in theirs:
             unread.append((path, "cloc gave no counts"))
         elif ours == theirs[path]:

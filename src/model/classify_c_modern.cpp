@@ -58,6 +58,10 @@ struct ModernScan {
     LONG lDepth;                            // brace depth inside the current function; 0 outside
     HeadingKind heading;
     LONG lHeadingLine; // first line of the current heading; -1 before its first code
+    // The first heading a directive cut off since the last ';', '{' or '}', for a '{' that
+    // follows the directives directly: "int f()", "#if X", "{" is one heading. -1 for none.
+    HeadingKind cutHeading;
+    LONG lCutHeadingLine;
     FunctionExtent extent;
 };
 
@@ -153,6 +157,18 @@ void headingCode(ModernScan *ps) {
 void headingStop(ModernScan *ps) {
     ps->heading = HK_START;
     ps->lHeadingLine = -1;
+    ps->lCutHeadingLine = -1;
+}
+
+// The end of a directive ends the declaration before it too, but its heading is kept in case
+// the braces come straight after the directives.
+void headingCut(ModernScan *ps) {
+    if (ps->lHeadingLine >= 0 && ps->lCutHeadingLine < 0) {
+        ps->lCutHeadingLine = ps->lHeadingLine;
+        ps->cutHeading = ps->heading;
+    }
+    ps->heading = HK_START;
+    ps->lHeadingLine = -1;
 }
 
 void headingWord(ModernScan *ps, const char *p, size_t n) {
@@ -188,6 +204,11 @@ void openBrace(ModernScan *ps) {
     if (ps->lDepth > 0) {
         ps->lDepth++;
         return;
+    }
+    if (ps->lHeadingLine < 0 && ps->lCutHeadingLine >= 0) {
+        // Nothing but directives since the heading they cut off: it is this block's heading.
+        ps->lHeadingLine = ps->lCutHeadingLine;
+        ps->heading = ps->cutHeading;
     }
     if (ps->heading == HK_NAMESPACE || ps->heading == HK_LINKAGE) {
         ps->lOpenScopes++;
@@ -330,7 +351,8 @@ const char *readHeading(const char *p, ModernScan *ps) {
         if (startsComment(p))
             return comment(p, ps);
         ps->bCode = true;
-        headingCode(ps);
+        if (c != '{' && c != '}' && c != ';')
+            headingCode(ps);
         if (isIdentChar(c) && !isDigit(c)) {
             const char *pWord = p;
             while (isIdentChar((unsigned char)*p))
@@ -469,7 +491,7 @@ WORD scanLine(const char *szText, WORD wInfo, bool bBackslash, bool bNextIsPiece
             ps->state = LX_CODE;
         if (ps->bDirective && ps->state == LX_CODE) {
             ps->bDirective = false;
-            headingStop(ps);
+            headingCut(ps);
         }
     }
     if (ps->state == LX_BLOCK_COMMENT)
@@ -487,6 +509,7 @@ void fnClassifyCModern() {
     LONG lCount = g_lineStore.lLineCount;
     ModernScan scan = {};
     scan.lHeadingLine = -1;
+    scan.lCutHeadingLine = -1;
     for (LONG i = 0; i < lCount; i++) {
         // As in the classic pass: a line copy refused stops the pass, and the functions found
         // so far stay queued with their tops.

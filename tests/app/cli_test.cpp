@@ -70,6 +70,44 @@ TEST_F(CliTest, StyleOptionOverridesTheName) {
     EXPECT_NE(r.szOut.find("File Style:  FORTRAN 77\n"), std::string::npos);
 }
 
+// A file the two rule sets count apart: a character literal holding a double quote, and a
+// function inside a namespace.
+const char s_szModernC[] = "namespace demo {\n"
+                           "char quote() { return '\"'; }\n"
+                           "// remark\n"
+                           "}\n";
+
+TEST_F(CliTest, RulesOptionChoosesTheRuleSet) {
+    std::string szFile = m_dir.write("modern.cpp", s_szModernC);
+    RunResult r = run("report --rules modern '" + szFile + "'");
+    ASSERT_EQ(r.nStatus, 0) << r.szErr;
+    EXPECT_NE(r.szOut.find("File Style:  C, modern rules\n"), std::string::npos);
+    EXPECT_NE(r.szOut.find("Comments         1        0        1\n"), std::string::npos);
+    r = run("functions --rules modern '" + szFile + "'");
+    EXPECT_EQ(r.szOut, "char quote() { return '\"'; }\n   Line limits: 2 2  \n  \n");
+    r = run("report --rules classic '" + szFile + "'");
+    EXPECT_NE(r.szOut.find("File Style:  C\n"), std::string::npos);
+    EXPECT_NE(r.szOut.find("Comments         0        0        0\n"), std::string::npos);
+    // The quote opens a string that never ends: the namespace block is never closed.
+    r = run("functions '" + szFile + "'");
+    EXPECT_EQ(r.szOut, "");
+
+    r = run("report --rules newest '" + szFile + "'");
+    EXPECT_EQ(r.nStatus, 2);
+    EXPECT_EQ(r.szOut, "");
+    EXPECT_EQ(r.szErr.substr(0, r.szErr.find('\n')),
+              "tallyquill-cli: --rules takes classic or modern");
+}
+
+TEST_F(CliTest, RulesComeFromTheIniFileUnlessTheOptionSaysOtherwise) {
+    std::string szFile = m_dir.write("modern.cpp", s_szModernC);
+    m_dir.write("home/TLYQUILL.INI", "[Rules]\nrules=modern\n");
+    RunResult r = run("report '" + szFile + "'");
+    EXPECT_NE(r.szOut.find("File Style:  C, modern rules\n"), std::string::npos);
+    r = run("report --rules classic '" + szFile + "'");
+    EXPECT_NE(r.szOut.find("File Style:  C\n"), std::string::npos);
+}
+
 TEST_F(CliTest, FunctionsRows) {
     RunResult r = run("functions '" + m_szFile + "'");
     ASSERT_EQ(r.nStatus, 0) << r.szErr;

@@ -71,6 +71,7 @@ TEST_F(StoreTest, NoFileGivesTheDefaults) {
     EXPECT_EQ(g_settings.nGdiVersion, GDI_VERSION1);
     EXPECT_DOUBLE_EQ(g_settings.dMarginTB, 0.80);
     EXPECT_DOUBLE_EQ(g_settings.dMarginLR, 0.60);
+    EXPECT_EQ(g_settings.nRules, RS_CLASSIC);
     LOGFONT expected = fixedFont();
     EXPECT_EQ(std::memcmp(&lf, &expected, sizeof lf), 0);
     EXPECT_EQ(nPntSize, 0);
@@ -101,6 +102,28 @@ TEST_F(StoreTest, HandEditedValuesAreTakenUnvalidated) {
     EXPECT_EQ(g_settings.nGdiVersion, 0); // no digits lead
     EXPECT_DOUBLE_EQ(g_settings.dMarginTB, 0.0);
     EXPECT_DOUBLE_EQ(g_settings.dMarginLR, 1.5);
+}
+
+TEST_F(StoreTest, RulesAreModernOnlyWhenTheFileSaysSo) {
+    struct Case {
+        const char *szName;
+        const char *szIni;
+        short nRules;
+    } cases[] = {
+        {"no section", "[Tabs]\ntabsflag=4\n", RS_CLASSIC},
+        {"modern", "[Rules]\nrules=modern\n", RS_MODERN},
+        {"any case, section and key too", "[RULES]\nRules=Modern\n", RS_MODERN},
+        {"classic", "[Rules]\nrules=classic\n", RS_CLASSIC},
+        {"unknown word", "[Rules]\nrules=newest\n", RS_CLASSIC},
+        {"a number", "[Rules]\nrules=1\n", RS_CLASSIC},
+        {"empty", "[Rules]\nrules=\n", RS_CLASSIC},
+    };
+    for (const Case &c : cases) {
+        put(c.szIni);
+        g_settings.nRules = 0x5A5A;
+        Settings_LoadOptions();
+        EXPECT_EQ(g_settings.nRules, c.nRules) << c.szName;
+    }
 }
 
 TEST_F(StoreTest, MarginTextsReadAsPlainDecimals) {

@@ -275,3 +275,27 @@ TEST_F(CommandsTest, CharactersTypedIntoTheMainWindowAreIgnored) {
     EXPECT_EQ(SendMessage(mainWindow(), WM_CHAR, 'x', 0), 0);
     EXPECT_EQ(g_lineStore.lLineCount, 13);
 }
+
+// The desktop program takes the rule set from TLYQUILL.INI when it starts.
+class ModernRulesStartTest : public CommandsTest {
+  protected:
+    void startUp() override {
+        dir.write("TLYQUILL.INI", "[Rules]\nrules=modern\n");
+        CommandsTest::startUp();
+    }
+};
+
+TEST_F(ModernRulesStartTest, ReportAndFunctionsCountByTheModernRules) {
+    std::string szFile = dir.write("src/quote.cpp", "namespace demo {\n"
+                                                    "char quote() { return '\"'; }\n"
+                                                    "// remark\n"
+                                                    "}\n");
+    readFile(szFile);
+    command(IDM_SHOWREPORT);
+    std::vector<std::string> lines = reportLines();
+    ASSERT_EQ(lines.size(), (size_t)REPORT_LINES);
+    EXPECT_EQ(lines[1], "File Style:  C, modern rules");
+    EXPECT_EQ(lines[7], "Comments         1        0        1");
+    ASSERT_EQ(g_functionsList.nFunctionCount, 1);
+    EXPECT_EQ(std::string(g_functionsList.array_fctn[0]), "char quote() { return '\"'; }");
+}

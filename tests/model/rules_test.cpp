@@ -1,0 +1,399 @@
+// The two rule sets side by side: for each rule the modern set changes, what the classic rules
+// count (unchanged) and what the modern ones count, on the smallest text that shows it.
+#include "model/classify.h"
+#include "model/functions.h"
+#include "model/linestore.h"
+#include "model/options.h"
+#include "model/report.h"
+#include "support/store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Unit {
+    LONG lStart, lEnd, lTop;
+    bool operator==(const Unit &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Unit &u) {
+    return os << "{" << u.lStart << ", " << u.lEnd << ", " << u.lTop << "}";
+}
+
+using Units = std::vector<Unit>;
+
+struct Counted {
+    std::string szCategories; // one letter a line: B, C or P
+    Units units;              // as the finder queued them
+};
+
+// Classifies the lines by one rule set and style, as a classification run does after clearing.
+Counted count(short nRules, short nStyle, const std::vector<std::string> &lines,
+              const std::vector<WORD> &infos = {}) {
+    fnTestStoreLines(lines, infos);
+    fnQueueClear(&g_functionQueue);
+    g_settings.nRules = nRules;
+    fnClassifyLines(nStyle);
+    g_settings.nRules = RS_CLASSIC;
+    Counted c;
+    for (LONG i = 0; i < fnLineCount(); i++)
+        c.szCategories += "BCP"[fnLineCategory(fnLineInfo(i), nStyle)];
+    while (!fnQueueEmpty(&g_functionQueue)) {
+        FunctionExtent e;
+        fnQueuePop(&g_functionQueue, &e);
+        c.units.push_back({e.lStart, e.lEnd, e.lTop});
+    }
+    return c;
+}
+
+std::string testName(const char *szName) {
+    std::string s;
+    for (const char *p = szName; *p; p++)
+        s += std::isalnum((unsigned char)*p) ? *p : '_';
+    return s;
+}
+
+const WORD CONT = LI_CONTINUATION;
+
+// ---- C and C++: lines ----
+
+struct CLinesCase {
+    const char *szName;
+    std::vector<std::string> lines;
+    std::vector<WORD> infos;
+    const char *szClassic;
+    const char *szModern;
+};
+
+const CLinesCase kCLines[] = {
+    {"character literal holding a double quote",
+     {"c = '\"';", "/* note */", "x = 1;"},
+     {},
+     "PPP",
+     "PCP"},
+    {"escaped double quote in a character literal",
+     {"c = '\\\"';", "// note", "x = 1;"},
+     {},
+     "PPP",
+     "PCP"},
+    {"prefixed character literals", {"c = u8'\"'; d = L'x';", "// note"}, {}, "PP", "PC"},
+    {"digit separators are no literal",
+     {"n = 1'000'000; /* '", "*/ m = 0x1'F;", "// c"},
+     {},
+     "PPC",
+     "PPC"},
+    {"raw string holding quotes and comment marks",
+     {"s = R\"(say \"hi /* there)\";", "int x;", "// c"},
+     {},
+     "PCC",
+     "PPC"},
+    {"raw string across lines ends only at its delimiter",
+     {"s = LR\"x(", ")\" // not the end", "*/ )x\"; // end"},
+     {},
+     "PCP",
+     "PPP"},
+    {"raw string with a delimiter too long is an ordinary string",
+     {"s = R\"12345678901234567(\"; // c", "// d"},
+     {},
+     "PC",
+     "PC"},
+    {"line comment continued by a backslash",
+     {"// note \\", "   more note \\", "   and more", "x = 1;"},
+     {},
+     "CPPP",
+     "CCCP"},
+    {"white line joined to a directive", {"#define A \\", "", "int x;"}, {}, "PBP", "PPP"},
+    {"comment-only line joined to a directive",
+     {"#define A \\", "  /* empty */", "int x;"},
+     {},
+     "PCP",
+     "PPP"},
+    {"comment running on inside a directive stays comment",
+     {"#define A \\", "  /* a \\", "   b */ \\", "  1"},
+     {},
+     "PCPP",
+     "PCPP"},
+    {"unterminated string ends with its line", {"s = \"abc", "/* c */", "x;"}, {}, "PPP", "PCP"},
+    {"string continued by a backslash", {"s = \"a\\", "b /* c */\";", "x;"}, {}, "PPP", "PPP"},
+    {"string text on a continued line is code", {"s = \"a\\", "b\" /* c */"}, {}, "PC", "PP"},
+    {"blank lines, and blank inside a comment", {"/* a", "", "*/", "  \t"}, {}, "CBCB", "CBCB"},
+    {"wrapped piece of a line comment stays comment",
+     {"x = 1; // a long", "remark", "y;"},
+     {0, CONT, 0},
+     "PCP",
+     "PCP"},
+    {"wrapped piece of a string goes on with it",
+     {"s = \"a long", "/* \";", "x;"},
+     {0, CONT, 0},
+     "PPP",
+     "PPP"},
+};
+
+class RulesCLinesTable : public testing::TestWithParam<CLinesCase> {};
+
+TEST_P(RulesCLinesTable, ClassicAndModern) {
+    const CLinesCase &c = GetParam();
+    EXPECT_EQ(count(RS_CLASSIC, FS_C, c.lines, c.infos).szCategories, c.szClassic);
+    EXPECT_EQ(count(RS_MODERN, FS_C, c.lines, c.infos).szCategories, c.szModern);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RulesCLinesTable, testing::ValuesIn(kCLines),
+                         [](const testing::TestParamInfo<CLinesCase> &info) {
+                             return testName(info.param.szName);
+                         });
+
+// The words the rest of the program reads mean the same under both rule sets.
+TEST(ModernRules, LineWordsKeepTheirMeaning) {
+    const WORD kKept = LI_MASKED | LI_SHOWN_MASKED | 0x8000;
+    fnTestStoreLines({"/* a", "", "b */ s = R\"(", ")\"; // c", "x = 1;"},
+                     {kKept, kKept, kKept, kKept, (WORD)(kKept | LI_LINE_COMMENT)});
+    g_settings.nRules = RS_MODERN;
+    fnClassificationRun(FS_C);
+    g_settings.nRules = RS_CLASSIC;
+    const WORD kWords[] = {
+        kKept | LI_COMMENT | LI_OPEN_COMMENT,
+        kKept | LI_BLANK | LI_COMMENT | LI_OPEN_COMMENT,
+        kKept | LI_OPEN_STRING,
+        kKept | LI_LINE_COMMENT,
+        kKept, // a stale line-comment bit is not kept
+    };
+    for (LONG i = 0; i < fnLineCount(); i++)
+        EXPECT_EQ(fnLineInfo(i), kWords[i]) << "line " << i;
+}
+
+// ---- C and C++: functions ----
+
+struct CFunctionsCase {
+    const char *szName;
+    std::vector<std::string> lines;
+    Units classic;
+    Units modern;
+};
+
+const CFunctionsCase kCFunctions[] = {
+    {"namespace block is no function, the function inside is",
+     {"namespace a {", "int f()", "{", "}", "}"},
+     {{0, 4, 0}},
+     {{2, 3, 1}}},
+    {"extern C block is no function",
+     {"extern \"C\" {", "void g(void) {}", "}"},
+     {{0, 2, 0}},
+     {{1, 1, 1}}},
+    {"inline, nested and qualified namespaces",
+     {"inline namespace v1 {", "namespace a::b {", "namespace {", "int h() { return 1; }", "}", "}",
+      "}"},
+     {{0, 6, 0}},
+     {{3, 3, 3}}},
+    {"a function with a linkage is a function",
+     {"extern \"C\" int e(void) {", "}"},
+     {{0, 1, 0}},
+     {{0, 1, 0}}},
+    {"a class body is one block, its members are not listed",
+     {"class K {", "  int m() { return 0; }", "};"},
+     {{0, 2, 0}},
+     {{0, 2, 0}}},
+    {"one-line bodies each get their own top",
+     {"int a() { return 1; }", "int b() { return 2; }"},
+     {{0, 0, 0}, {1, 1, 0}},
+     {{0, 0, 0}, {1, 1, 1}}},
+    {"the heading starts after the previous declaration's semicolon",
+     {"int x;", "int f(void)", "{", "}"},
+     {{2, 3, 0}},
+     {{2, 3, 1}}},
+    {"comments before a heading are not part of it",
+     {"/* doc", " */", "static int", "f(void)", "{", "}"},
+     {{4, 5, 2}},
+     {{4, 5, 2}}},
+    {"directive lines are never functions",
+     {"#define M { x; }", "#define N \\", "  { y; }", "int f(void)", "{", "}"},
+     {{0, 0, 0}, {2, 2, 0}, {4, 5, 0}},
+     {{4, 5, 3}}},
+    {"a directive ends the declaration before it",
+     {"int x", "#include <y.h>", "int f(void)", "{", "}"},
+     {{3, 4, 0}},
+     {{3, 4, 2}}},
+    {"braces right after directives keep the heading they cut off",
+     {"int x;", "int f(void)", "#if X", "#endif", "{", "}"},
+     {{4, 5, 0}},
+     {{4, 5, 1}}},
+    {"a character literal holding a quote hides no braces",
+     {"int f() { return '\"'; }", "int g() {", "}"},
+     {{0, 0, 0}},
+     {{0, 0, 0}, {1, 2, 1}}},
+    {"digit separators open no literal",
+     {"int f() { return 1'000; } int g() { return 2'000; }"},
+     {{0, 0, 0}},
+     {{0, 0, 0}, {0, 0, 0}}},
+    {"raw strings hide their braces",
+     {"auto s = R\"(say \"{\" )\";", "int f() {", "}"},
+     {},
+     {{1, 2, 1}}},
+    {"a surplus closing brace opens nothing", {"}", "int f() {", "}"}, {}, {{1, 2, 1}}},
+};
+
+class RulesCFunctionsTable : public testing::TestWithParam<CFunctionsCase> {};
+
+TEST_P(RulesCFunctionsTable, ClassicAndModern) {
+    const CFunctionsCase &c = GetParam();
+    EXPECT_EQ(count(RS_CLASSIC, FS_C, c.lines).units, c.classic);
+    EXPECT_EQ(count(RS_MODERN, FS_C, c.lines).units, c.modern);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RulesCFunctionsTable, testing::ValuesIn(kCFunctions),
+                         [](const testing::TestParamInfo<CFunctionsCase> &info) {
+                             return testName(info.param.szName);
+                         });
+
+TEST(ModernRules, RefusedLineCopyStopsWithTheFunctionsFoundSoFar) {
+    fnTestStoreLines({"int f() {", "}", "int g() {", "}"});
+    TestFailAllocation("line copy", 2);
+    g_settings.nRules = RS_MODERN;
+    fnClassificationRun(FS_C);
+    g_settings.nRules = RS_CLASSIC;
+    ASSERT_EQ(TestMessageBoxLog().size(), 1u);
+    EXPECT_EQ(TestMessageBoxLog()[0].szText, "Local heap cannot allocate space.");
+    EXPECT_EQ(g_functionsList.nFunctionCount, 1);
+}
+
+// ---- FORTRAN ----
+
+std::string seqField(const std::string &statement, const char *szSequence) {
+    return statement + std::string(72 - statement.size(), ' ') + szSequence;
+}
+
+struct FortranCase {
+    const char *szName;
+    std::vector<std::string> lines;
+    std::vector<WORD> infos;
+    const char *szClassic;
+    const char *szModern;
+    Units classic;
+    Units modern;
+};
+
+const FortranCase kFortran[] = {
+    {"lower-case c in column 1 is a comment",
+     {"c     note", "      X = 1", "      END"},
+     {},
+     "PPP",
+     "CPP",
+     {{0, 2, 0}},
+     {{1, 2, 1}}},
+    {"C and * in column 1 are comments in both",
+     {"C     note", "*     note", "      END"},
+     {},
+     "CCP",
+     "CCP",
+     {{2, 2, 2}},
+     {{2, 2, 2}}},
+    {"! in column 1 or after blanks is a comment",
+     {"! note", "   ! note", "      X = 1 ! why", "      END"},
+     {},
+     "PPPP",
+     "CCPP",
+     {{2, 3, 2}},
+     {{2, 3, 2}}},
+    {"a comment with text in column 6 is no continuation",
+     {"c-----------", "      X = 1", "      END"},
+     {},
+     "PPP",
+     "CPP",
+     {{1, 2, 1}},
+     {{1, 2, 1}}},
+    {"END with a unit's keyword and name ends the unit",
+     {"      SUBROUTINE A", "      END SUBROUTINE A", "      INTEGER FUNCTION F(X)",
+      "      ENDFUNCTION", "      PROGRAM P", "      end program p", "      BLOCK DATA",
+      "      END BLOCK DATA"},
+     {},
+     "PPPPPPPP",
+     "PPPPPPPP",
+     {},
+     {{0, 1, 0}, {2, 3, 2}, {4, 5, 4}, {6, 7, 6}}},
+    {"blanks inside END, a comment after it and a sequence field",
+     {"      X = 1", "      E N D", "      Y = 2", seqField("      END", "SEQ00010"), "      Z = 3",
+      "      END ! of Z"},
+     {},
+     "PPPPPP",
+     "PPPPPP",
+     {},
+     {{0, 1, 0}, {2, 3, 2}, {4, 5, 4}}},
+    {"ENDIF, END DO, ENDFILE, END BLOCK and END = 1 end nothing",
+     {"      X = 1", "      ENDIF", "      END DO", "      ENDFILE 5", "      END BLOCK",
+      "      END = 1", "      ENDFUNCTION = 2", "      END"},
+     {},
+     "PPPPPPPP",
+     "PPPPPPPP",
+     {{0, 7, 0}},
+     {{0, 7, 0}}},
+    {"white columns 1-6 make no continuation",
+     {"     \fX = 1", "      END", "     \vY = 2", "      END", "     \f"},
+     {},
+     "PPPPP",
+     "PPPPB",
+     {{1, 1, 1}, {3, 3, 3}},
+     {{0, 1, 0}, {2, 3, 2}}},
+    {"a real continuation neither opens nor closes",
+     {"      X = 1 +", "     &    2", "     1END", "      END"},
+     {},
+     "PPPP",
+     "PPPP",
+     {{0, 3, 0}},
+     {{0, 3, 0}}},
+    {"wrapped piece of a comment line is comment",
+     {"c     a long comment", "wrapped", "      END"},
+     {0, CONT, 0},
+     "PPP",
+     "CCP",
+     {{0, 2, 0}},
+     {{2, 2, 2}}},
+};
+
+class RulesFortranTable : public testing::TestWithParam<FortranCase> {};
+
+TEST_P(RulesFortranTable, ClassicAndModern) {
+    const FortranCase &c = GetParam();
+    Counted classic = count(RS_CLASSIC, FS_FORTRAN, c.lines, c.infos);
+    Counted modern = count(RS_MODERN, FS_FORTRAN, c.lines, c.infos);
+    EXPECT_EQ(classic.szCategories, c.szClassic);
+    EXPECT_EQ(modern.szCategories, c.szModern);
+    EXPECT_EQ(classic.units, c.classic);
+    EXPECT_EQ(modern.units, c.modern);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RulesFortranTable, testing::ValuesIn(kFortran),
+                         [](const testing::TestParamInfo<FortranCase> &info) {
+                             return testName(info.param.szName);
+                         });
+
+// ---- The report ----
+
+TEST(ModernRules, ReportSaysWhichRulesCountedOnlyWhenModern) {
+    struct Case {
+        short nRules;
+        short nStyle;
+        const char *szRow;
+    } cases[] = {
+        {RS_CLASSIC, FS_C, "File Style:  C"},
+        {RS_CLASSIC, FS_FORTRAN, "File Style:  FORTRAN 77"},
+        {RS_MODERN, FS_C, "File Style:  C, modern rules"},
+        {RS_MODERN, FS_FORTRAN, "File Style:  FORTRAN 77, modern rules"},
+        {RS_MODERN, FS_NONE, "File Style:  None"},
+    };
+    for (const Case &c : cases) {
+        fnTestStoreLines({"x"});
+        g_settings.nRules = c.nRules;
+        g_settings.nFileStyle = c.nStyle;
+        fnBuildReport("a.c", 0);
+        ASSERT_GT(g_reportText.nLineCount, 1);
+        EXPECT_EQ(std::string(g_reportText.szLines[1]), c.szRow);
+    }
+    fnBuildReport(nullptr, 1);
+    g_settings.nRules = RS_CLASSIC;
+    g_settings.nFileStyle = FS_NONE;
+}
+
+} // namespace
