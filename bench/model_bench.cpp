@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -88,6 +89,29 @@ void BM_ReadAndReport(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * benchFile(bFortran).nBytes);
 }
 
+// The modern rules against the classic ones on the same loaded file, taking turns within each
+// iteration so that both see the same machine; "ratio" is modern's time over classic's.
+void BM_ModernOverClassic(benchmark::State &state) {
+    bool bFortran = state.range(0);
+    short nStyle = bFortran ? FS_FORTRAN : FS_C;
+    loadFile(bFortran);
+    double adSeconds[2] = {0, 0};
+    for (auto _ : state) {
+        for (short nRules : {RS_CLASSIC, RS_MODERN}) {
+            g_settings.nRules = nRules;
+            auto start = std::chrono::steady_clock::now();
+            fnClassificationRun(nStyle);
+            adSeconds[nRules] +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    g_settings.nRules = RS_CLASSIC;
+    double dIterations = (double)state.iterations();
+    state.counters["classic_ms"] = 1000 * adSeconds[RS_CLASSIC] / dIterations;
+    state.counters["modern_ms"] = 1000 * adSeconds[RS_MODERN] / dIterations;
+    state.counters["ratio"] = adSeconds[RS_MODERN] / adSeconds[RS_CLASSIC];
+}
+
 void BM_ClassifyNone(benchmark::State &state) {
     loadFile(false);
     for (auto _ : state)
@@ -99,6 +123,7 @@ BENCHMARK(BM_ReadAndReport)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark:
 BENCHMARK(BM_ClassifyNone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Classify)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModernOverClassic)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 
 } // namespace

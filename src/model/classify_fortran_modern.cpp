@@ -15,13 +15,10 @@ namespace {
 
 #define STATEMENT_FIELD_END 72
 
-bool isCommentLine(const char *szText) {
+// pFirst is the line's first byte that is not white space.
+bool isCommentLine(const char *szText, const char *pFirst) {
     char c = szText[0];
-    if (c == 'C' || c == 'c' || c == '*' || c == '!')
-        return true;
-    while (*szText == ' ' || *szText == '\t')
-        szText++;
-    return *szText == '!';
+    return c == 'C' || c == 'c' || c == '*' || *pFirst == '!';
 }
 
 // Column 6 holds something other than white space or '0' (a line whose columns 1-6 are white is
@@ -91,7 +88,10 @@ void fnClassifyFortranModern() {
     FunctionExtent extent = {0, 0, 0};
     for (LONG i = 0; i < lCount; i++) {
         const char *szText = g_lineStore.lhpLineArray[i];
-        if (fnIsBlankText(szText)) {
+        const char *pFirst = szText;
+        while (fnIsWhite((unsigned char)*pFirst))
+            pFirst++;
+        if (*pFirst == '\0') {
             pInfo[i] |= LI_BLANK;
             continue;
         }
@@ -101,7 +101,7 @@ void fnClassifyFortranModern() {
                 pInfo[i] |= LI_COMMENT;
             continue;
         }
-        if (isCommentLine(szText)) {
+        if (isCommentLine(szText, pFirst)) {
             pInfo[i] |= LI_COMMENT;
             continue;
         }
