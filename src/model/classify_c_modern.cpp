@@ -53,9 +53,10 @@ struct ModernScan {
     bool bCode;                             // the current line held code
     bool bLineComment;                      // a // comment started on it or runs through it
     bool bJoined;                           // a backslash joined the line to the one before
-    LONG lLine;                             // the current line
-    LONG lOpenScopes;                       // namespace and linkage blocks open
-    LONG lDepth;                            // brace depth inside the current function; 0 outside
+    const char *pResume; // where a scan that stopped early would look for the line's end
+    LONG lLine;          // the current line
+    LONG lOpenScopes;    // namespace and linkage blocks open
+    LONG lDepth;         // brace depth inside the current function; 0 outside
     HeadingKind heading;
     LONG lHeadingLine; // first line of the current heading; -1 before its first code
     // The first heading a directive cut off since the last ';', '{' or '}', for a '{' that
@@ -267,6 +268,7 @@ const char *rawString(const char *p, ModernScan *ps) {
 
 // A literal opened by the quote at p (raw or not); where the scan goes on, or NULL.
 const char *literal(const char *p, bool bRaw, ModernScan *ps) {
+    ps->pResume = p;
     if (bRaw)
         return rawString(p, ps);
     const char *pEnd = quotedEnd(p + 1, *p);
@@ -279,6 +281,7 @@ const char *literal(const char *p, bool bRaw, ModernScan *ps) {
 
 // A comment starting at p ("//" or "/*"): where the scan goes on, or NULL at the line's end.
 const char *comment(const char *p, ModernScan *ps) {
+    ps->pResume = p;
     if (p[1] == '/') {
         ps->bLineComment = true;
         ps->state = LX_LINE_COMMENT;
@@ -394,14 +397,16 @@ const char *readHeading(const char *p, ModernScan *ps) {
     }
 }
 
-// Scans code from p to the line's end (pLine is the line's start).
-void scanCode(const char *pLine, const char *p, ModernScan *ps) {
+// Scans code from p to the line's end (pLine is the line's start); returns the end, or NULL
+// when a comment or literal runs to it.
+const char *scanCode(const char *pLine, const char *p, ModernScan *ps) {
     while (p && *p) {
         if (ps->lDepth > 0 || ps->bDirective)
             p = skimCode(pLine, p, ps);
         else
             p = readHeading(p, ps);
     }
+    return p;
 }
 
 // Goes on with a comment or literal carried over from the line before; returns where code
@@ -447,21 +452,25 @@ inline bool isPiece(WORD wInfo) {
 const WORD MODERN_SETS =
     LI_BLANK | LI_COMMENT | LI_OPEN_COMMENT | LI_OPEN_STRING | LI_LINE_COMMENT | LI_CONT_COMMENT;
 
-// bBackslash: the line ends with a backslash; bNextIsPiece: the next line is a wrapped piece.
-WORD scanLine(const char *szText, WORD wInfo, bool bBackslash, bool bNextIsPiece, ModernScan *ps) {
+// bNextIsPiece: the next line is a wrapped piece of this one's file line.
+WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps) {
     bool bPiece = isPiece(wInfo);
     bool bInheritsComment = bPiece && ps->state == LX_LINE_COMMENT;
     bool bStartsInComment = ps->state == LX_LINE_COMMENT || ps->state == LX_BLOCK_COMMENT;
     ps->bCode = false;
     ps->bLineComment = false;
+    ps->pResume = szText;
     const char *p = carryOver(szText, ps);
     if (p && ps->state == LX_CODE && !ps->bDirective) {
         const char *pFirst = skipWhite(p);
         if (*pFirst == '#' && p == szText)
             ps->bDirective = true;
     }
-    if (p)
-        scanCode(szText, p, ps);
+    const char *pEnd = p ? scanCode(szText, p, ps) : nullptr;
+    // Most lines are scanned to their end; the others are measured from where the scan stopped.
+    if (!pEnd)
+        pEnd = ps->pResume + std::strlen(ps->pResume);
+    bool bBackslash = pEnd > szText && pEnd[-1] == '\\';
 
     // A line that a backslash joins to code (a directive's body, mostly) belongs to that code
     // line, even when it is white or holds only a comment; a comment that starts in it and runs
@@ -517,11 +526,8 @@ void fnClassifyCModern() {
             fnAlert(fnMainWindow(), "Local heap cannot allocate space.");
             return;
         }
-        const char *szText = ppText[i];
-        size_t nLen = std::strlen(szText);
-        bool bBackslash = nLen > 0 && szText[nLen - 1] == '\\';
         bool bNextIsPiece = i + 1 < lCount && isPiece(pInfo[i + 1]);
         scan.lLine = i;
-        pInfo[i] = scanLine(szText, pInfo[i], bBackslash, bNextIsPiece, &scan);
+        pInfo[i] = scanLine(ppText[i], pInfo[i], bNextIsPiece, &scan);
     }
 }
