@@ -16,5 +16,6 @@ void (*g_pfnFunctionsWindowChanged)(int nHow);
 void (*g_pfnRefreshPageMetrics)(HWND hwnd);
 
 void fnDefaultSettings(Settings *pSettings) {
-    *pSettings = Settings{220, 110, 120, 140, 150, 190, 8, 210, 0.80, 0.60, 132, 1, 1, 0, RS_CLASSIC};
+    *pSettings =
+        Settings{220, 110, 120, 140, 150, 190, 8, 210, 0.80, 0.60, 132, 1, 1, 0, RS_CLASSIC};
 }
