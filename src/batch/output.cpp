@@ -126,6 +126,8 @@ class TableOutput : public TreeOutput {
         total("All", totals.all);
         if (totals.lFailures)
             std::fprintf(m_pOut, "%ld failed (see the messages)\n", totals.lFailures);
+        if (g_settings.nRules == RS_MODERN)
+            std::fputs("Counted by the modern rules.\n", m_pOut);
     }
 
   private:
@@ -221,8 +223,10 @@ class JsonOutput : public TreeOutput {
   public:
     JsonOutput(bool bFunctions, FILE *pOut) : m_bFunctions(bFunctions), m_pOut(pOut) {}
     void begin() override {
-        std::fprintf(m_pOut, "{\"schema\":\"%s\",\"version\":%d,\n\"files\":[", s_szSchema,
-                     JSON_SCHEMA_VERSION);
+        // Said only of the modern rules, so that a classic run's output stays as it was.
+        std::fprintf(m_pOut, "{\"schema\":\"%s\",\"version\":%d,%s\n\"files\":[", s_szSchema,
+                     JSON_SCHEMA_VERSION,
+                     g_settings.nRules == RS_MODERN ? "\"rules\":\"modern\"," : "");
     }
     void file(const FileResult &r) override {
         json j = json::object();

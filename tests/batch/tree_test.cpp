@@ -402,6 +402,33 @@ TEST_F(TreeTest, GraFilesAreAppliedWhereTheyExist) {
         << table.szOut;
 }
 
+TEST(RulesTree, EveryFileCountsByTheRulesChosenAndTheOutputSaysSo) {
+    TempDir dir;
+    // Modern: 1 comment line in each file, and one unit in lower.f; classic: none of either.
+    dir.write("src/quote.c", "char q = '\"';\n// remark\n");
+    dir.write("src/lower.f", "c     remark\n      END\n");
+    std::string szTree = "'" + dir.file("src") + "'";
+    for (const char *szRules : {"classic", "modern"}) {
+        bool bModern = std::string(szRules) == "modern";
+        RunResult r = runCli(dir, std::string("report --json --functions --jobs 2 --rules ") +
+                                      szRules + " " + szTree);
+        ASSERT_EQ(r.nStatus, 0) << r.szErr;
+        json report = json::parse(r.szOut);
+        EXPECT_EQ(report.contains("rules"), bModern) << szRules;
+        if (bModern) {
+            EXPECT_EQ(report.at("rules"), "modern");
+        }
+        for (const json &file : report.at("files")) {
+            EXPECT_EQ(file.at("normal").at("comment"), bModern ? 1 : 0) << file.at("path");
+            RunResult one = runCli(dir, std::string("report --rules ") + szRules + " '" +
+                                            std::string(file.at("path")) + "'");
+            EXPECT_EQ(jsonCounts(file), reportCounts(one.szOut)) << file.at("path");
+        }
+        RunResult table = runCli(dir, std::string("report --rules ") + szRules + " " + szTree);
+        EXPECT_EQ(table.szOut.find("Counted by the modern rules.\n") != std::string::npos, bModern);
+    }
+}
+
 TEST_F(TreeTest, OneFileAloneIsStillTheFifteenLines) {
     RunResult r = run("report '" + m_szTree + "/main.c'");
     EXPECT_EQ(r.nStatus, 0);
