@@ -211,14 +211,28 @@ TEST_F(StoreTest, IntegersAndMarginsAreWrittenInTheirForms) {
     EXPECT_DOUBLE_EQ(g_settings.dMarginLR, 1.13);
 }
 
+// Puts the numeric locale back however the test ends.
+struct NumericLocaleGuard {
+    std::string szSaved;
+    NumericLocaleGuard() {
+        const char *szOld = std::setlocale(LC_NUMERIC, nullptr);
+        szSaved = szOld ? szOld : "C";
+    }
+    ~NumericLocaleGuard() { std::setlocale(LC_NUMERIC, szSaved.c_str()); }
+};
+
 TEST_F(StoreTest, MarginsUseAPointInEveryLocale) {
-    const char *szOld = std::setlocale(LC_NUMERIC, nullptr);
-    std::string szSaved = szOld ? szOld : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    EXPECT_TRUE(Settings_StoreMargins(0.75, 1.5));
-    Settings_LoadOptions();
-    std::setlocale(LC_NUMERIC, szSaved.c_str());
+    {
+        NumericLocaleGuard guard;
+        // scripts/setup.sh generates de_DE.UTF-8: without a comma locale this test would prove
+        // nothing, so its absence is a failure, not a skip.
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") &&
+            !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+            FAIL() << "no locale with a decimal comma (de_DE.UTF-8): run scripts/setup.sh";
+        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+        EXPECT_TRUE(Settings_StoreMargins(0.75, 1.5));
+        Settings_LoadOptions();
+    }
     EXPECT_EQ(get(), "[Margins]\nmargintb=0.75\nmarginlr=1.50\n");
     EXPECT_DOUBLE_EQ(g_settings.dMarginTB, 0.75);
     EXPECT_DOUBLE_EQ(g_settings.dMarginLR, 1.5);
