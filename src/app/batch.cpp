@@ -1,5 +1,6 @@
 #include "app/batch.h"
 
+#include "app/infoopts.h"
 #include "batch/count.h"
 #include "batch/options.h"
 #include "batch/tree.h"
@@ -58,9 +59,11 @@ static const char s_szUsage[] =
     "  --to OUT.pdf             the PDF file to write\n"
     "  --masked                 Print Masked File: masked lines blacked out\n"
     "  --pages FIRST-LAST       the Print dialog's page range (default: all pages)\n"
-    "  --version 1|2            GDI version of the shading (default: the settings')\n"
+    "  --shading 1|2            GDI version of the shading (default: the settings')\n"
     "  --paper letter|a4        the printer's paper (default: letter)\n"
-    "  --dpi N                  the printer's resolution, 72-1200 (default: 300)\n";
+    "  --dpi N                  the printer's resolution, 72-1200 (default: 300)\n"
+    "  --help                   show this text and exit\n"
+    "  --version                show the version and exit\n";
 
 struct MaskRange {
     LONG lFirst; // 1-based, as typed
@@ -129,15 +132,21 @@ static bool isTreeRun(const BatchRequest &req) {
     return stat(req.tree.paths[0].c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+static bool isShadingValue(const char *sz) {
+    return std::strcmp(sz, "1") == 0 || std::strcmp(sz, "2") == 0;
+}
+
 // Returns EXIT_DONE when the arguments make a request.
 static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; i++) {
         std::string szArg = argv[i];
         bool bHasValue = i + 1 < argc;
-        if (szArg == "--help" || szArg == "-h") {
-            std::fputs(s_szUsage, stdout);
-            std::exit(EXIT_DONE);
+        if (szArg == "--version" && bHasValue && argv[i + 1][0] != '-') {
+            // The shading's option was once spelt --version; that name now answers the version.
+            return usage("--version no longer takes a value: the shading is --shading 1|2");
+        } else if (fnAnswerInfoOption(szArg.c_str(), "tallyquill-cli", s_szUsage)) {
+            std::exit(fnInfoStatus());
         } else if (szArg == "--style") {
             if (!bHasValue || !(pReq->nStyle = fnStyleFromName(argv[++i])))
                 return usage("--style takes c, fortran or none");
@@ -174,10 +183,10 @@ static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
             if (!bHasValue || !parseRange(argv[++i], &pReq->pages) || pReq->pages.lLast > 65534)
                 return usage("--pages takes FIRST-LAST, 1-based, FIRST <= LAST <= 65534");
             pReq->bPageRange = true;
-        } else if (szArg == "--version") {
+        } else if (szArg == "--shading") {
             std::string szValue = bHasValue ? argv[++i] : "";
-            if (szValue != "1" && szValue != "2")
-                return usage("--version takes 1 or 2");
+            if (!isShadingValue(szValue.c_str()))
+                return usage("--shading takes 1 or 2");
             pReq->nGdiVersion = szValue == "1" ? GDI_VERSION1 : GDI_VERSION2;
         } else if (szArg == "--paper") {
             std::string szValue = bHasValue ? argv[++i] : "";

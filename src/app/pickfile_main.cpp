@@ -1,6 +1,7 @@
 // pickfile: the file-selection companion. It shows the file dialog and answers in the
 // "FileName32" section of TLYQUILL.INI: the chosen file's path and title, and "status" last,
 // since the waiting program takes any status other than 0 as the whole answer.
+#include "app/infoopts.h"
 #include "platform/win.h"
 #include "res/filefilter.h"
 #include "settings/store.h"
@@ -9,11 +10,25 @@
 #define PICK_STATUS_CHOSEN "1"
 #define PICK_STATUS_CANCEL "2"
 
+static const char s_szUsage[] =
+    "usage: pickfile\n"
+    "The file-selection companion of tallyquill, which starts it for Read File: shows the file\n"
+    "dialog and answers in the [FileName32] section of TLYQUILL.INI in the Tallyquill home.\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n";
+
 static bool writeAnswer(const char *szKey, const char *szValue) {
     return WritePrivateProfileString(INI_SEC_FILENAME32, szKey, szValue, INI_FILE) != FALSE;
 }
 
-int main() {
+int main(int argc, char **argv) {
+    if (argc > 1) {
+        if (fnAnswerInfoOption(argv[1], "pickfile", s_szUsage))
+            return fnInfoStatus();
+        std::fprintf(stderr, "pickfile: takes no arguments, only --help or --version\n");
+        std::fputs(s_szUsage, stderr);
+        return 2;
+    }
     static char szFile[260];
     static char szTitle[512];
     OPENFILENAME ofn{};

@@ -8,6 +8,8 @@
 #include "settings/store.h"
 #include "shell/state.h"
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -106,6 +108,25 @@ int fnPickFile(HWND hwnd, char *szFilePath, char *szFileName, char *szFileTitle)
     GetPrivateProfileString(INI_SEC_FILENAME32, INI_KEY_TITLENAME, "", szFileTitle, FILE_TITLE_SIZE,
                             INI_FILE);
     std::strcpy(szFileName, fnBareName(szFilePath));
+    enterDirectory(szFilePath);
+    return 1;
+}
+
+int fnTakeGivenFile(HWND hwnd, const char *szGiven, char *szFilePath, char *szFileName,
+                    char *szFileTitle) {
+    std::string szPath = szGiven;
+    if (szPath.empty() || szPath[0] != '/') {
+        char szCwd[PATH_MAX];
+        if (getcwd(szCwd, sizeof szCwd))
+            szPath = std::string(szCwd) + (szPath.empty() ? "" : "/") + szPath;
+    }
+    if (szPath.size() >= FILE_PATH_SIZE) {
+        fnAlert(hwnd, "Not reading file: its path is too long", szGiven);
+        return 0;
+    }
+    std::strcpy(szFilePath, szPath.c_str());
+    std::strcpy(szFileName, fnBareName(szFilePath));
+    std::snprintf(szFileTitle, FILE_TITLE_SIZE, "%s", szFileName);
     enterDirectory(szFilePath);
     return 1;
 }

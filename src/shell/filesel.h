@@ -21,6 +21,12 @@
 // start without answering, or no timer was available; the buffers are then unchanged.
 int fnPickFile(HWND hwnd, char *szFilePath, char *szFileName, char *szFileTitle);
 
+// What the companion delivers, for a file the user named otherwise (on the command line): the
+// full path, the bare name and the title (the bare name), and the file's directory made current.
+// 0, with a message, when the full path does not fit its buffer; the buffers are then unchanged.
+int fnTakeGivenFile(HWND hwnd, const char *szGiven, char *szFilePath, char *szFileName,
+                    char *szFileTitle);
+
 // The bare name: what follows the last "/" or "\"; the whole text when it has neither.
 const char *fnBareName(const char *szPath);
 

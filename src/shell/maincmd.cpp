@@ -129,11 +129,9 @@ static void readFileLoaded(HWND hwnd, HCURSOR hPrevious) {
     st.bReRead = 0;
 }
 
-static void cmdReadFile(HWND hwnd) {
+// The load of the chosen file, whoever chose it: the companion or the command line.
+static void readChosenFile(HWND hwnd) {
     MainWindowState &st = g_mainState;
-    fnLogMemory();
-    if (!st.bReRead && !fnPickFile(hwnd, st.szFilePath, st.szFileName, st.szFileTitle))
-        return;
     HCURSOR hPrevious = beginWait();
     if (!fnReadFileModel(hwnd, st.szFilePath, st.szFileName, st.bReRead != 0)) {
         st.bReRead = 0;
@@ -143,6 +141,23 @@ static void cmdReadFile(HWND hwnd) {
         return;
     }
     readFileLoaded(hwnd, hPrevious);
+}
+
+static void cmdReadFile(HWND hwnd) {
+    MainWindowState &st = g_mainState;
+    fnLogMemory();
+    if (!st.bReRead && !fnPickFile(hwnd, st.szFilePath, st.szFileName, st.szFileTitle))
+        return;
+    readChosenFile(hwnd);
+}
+
+void fnReadGivenFile(HWND hwnd, const char *szGiven) {
+    MainWindowState &st = g_mainState;
+    fnLogMemory();
+    st.bReRead = 0;
+    if (!fnTakeGivenFile(hwnd, szGiven, st.szFilePath, st.szFileName, st.szFileTitle))
+        return;
+    readChosenFile(hwnd);
 }
 
 // ---- Close File, Show Report, Show Functions, Clear ------------------------------------------

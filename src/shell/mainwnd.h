@@ -12,3 +12,6 @@ void fnMainDestroy(HWND hwnd, int nExitCode);
 
 // One command of the menu, of the toolbar or sent by the program to itself.
 void fnMainCommand(HWND hwnd, WORD nCommand);
+
+// Read File with szGiven in place of the companion's choice: the file named on the command line.
+void fnReadGivenFile(HWND hwnd, const char *szGiven);

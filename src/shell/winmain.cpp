@@ -7,6 +7,7 @@
 #include "shell/textwnd.h"
 
 #include <algorithm>
+#include <string>
 
 WORD g_bMinimized;
 
@@ -196,8 +197,21 @@ void fnStartUp(HINSTANCE hInstance, HINSTANCE hPrevInstance, int nCmdShow) {
     grayTextWindowClose();
 }
 
+// The file named on the command line; the program's own command line is not read.
+static std::string s_szStartUpFile;
+
+void fnSetStartUpFile(const char *szFile) {
+    s_szStartUpFile = szFile ? szFile : "";
+}
+
+void fnReadStartUpFile() {
+    if (!s_szStartUpFile.empty())
+        fnReadGivenFile(g_windowTable[WINDOW_MAIN].hwnd, s_szStartUpFile.c_str());
+}
+
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char *, int nCmdShow) {
     fnStartUp(hInstance, hPrevInstance, nCmdShow);
+    fnReadStartUpFile();
     return fnMessageLoop();
 }
 

@@ -12,6 +12,12 @@
 // message loop. Returns the wParam of the final quit message.
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char *szCmdLine, int nCmdShow);
 
+// A file for start-up to read once the window set is up, as Read File reads the companion's
+// choice (the desktop opens a file with a program by naming it on the command line); NULL or
+// "" for none. fnReadStartUpFile reads it, after fnStartUp.
+void fnSetStartUpFile(const char *szFile);
+void fnReadStartUpFile();
+
 // The two halves of WinMain: start-up up to the message loop, and the loop, which returns the
 // wParam of the quit message.
 void fnStartUp(HINSTANCE hInstance, HINSTANCE hPrevInstance, int nCmdShow);

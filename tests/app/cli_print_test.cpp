@@ -81,7 +81,7 @@ TEST_F(CliPrintTest, PagesAreThoseOfTheWholeJob) {
 TEST_F(CliPrintTest, MaskedPrintLeavesNothingOfTheMaskedLinesToRead) {
     for (const char *szVersion : {"1", "2"}) {
         SCOPED_TRACE(szVersion);
-        ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --masked --mask 2-3 --version " +
+        ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --masked --mask 2-3 --shading " +
                       szVersion + " --to " + pdf::shellQuoted(out())),
                   0);
         std::string szPage = pdf::pageTexts(out())[0];
@@ -114,7 +114,7 @@ TEST_F(CliPrintTest, UsageErrors) {
     std::string szQuoted = pdf::shellQuoted(szFile);
     for (const std::string &szArgs :
          {"print " + szQuoted, "print-report " + szQuoted, "print " + szQuoted + " --to",
-          "print " + szQuoted + " --to x.pdf --version 3",
+          "print " + szQuoted + " --to x.pdf --shading 3",
           "print " + szQuoted + " --to x.pdf --pages 3-2",
           "print " + szQuoted + " --to x.pdf --paper legal",
           "print " + szQuoted + " --to x.pdf --dpi 20", "print " + szQuoted + " --to 'a,b.pdf'"}) {

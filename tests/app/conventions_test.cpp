@@ -1,0 +1,162 @@
+// What a Linux user expects of the three programs before any window opens: --help and
+// --version without a display, clear usage errors, manual pages that render cleanly and name
+// every option, and a desktop entry that file managers accept.
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+    int nStatus;
+    std::string szOut;
+    std::string szErr;
+};
+
+// Runs a shell command line with standard error kept apart; the caller quotes.
+RunResult runShell(const TempDir &dir, const std::string &szCommand) {
+    std::string szErrFile = dir.file("stderr.txt");
+    RunResult result{-1, "", ""};
+    FILE *pPipe = popen((szCommand + " 2>'" + szErrFile + "'").c_str(), "r");
+    if (!pPipe)
+        return result;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pPipe)) > 0)
+        result.szOut.append(buf.data(), n);
+    int nWait = pclose(pPipe);
+    result.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
+    result.szErr = dir.read("stderr.txt");
+    return result;
+}
+
+// A program started as from a terminal without any display, its home in dir.
+RunResult runWithoutDisplay(const TempDir &dir, const std::string &szProgram,
+                            const std::string &szArgs) {
+    return runShell(dir, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TALLYQUILL_HOME='" +
+                             dir.path() + "' '" + szProgram + "' " + szArgs);
+}
+
+struct Program {
+    const char *szName;
+    const char *szPath;
+};
+
+const Program s_programs[] = {
+    {"tallyquill", TQ_TALLYQUILL},
+    {"tallyquill-cli", TQ_CLI},
+    {"pickfile", TQ_PICKFILE},
+};
+
+TEST(ConventionsTest, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
+    TempDir dir;
+    for (const Program &program : s_programs) {
+        SCOPED_TRACE(program.szName);
+        RunResult r = runWithoutDisplay(dir, program.szPath, "--version");
+        EXPECT_EQ(r.nStatus, 0);
+        EXPECT_EQ(r.szOut, std::string(program.szName) + " " TQ_VERSION_TEXT "\n");
+        EXPECT_EQ(r.szErr, "");
+        for (const char *szHelp : {"--help", "-h"}) {
+            r = runWithoutDisplay(dir, program.szPath, szHelp);
+            EXPECT_EQ(r.nStatus, 0) << szHelp;
+            EXPECT_EQ(r.szOut.rfind(std::string("usage: ") + program.szName, 0), 0u) << r.szOut;
+            EXPECT_NE(r.szOut.find("--version"), std::string::npos) << szHelp;
+            EXPECT_EQ(r.szErr, "") << szHelp;
+        }
+    }
+}
+
+TEST(ConventionsTest, UsageErrorsSayWhatIsWrong) {
+    TempDir dir;
+    std::string szFile = dir.write("a.c", "int a;\n");
+    struct UsageCase {
+        const char *szName;
+        const char *szProgram;
+        std::string szArgs;
+        int nStatus;
+        std::string szErrStart;
+    };
+    const std::vector<UsageCase> cases = {
+        {"desktop: unknown option", TQ_TALLYQUILL, "--colour", 2,
+         "tallyquill: unknown option --colour\nusage: tallyquill"},
+        {"desktop: two files", TQ_TALLYQUILL, "'" + szFile + "' b.c", 2,
+         "tallyquill: one file at a time; also given: b.c\n"},
+        {"desktop: no display", TQ_TALLYQUILL, "'" + szFile + "'", 1,
+         "tallyquill: no display to show the windows on"},
+        {"companion: an argument", TQ_PICKFILE, "a.c", 2, "pickfile: takes no arguments"},
+        {"batch: the shading's old spelling", TQ_CLI,
+         "print '" + szFile + "' --to x.pdf --version 2", 2,
+         "tallyquill-cli: --version no longer takes a value: the shading is --shading 1|2\n"},
+        {"batch: a bad shading", TQ_CLI, "print '" + szFile + "' --to x.pdf --shading 3", 2,
+         "tallyquill-cli: --shading takes 1 or 2\n"},
+    };
+    for (const UsageCase &c : cases) {
+        SCOPED_TRACE(c.szName);
+        RunResult r = runWithoutDisplay(dir, c.szProgram, c.szArgs);
+        EXPECT_EQ(r.nStatus, c.nStatus);
+        EXPECT_EQ(r.szOut, "");
+        EXPECT_EQ(r.szErr.substr(0, c.szErrStart.size()), c.szErrStart) << r.szErr;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
+}
+
+// The page as man shows it, on lines long enough that no word is broken.
+RunResult renderManualPage(const TempDir &dir, const std::string &szPage) {
+    return runShell(
+        dir, "MANWIDTH=2000 MAN_KEEP_FORMATTING= man --warnings -E UTF-8 -l '" TQ_MAN_DIR "/" +
+                 szPage + ".1' | col -b");
+}
+
+TEST(ConventionsTest, ManualPagesRenderWithoutWarnings) {
+    TempDir dir;
+    for (const Program &program : s_programs) {
+        SCOPED_TRACE(program.szName);
+        RunResult r = renderManualPage(dir, program.szName);
+        EXPECT_EQ(r.nStatus, 0);
+        EXPECT_EQ(r.szErr, "");
+        for (const char *szSection :
+             {"NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "FILES", "ENVIRONMENT"})
+            EXPECT_NE(r.szOut.find(std::string("\n") + szSection + "\n"), std::string::npos)
+                << szSection;
+        EXPECT_NE(r.szOut.find("TALLYQUILL_HOME"), std::string::npos);
+    }
+}
+
+// Every option the program's --help lists is in its manual page, so neither falls behind.
+TEST(ConventionsTest, ManualPagesNameEveryOptionOfTheHelp) {
+    TempDir dir;
+    const std::regex option("(^|[^a-z-])(--?[a-z][a-z0-9-]*)");
+    for (const Program &program : s_programs) {
+        SCOPED_TRACE(program.szName);
+        std::string szHelp = runWithoutDisplay(dir, program.szPath, "--help").szOut;
+        std::set<std::string> options;
+        for (std::sregex_iterator it(szHelp.begin(), szHelp.end(), option), end; it != end; ++it)
+            options.insert((*it)[2]);
+        EXPECT_GE(options.size(), 2u) << szHelp;
+        std::string szPage = renderManualPage(dir, program.szName).szOut;
+        for (const std::string &szOption : options)
+            EXPECT_NE(szPage.find(szOption), std::string::npos) << szOption;
+    }
+}
+
+TEST(ConventionsTest, TheDesktopEntryOpensSourceFiles) {
+    TempDir dir;
+    RunResult r = runShell(dir, "desktop-file-validate '" TQ_DESKTOP_ENTRY "'");
+    EXPECT_EQ(r.nStatus, 0);
+    EXPECT_EQ(r.szOut + r.szErr, "");
+    std::string szEntry = runShell(dir, "cat '" TQ_DESKTOP_ENTRY "'").szOut;
+    EXPECT_NE(szEntry.find("\nExec=tallyquill %f\n"), std::string::npos) << szEntry;
+    for (const char *szType :
+         {"text/x-csrc;", "text/x-chdr;", "text/x-c++src;", "text/x-c++hdr;", "text/x-fortran;"})
+        EXPECT_NE(szEntry.find(szType), std::string::npos) << szType;
+}
+
+} // namespace
