@@ -403,6 +403,12 @@ void frameChangedBySystem(HWND hwnd) {
     }
     if (bQtMinimized)
         return;
+    // Window managers put a maximize button on frames whose window has no maximize box; such a
+    // maximize is taken back at once, before its frame and size are taken for the window's own.
+    if (pFrame->isMaximized() && !(hwnd->dwStyle & WS_MAXIMIZEBOX)) {
+        pFrame->showNormal();
+        return;
+    }
     // The desktop's frame is known only once a window is shown: the outer rectangle stays as
     // the program set it, and the client area is what the frame leaves.
     QMargins m = frameMargins(hwnd);
@@ -700,6 +706,13 @@ void TestDesktopMinimize(HWND hwnd, bool bMinimized) {
         hwnd->pFrame->showMinimized();
     else
         hwnd->pFrame->showNormal();
+    deferSystem([hwnd] { frameChangedBySystem(hwnd); });
+}
+
+void TestDesktopMaximize(HWND hwnd) {
+    if (!isLive(hwnd) || !hwnd->pFrame)
+        return;
+    hwnd->pFrame->showMaximized();
     deferSystem([hwnd] { frameChangedBySystem(hwnd); });
 }
 

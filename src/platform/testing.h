@@ -193,6 +193,8 @@ void TestScriptFileDialog(const std::string &szPath);
 // window hears of it as from the desktop, at the next wait for a message.
 void TestDesktopMoveWindow(HWND hwnd, int x, int y, int cx, int cy);
 void TestDesktopMinimize(HWND hwnd, bool bMinimized);
+// The window manager maximizes a top-level window from the button it puts on every frame.
+void TestDesktopMaximize(HWND hwnd);
 // Whether an owned popup lies inside its owner's Qt window (as the frame controls do) rather
 // than being a desktop window of its own.
 bool TestEmbedded(HWND hwnd);

@@ -96,6 +96,15 @@ static LRESULT MsgSize(HWND hwnd, int n, LPARAM lParam) {
     return 0;
 }
 
+// The text windows have no minimize box, yet window managers that give every resizable window
+// one let the user minimize a text window on its own; with no entry in the taskbar of its own it
+// would be lost until the window set is minimized and restored. The minimize is undone once the
+// desktop's news has been taken.
+static LRESULT MsgMinimized(HWND hwnd) {
+    PostMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    return 0;
+}
+
 static void rowColours(HDC hdc, WORD nClick) {
     SetBkColor(hdc, nClick ? RGB(192, 192, 192) : RGB(255, 255, 255));
     SetTextColor(hdc, nClick == 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
@@ -263,6 +272,8 @@ LRESULT fnTextWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam, int
     takeMetrics();
     switch (uMsg) {
     case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED)
+            return MsgMinimized(hwnd);
         return MsgSize(hwnd, n, lParam);
     case WM_PAINT:
         return MsgPaint(hwnd, n);

@@ -189,6 +189,51 @@ TEST_F(WindowSetTest, MinimizeHidesTextWindowsAndRestoreShowsTwo) {
     EXPECT_FALSE(IsWindowVisible(window(WINDOW_DEBUG)));
 }
 
+// Window managers that put a minimize button on every frame: a text window minimized on its
+// own comes straight back where it was, and the window set still minimizes as one.
+TEST_F(WindowSetTest, ATextWindowMinimizedByTheDesktopComesBack) {
+    for (int n : {WINDOW_REPORT, WINDOW_FUNCTIONS}) {
+        SCOPED_TRACE(n);
+        HWND hwnd = window(n);
+        RECT rcBefore = windowRect(hwnd);
+        RECT rcClientBefore;
+        GetClientRect(hwnd, &rcClientBefore);
+        TestDesktopMinimize(hwnd, true);
+        TestDispatchPending();
+        EXPECT_FALSE(IsIconic(hwnd));
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        RECT rcAfter = windowRect(hwnd);
+        EXPECT_TRUE(EqualRect(&rcBefore, &rcAfter));
+        RECT rcClient;
+        GetClientRect(hwnd, &rcClient);
+        EXPECT_TRUE(EqualRect(&rcClient, &rcClientBefore));
+        EXPECT_EQ(g_bMinimized, 0);
+    }
+    ShowWindow(mainWindow(), SW_MINIMIZE);
+    TestDispatchPending();
+    EXPECT_FALSE(IsWindowVisible(window(WINDOW_FUNCTIONS)));
+    ShowWindow(mainWindow(), SW_RESTORE);
+    TestDispatchPending();
+    EXPECT_TRUE(IsWindowVisible(window(WINDOW_FUNCTIONS)));
+    EXPECT_FALSE(IsIconic(window(WINDOW_FUNCTIONS)));
+}
+
+// None of the four windows has a maximize box: the desktop's maximize is taken back, and the
+// window keeps its place and size.
+TEST_F(WindowSetTest, AMaximizeByTheDesktopIsTakenBack) {
+    for (int n : {WINDOW_MAIN, WINDOW_REPORT, WINDOW_FUNCTIONS}) {
+        SCOPED_TRACE(n);
+        HWND hwnd = window(n);
+        RECT rcBefore = windowRect(hwnd);
+        TestDesktopMaximize(hwnd);
+        TestDispatchPending();
+        RECT rcAfter = windowRect(hwnd);
+        EXPECT_TRUE(EqualRect(&rcBefore, &rcAfter))
+            << rcAfter.left << "," << rcAfter.top << " " << rcAfter.right << "," << rcAfter.bottom;
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+    }
+}
+
 TEST_F(WindowSetTest, ResizingTheMainWindowMovesTheTextWindows) {
     RECT rcMain = windowRect(mainWindow());
     MoveWindow(mainWindow(), rcMain.left, rcMain.top, 500, 300, TRUE);
