@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QWindow>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -51,6 +54,25 @@ BOOL answer(OPENFILENAME *pOfn, const QString &szPath) {
     return TRUE;
 }
 
+// The window of another program that an ownerless dialog stays in front of: the one that
+// started this program, when it said so. Taken once, so that no program this one starts
+// inherits it.
+QWindow *startingWindow() {
+    static QWindow *s_pWindow = nullptr;
+    static bool s_bTaken = false;
+    if (s_bTaken)
+        return s_pWindow;
+    s_bTaken = true;
+    const char *szId = std::getenv(PARENT_WINDOW_VARIABLE);
+    char *pEnd = nullptr;
+    unsigned long long nId = szId ? std::strtoull(szId, &pEnd, 10) : 0;
+    bool bValid = szId && *szId && pEnd && *pEnd == '\0' && nId != 0;
+    unsetenv(PARENT_WINDOW_VARIABLE);
+    if (bValid && QGuiApplication::platformName() == QLatin1String("xcb"))
+        s_pWindow = QWindow::fromWinId((WId)nId);
+    return s_pWindow;
+}
+
 BOOL runDialog(OPENFILENAME *pOfn, bool bSave) {
     if (!pOfn)
         return FALSE;
@@ -83,6 +105,11 @@ BOOL runDialog(OPENFILENAME *pOfn, bool bSave) {
         dialog.selectFile(QString::fromLocal8Bit(pOfn->lpstrFile));
     if (pOfn->lpstrDefExt)
         dialog.setDefaultSuffix(QString::fromLatin1(pOfn->lpstrDefExt));
+    if (!hwndTop && startingWindow()) {
+        dialog.winId();
+        if (dialog.windowHandle())
+            dialog.windowHandle()->setTransientParent(startingWindow());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return FALSE;
     pOfn->nFilterIndex = (DWORD)filters.indexOf(dialog.selectedNameFilter()) + 1;

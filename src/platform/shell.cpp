@@ -1,13 +1,16 @@
 // The task's entry, starting other programs, the help window, and the 3-D library's calls.
+#include "platform/widgets.h"
 #include "platform/wnd.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTextBrowser>
 
 #include <cerrno>
+#include <cstring>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -134,6 +137,20 @@ int PlatformRunWinMain(int argc, char **argv, WINMAINPROC pfnWinMain) {
     return pfnWinMain(PlatformInstance(), nullptr, szCmdLine.data(), SW_SHOWNORMAL);
 }
 
+// The started program learns which of our windows it works for, as the X window id in
+// TALLYQUILL_PARENT_WINDOW, so that its own dialog can stay in front of that window while the
+// window waits for it. Only X window ids mean anything to another program.
+static std::vector<std::string> childEnvironment() {
+    std::vector<std::string> env;
+    for (char **p = environ; p && *p; p++)
+        if (std::strncmp(*p, PARENT_WINDOW_VARIABLE "=", sizeof PARENT_WINDOW_VARIABLE) != 0)
+            env.push_back(*p);
+    HWND hwndTop = platform::topLevelOf(GetActiveWindow());
+    if (hwndTop && hwndTop->pFrame && QGuiApplication::platformName() == QLatin1String("xcb"))
+        env.push_back(PARENT_WINDOW_VARIABLE "=" + std::to_string(hwndTop->pFrame->winId()));
+    return env;
+}
+
 UINT WinExec(const char *szCmdLine, UINT) {
     if (!szCmdLine)
         return 2;
@@ -149,8 +166,13 @@ UINT WinExec(const char *szCmdLine, UINT) {
     for (QByteArray &b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env = childEnvironment();
+    std::vector<char *> envp;
+    for (std::string &sz : env)
+        envp.push_back(sz.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
         return 2;
     sh().running.insert(pid);
     return (UINT)pid;

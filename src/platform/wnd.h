@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// A program WinExec starts finds the X window id of the window it works for here; the file
+// dialog of such a program stays in front of that window.
+#define PARENT_WINDOW_VARIABLE "TALLYQUILL_PARENT_WINDOW"
+
 namespace platform {
 
 class FrameWidget;

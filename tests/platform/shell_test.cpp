@@ -61,6 +61,22 @@ TEST_F(ShellCallTest, TheCompanionCanBeReplaced) {
     EXPECT_EQ(WinExec("no-such-companion.exe", SW_HIDE), 2u);
 }
 
+// The window id a program is given is that of the window starting it, never one this
+// program was itself given; off the X desktop there is none to give.
+TEST_F(ShellCallTest, AStartedProgramIsNotHandedAStaleParentWindow) {
+    TempDir dir;
+    std::string szProgram = script(
+        dir, "prog", "echo \"[${TALLYQUILL_PARENT_WINDOW-unset}]\" > '" + dir.file("env") + "'");
+    setenv("TALLYQUILL_PARENT_WINDOW", "12345", 1);
+    HWND hwnd = make();
+    SetActiveWindow(hwnd);
+    UINT uProgram = WinExec(szProgram.c_str(), SW_HIDE);
+    unsetenv("TALLYQUILL_PARENT_WINDOW");
+    ASSERT_GT(uProgram, 31u);
+    EXPECT_TRUE(ended(uProgram));
+    EXPECT_EQ(dir.read("env"), "[unset]\n");
+}
+
 TEST_F(ShellCallTest, HelpShowsItsPagesAndClosesForTheWindow) {
     TempDir dir;
     dir.write("contents.html", "<html><head><title>Contents</title></head><body>c</body></html>");
