@@ -159,4 +159,25 @@ TEST(ConventionsTest, TheDesktopEntryOpensSourceFiles) {
         EXPECT_NE(szEntry.find(szType), std::string::npos) << szType;
 }
 
+// The README shows a report as the batch command prints it; the example stays true.
+TEST(ConventionsTest, TheReadmesReportExampleIsWhatTheCommandPrints) {
+    TempDir dir;
+    std::string szReadme = runShell(dir, "cat '" TQ_README "'").szOut;
+    const std::string szPrompt = "    $ tallyquill-cli report samples/wordfreq.c --mask 21-36\n";
+    size_t n = szReadme.find(szPrompt);
+    ASSERT_NE(n, std::string::npos) << "no report example in the README";
+    std::string szShown;
+    for (n += szPrompt.size(); n < szReadme.size();) {
+        size_t nEnd = szReadme.find('\n', n);
+        std::string szLine = szReadme.substr(n, nEnd - n);
+        if (szLine.rfind("    ", 0) != 0)
+            break;
+        szShown += szLine.substr(4) + "\n";
+        n = nEnd + 1;
+    }
+    RunResult r = runWithoutDisplay(dir, TQ_CLI, "report '" TQ_SAMPLES "/wordfreq.c' --mask 21-36");
+    ASSERT_EQ(r.nStatus, 0) << r.szErr;
+    EXPECT_EQ(szShown, r.szOut);
+}
+
 } // namespace
