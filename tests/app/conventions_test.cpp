@@ -1,42 +1,17 @@
 // What a Linux user expects of the three programs before any window opens: --help and
 // --version without a display, clear usage errors, manual pages that render cleanly and name
 // every option, and a desktop entry that file managers accept.
-#include "support/temp_dir.h"
+#include "support/run_command.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
-
-struct RunResult {
-    int nStatus;
-    std::string szOut;
-    std::string szErr;
-};
-
-// Runs a shell command line with standard error kept apart; the caller quotes.
-RunResult runShell(const TempDir &dir, const std::string &szCommand) {
-    std::string szErrFile = dir.file("stderr.txt");
-    RunResult result{-1, "", ""};
-    FILE *pPipe = popen((szCommand + " 2>'" + szErrFile + "'").c_str(), "r");
-    if (!pPipe)
-        return result;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pPipe)) > 0)
-        result.szOut.append(buf.data(), n);
-    int nWait = pclose(pPipe);
-    result.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
-    result.szErr = dir.read("stderr.txt");
-    return result;
-}
 
 // A program started as from a terminal without any display, its home in dir.
 RunResult runWithoutDisplay(const TempDir &dir, const std::string &szProgram,
