@@ -45,6 +45,10 @@ const char s_szScriptHead[] = "#!/bin/bash\n"
                               "await() { for i in $(seq 1 200); do eval \"$1\" && return 0; "
                               "sleep 0.05; done; return 1; }\n";
 
+// Succeeds while any window of the set is on the screen.
+const char s_szAnyOfOurWindows[] =
+    "xdotool search --onlyvisible --name '^(Tallyquill|Report|Functions)$' >/dev/null";
+
 class DesktopScreenTest : public ::testing::Test {
   protected:
     TempDir dir;
@@ -59,6 +63,7 @@ class DesktopScreenTest : public ::testing::Test {
         // Until the window manager has framed and shown the three windows.
         ASSERT_TRUE(pumpUntil([] {
             return std::system("xdotool search --onlyvisible --name '^Functions$' >/dev/null && "
+                               "xdotool search --onlyvisible --name '^Report$' >/dev/null && "
                                "xdotool search --onlyvisible --name '^Tallyquill$' >/dev/null") ==
                    0;
         }));
@@ -67,7 +72,8 @@ class DesktopScreenTest : public ::testing::Test {
     void TearDown() override {
         if (IsWindow(fnMainWindow()))
             SendMessage(fnMainWindow(), WM_COMMAND, IDM_EXIT, 0);
-        fnTestPumpFor(100);
+        // Until the desktop has taken the windows away, so that a later test meets none.
+        EXPECT_TRUE(pumpUntil([] { return std::system(s_szAnyOfOurWindows) != 0; }));
         unsetenv("TALLYQUILL_PICKFILE");
     }
 
