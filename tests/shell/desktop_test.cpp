@@ -43,7 +43,8 @@ const char s_szScriptHead[] = "#!/bin/bash\n"
                               "below() { local s=\" $(stacking)\"; s=${s%% $2 *}; "
                               "[[ \"$s\" == *\" $1\"* ]]; }\n"
                               "await() { for i in $(seq 1 200); do eval \"$1\" && return 0; "
-                              "sleep 0.05; done; return 1; }\n";
+                              "sleep 0.05; done; return 1; }\n"
+                              "find() { xdotool search --onlyvisible --name \"$1\" | head -1; }\n";
 
 // Succeeds while any window of the set is on the screen.
 const char s_szAnyOfOurWindows[] =
@@ -108,8 +109,8 @@ TEST_F(DesktopScreenTest, TheFileDialogStaysInFrontOfTheMainWindow) {
     // The real companion, started through a wrapper that also drives the desktop around it.
     std::string szDriver = script(
         "driver.sh",
-        "main=$(xdotool search --onlyvisible --name '^Tallyquill$' | head -1)\n"
-        "report=$(xdotool search --onlyvisible --name '^Report$' | head -1)\n"
+        "await '[ -n \"$(find ^Tallyquill$)\" ]' && main=$(find '^Tallyquill$')\n"
+        "await '[ -n \"$(find ^Report$)\" ]' && report=$(find '^Report$')\n"
         "'" TQ_PICKFILE "' &\n"
         "pick=$!\n"
         "await \"xdotool search --onlyvisible --pid $pick >/dev/null\" || { kill $pick; exit 1; }\n"
@@ -159,7 +160,7 @@ TEST_F(DesktopScreenTest, AFunctionsWindowMinimizedByTheDesktopComesBack) {
     // Every change of the window's state is logged as the window manager makes it.
     std::string szDriver = script(
         "minimize.sh",
-        "w=$(xdotool search --onlyvisible --name '^Functions$' | head -1)\n"
+        "await '[ -n \"$(find ^Functions$)\" ]' && w=$(find '^Functions$')\n"
         "log='" +
             dir.file("spy.txt") +
             "'\n"
@@ -175,7 +176,8 @@ TEST_F(DesktopScreenTest, AFunctionsWindowMinimizedByTheDesktopComesBack) {
     RECT rcBefore;
     GetWindowRect(g_windowTable[WINDOW_FUNCTIONS].hwnd, &rcBefore);
     ASSERT_EQ(std::system(("'" + szDriver + "' >/dev/null 2>&1 &").c_str()), 0);
-    ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(szResult); }));
+    ASSERT_TRUE(pumpUntil([&] { return std::filesystem::exists(szResult); }))
+        << "the window manager's states of the window: " << dir.read("spy.txt");
     // The desktop did minimize it, and then it was shown again.
     EXPECT_EQ(dir.read("states.txt"), "Normal Iconic Normal ");
     HWND hwndFunctions = g_windowTable[WINDOW_FUNCTIONS].hwnd;
