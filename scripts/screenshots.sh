@@ -92,10 +92,10 @@ menu r h # Report, Show Functions
 menu r s # Report, Show Report
 settled "$work/screen.png"
 # The window set only: the screen's black background trimmed away.
-convert "$work/screen.png" -trim +repage "$out/window-set.png"
+convert "$work/screen.png" -trim +repage -strip "$out/window-set.png"
 
 TALLYQUILL_HOME="$home" "$build/src/tallyquill-cli" print "$work/wordfreq.c" --apply-gra --masked \
   --pages 1-1 --to "$work/masked.pdf"
 pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$work/masked.pdf" "$work/masked"
-convert "$work/masked.png" -bordercolor '#808080' -border 1 "$out/print-masked.png"
+convert "$work/masked.png" -bordercolor '#808080' -border 1 -strip "$out/print-masked.png"
 echo "screenshots.sh: wrote $out/window-set.png and $out/print-masked.png"
