@@ -175,7 +175,9 @@ static void printPiece(FileJob *pJob, bool bLineMasked) {
                      yTop + pm.nLineHeight, BLACK_BRUSH);
             nDrawn = nPrefixLen < nLen ? nPrefixLen : nLen;
         }
-    } else if (g_settings.nGdiVersion == GDI_VERSION2) {
+    } else {
+        // Version 2, and any value a hand-edited INI file holds: a masked line printed
+        // without cover would leak what Print Masked File exists to hide.
         SetBkMode(hdc, OPAQUE);
         SetBkColor(hdc, bCovered ? RGB(0, 0, 0) : bLineMasked ? LTGRAY_RGB : RGB(255, 255, 255));
         if (bCovered)

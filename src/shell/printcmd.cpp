@@ -34,14 +34,22 @@ static void cmdPrintReport(HWND hwnd) {
         fnAlert(hwnd, "Could not print report");
 }
 
+// The masks belong to a loaded file: with none, the mask file's name would be the bare ".GRA",
+// a hidden file in whatever folder is current.
+static bool fileLoaded() {
+    return g_mainState.szFileName[0] != '\0';
+}
+
 void fnMaskPrintCommand(HWND hwnd, WORD nCommand) {
     switch (nCommand) {
     case IDM_SAVEGRA:
         // The command asks before overwriting and reports a failed save itself.
-        fnSaveGraCommand(hwnd, g_mainState.szFileName);
+        if (fileLoaded())
+            fnSaveGraCommand(hwnd, g_mainState.szFileName);
         break;
     case IDM_APPLYGRA:
-        cmdApplyGra(hwnd);
+        if (fileLoaded())
+            cmdApplyGra(hwnd);
         break;
     case IDM_PRINTFILE:
         cmdPrintFile(hwnd, 0);

@@ -142,6 +142,36 @@ TEST_F(PrintCommandTest, SaveGraAsksBeforeOverwritingAndApplyGraClearsTheClicks)
         EXPECT_EQ(g_functionsList.bFline_click[r], 0);
 }
 
+// With no file there are no masks: neither command may touch a hidden ".GRA" in the current
+// folder, whether before the first file or after Close File.
+TEST_F(PrintCommandTest, MaskFileCommandsWithoutAFileDoNothing) {
+    struct Case {
+        const char *szName;
+        bool bCloseFirst;
+    };
+    const Case cases[] = {{"before any file", false}, {"after Close File", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.szName);
+        std::string szSub = std::string("cwd-") + (c.bCloseFirst ? "closed" : "fresh");
+        std::string szFolder = dir.file(szSub);
+        std::filesystem::create_directories(szFolder);
+        if (c.bCloseFirst) {
+            readFile(szSource);
+            command(IDM_CLOSEFILE);
+        }
+        ASSERT_EQ(chdir(szFolder.c_str()), 0);
+        size_t nBoxes = TestMessageBoxLog().size();
+        command(IDM_SAVEGRA);
+        EXPECT_FALSE(std::filesystem::exists(szFolder + "/.GRA"));
+        EXPECT_TRUE(std::filesystem::is_empty(szFolder));
+        // A stray mask file of that name is not applied to nothing either.
+        dir.write(szSub + "/.GRA", "stray");
+        command(IDM_APPLYGRA);
+        EXPECT_EQ(dir.read(szSub + "/.GRA"), "stray");
+        EXPECT_EQ(TestMessageBoxLog().size(), nBoxes);
+    }
+}
+
 // A real job through CUPS: the machine's default queue is a cups-pdf printer that writes its
 // PDFs into $TQ_CUPS_PDF_DIR (.ci/run sets both up). WIN.INI names no printer, so the program
 // prints on the system's default printer, as a fresh install does.

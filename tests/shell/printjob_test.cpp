@@ -288,11 +288,21 @@ TEST_F(ShadingTest, Version2ShadesWithTheTextBackground) {
     EXPECT_NE(szText.find("3."), std::string::npos);
 }
 
-TEST_F(ShadingTest, AnyOtherVersionPrintsPlainly) {
-    pdf::Picture pic = printMasked(212, 1, "no_version.png");
-    EXPECT_LT(gray(pic, band(1, 0, nSecretLen)), 0.1);
-    EXPECT_GT(white(pic, band(1, 0, nSecretLen)), 0.6);
-    EXPECT_NE(pdf::pageTexts(out())[0].find("secret_value"), std::string::npos);
+// A hand-edited "version" is no licence to print masked text readable: any value other than
+// Version 1 shades and covers as Version 2 does.
+TEST_F(ShadingTest, AnyOtherVersionShadesAndCoversAsVersion2Does) {
+    for (short nVersion : {(short)212, (short)0, (short)-1}) {
+        SCOPED_TRACE(nVersion);
+        pdf::Picture pic = printMasked(nVersion, 0, "other_version_file.png");
+        EXPECT_GT(gray(pic, band(1, 0, nSecretLen)), 0.5);
+        EXPECT_GT(white(pic, band(0, 0, 16)), 0.6);
+
+        pic = printMasked(nVersion, 1, "other_version_masked.png");
+        EXPECT_GT(black(pic, band(1, 0, nSecretLen)), 0.98);
+        std::string szText = pdf::pageTexts(out())[0];
+        EXPECT_EQ(szText.find("secret"), std::string::npos);
+        EXPECT_NE(szText.find("int after = 2;"), std::string::npos);
+    }
 }
 
 // ---- Failures and the Cancel box -------------------------------------------------------------
