@@ -65,19 +65,28 @@ QStringList resolve(const char *szCmdLine) {
     return args;
 }
 
-QString helpDirectory() {
+// The folders that may hold the help pages, in the order they are tried. $TALLYQUILL_HELP_DIR,
+// when set, is the only one: whoever sets it means those pages. Otherwise "help" beside the
+// program, where the build puts a copy in every build folder, then the data folder of the
+// installation the program belongs to, found from its bin folder so that any prefix given to
+// the installation works.
+QStringList helpDirectories() {
     const char *szDir = std::getenv("TALLYQUILL_HELP_DIR");
     if (szDir && *szDir)
-        return QString::fromLocal8Bit(szDir);
+        return QStringList{QString::fromLocal8Bit(szDir)};
     QString szApp = QCoreApplication::applicationDirPath();
-    const char *aszCandidates[] = {"/help", "/../share/tallyquill/help", "/../../src/res/help",
-                                   "/../../../src/res/help"};
-    for (const char *sz : aszCandidates) {
-        QString szPath = QDir::cleanPath(szApp + sz);
-        if (QFileInfo(szPath).isDir())
-            return szPath;
-    }
-    return QDir::cleanPath(szApp + "/help");
+    return QStringList{QDir::cleanPath(szApp + "/help"),
+                       QDir::cleanPath(szApp + "/" TQ_HELP_FROM_BIN)};
+}
+
+// What the window says when no folder has the page: every place looked in, and how to name
+// another.
+QString notFoundText(const QString &szPage, const QStringList &dirs) {
+    QString sz = QStringLiteral("The help page %1 could not be found. Looked in:\n").arg(szPage);
+    for (const QString &szDir : dirs)
+        sz += QStringLiteral("    %1\n").arg(szDir);
+    sz += QStringLiteral("\nSet TALLYQUILL_HELP_DIR to the folder that holds the help pages.");
+    return sz;
 }
 
 void closeHelp() {
@@ -95,18 +104,23 @@ BOOL showHelp(const QString &szPage) {
         shell.pHelp->resize(560, 480);
         shell.pHelp->setOpenExternalLinks(true);
     }
-    QString szDir = helpDirectory();
-    QString szPath = szDir + "/" + szPage;
-    shell.pHelp->setSearchPaths(QStringList{szDir});
+    QStringList dirs = helpDirectories();
+    QString szPath = dirs.front() + "/" + szPage;
+    for (const QString &szDir : dirs) {
+        if (QFileInfo(szDir + "/" + szPage).isFile()) {
+            szPath = szDir + "/" + szPage;
+            break;
+        }
+    }
     BOOL bFound = QFileInfo(szPath).isFile();
     if (bFound) {
+        shell.pHelp->setSearchPaths(QStringList{QFileInfo(szPath).path()});
         shell.pHelp->setSource(QUrl::fromLocalFile(szPath));
         QString szTitle = shell.pHelp->documentTitle();
         shell.pHelp->setWindowTitle(szTitle.isEmpty() ? QStringLiteral("Tallyquill Help")
                                                       : szTitle);
     } else {
-        shell.pHelp->setPlainText(
-            QStringLiteral("The help page %1 could not be found.").arg(szPath));
+        shell.pHelp->setPlainText(notFoundText(szPage, dirs));
         shell.pHelp->setWindowTitle(QStringLiteral("Tallyquill Help"));
     }
     shell.szHelpPage = szPath.toStdString();
@@ -226,6 +240,12 @@ const std::vector<std::string> &TestWinExecLog() {
 
 std::string TestHelpPage() {
     return sh().szHelpPage;
+}
+
+std::string TestHelpText() {
+    Shell &shell = sh();
+    return shell.pHelp && !shell.szHelpPage.empty() ? shell.pHelp->toPlainText().toStdString()
+                                                    : std::string();
 }
 
 namespace platform {

@@ -177,8 +177,11 @@ const std::vector<TestDialog> &TestDialogLog();
 
 // Every WinExec command line, as given.
 const std::vector<std::string> &TestWinExecLog();
-// The page the help window shows; empty while it is closed.
+// The page the help window shows (when it was not found, where it was first looked for); empty
+// while the window is closed.
 std::string TestHelpPage();
+// The text the help window shows; empty while it is closed.
+std::string TestHelpText();
 
 // ---- File dialogs ---------------------------------------------------------------------------
 

@@ -1147,9 +1147,9 @@ int GetModuleUsage(UINT uProgram);
 #define HELP_CONTENTS 0x0003
 #define HELP_HELPONHELP 0x0004
 // Help is a help window showing HTML pages from the help directory: $TALLYQUILL_HELP_DIR, else
-// "help" beside this program, "../share/tallyquill/help" from it, or the source tree's
-// "src/res/help". HELP_CONTENTS shows "contents.html", HELP_CONTEXT n shows "topic<n>.html",
-// HELP_QUIT closes the window. FALSE when the page cannot be found (the window then says so).
+// "help" beside this program (a build folder) or the installation's share/tallyquill/help.
+// HELP_CONTENTS shows "contents.html", HELP_CONTEXT n shows "topic<n>.html", HELP_QUIT closes
+// the window. FALSE when the page cannot be found (the window then says where it looked).
 BOOL WinHelp(HWND hwnd, const char *szHelpFile, UINT uCommand, DWORD dwData);
 
 // The 3-D control library's calls. Qt's controls have the look already: they succeed and do

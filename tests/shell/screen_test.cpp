@@ -25,6 +25,8 @@ class ScreenTest : public ShellTest {
         if (!std::getenv("TQ_SCREENSHOTS") || !std::getenv("DISPLAY"))
             return;
         setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
+        // A test program has no help folder beside it.
+        setenv("TALLYQUILL_HELP_DIR", TQ_HELP_SOURCES, 1);
         fnAddResources();
         fnStartUp(PlatformInstance(), nullptr, SW_SHOWNORMAL);
     }
