@@ -73,6 +73,27 @@ QWindow *startingWindow() {
     return s_pWindow;
 }
 
+// A name the user typed that names an existing file is taken as it is; only a name that does
+// not exist gets the default extension, so that Makefile or /bin/ls can be opened.
+class TypedNameDialog : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+    QString szTakenAsTyped; // the existing file taken as typed; empty: the dialog's own choice
+
+    void accept() override {
+        QString szSuffix = defaultSuffix();
+        setDefaultSuffix(QString());
+        QStringList typed = selectedFiles();
+        setDefaultSuffix(szSuffix);
+        if (typed.size() == 1 && QFileInfo(typed.front()).isFile()) {
+            szTakenAsTyped = typed.front();
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 BOOL runDialog(OPENFILENAME *pOfn, bool bSave) {
     if (!pOfn)
         return FALSE;
@@ -86,8 +107,10 @@ BOOL runDialog(OPENFILENAME *pOfn, bool bSave) {
     }
     platform::ensureApp();
     HWND hwndTop = platform::topLevelOf(pOfn->hwndOwner);
-    QFileDialog dialog(hwndTop ? hwndTop->pWidget : nullptr,
-                       QString::fromLatin1(pOfn->lpstrTitle ? pOfn->lpstrTitle : ""));
+    TypedNameDialog dialog(hwndTop ? hwndTop->pWidget : nullptr,
+                           QString::fromLatin1(pOfn->lpstrTitle ? pOfn->lpstrTitle : ""));
+    // A desktop's own dialog would not ask TypedNameDialog about the typed name.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode((pOfn->Flags & OFN_FILEMUSTEXIST) || !bSave ? QFileDialog::ExistingFile
                                                                    : QFileDialog::AnyFile);
@@ -110,10 +133,15 @@ BOOL runDialog(OPENFILENAME *pOfn, bool bSave) {
         if (dialog.windowHandle())
             dialog.windowHandle()->setTransientParent(startingWindow());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
+        return FALSE;
+    QString szChosen = dialog.szTakenAsTyped;
+    if (szChosen.isEmpty() && !dialog.selectedFiles().isEmpty())
+        szChosen = dialog.selectedFiles().front();
+    if (szChosen.isEmpty())
         return FALSE;
     pOfn->nFilterIndex = (DWORD)filters.indexOf(dialog.selectedNameFilter()) + 1;
-    return answer(pOfn, dialog.selectedFiles().front());
+    return answer(pOfn, szChosen);
 }
 
 } // namespace

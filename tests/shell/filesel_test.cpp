@@ -3,6 +3,7 @@
 
 #include "model/functions.h"
 #include "model/linestore.h"
+#include "res/filefilter.h"
 #include "settings/store.h"
 #include "shell/filesel.h"
 
@@ -148,4 +149,23 @@ TEST(BareName, AfterTheLastSeparator) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(std::string(fnBareName(c.szPath)), c.szName) << c.szPath;
+}
+
+// The file dialog's filters as the user reads them, each with the patterns it shows. "Every
+// File" must show every name, those without a dot (Makefile, /bin/ls) included.
+TEST(FileFilterTest, EveryFileShowsNamesWithoutADot) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char *p = szSourceFileFilter; *p;) {
+        std::string szText = p;
+        p += szText.size() + 1;
+        std::string szPatterns = p;
+        p += szPatterns.size() + 1;
+        pairs.emplace_back(szText, szPatterns);
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"C/C++ Files (*.c; *.cpp)", "*.c;*.cpp;*.cxx"},
+        {"Fortran Files (*.f; *.for)", "*.f;*.for"},
+        {"Every File (*)", "*"},
+    };
+    EXPECT_EQ(pairs, expected);
 }

@@ -1,0 +1,68 @@
+// The file-selection companion on a real display, a name typed into its dialog by xdotool as a
+// user types it. Runs only with an X server and a window manager (for instance Xvfb with
+// openbox), QT_QPA_PLATFORM=xcb and xdotool:
+//   xvfb-run -a sh -c 'openbox & QT_QPA_PLATFORM=xcb test_app --gtest_filter="PickfileScreen*"'
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#ifdef TQ_PICKFILE
+
+namespace {
+
+bool realDisplay() {
+    const char *szPlatform = std::getenv("QT_QPA_PLATFORM");
+    return std::getenv("DISPLAY") && szPlatform && std::strcmp(szPlatform, "xcb") == 0 &&
+           std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+// The companion's answer: the lines of its "FileName32" section, in the file's order.
+std::string answer(const TempDir &dir) {
+    std::string szIni = dir.read("home/TLYQUILL.INI");
+    size_t n = szIni.find("[FileName32]");
+    return n == std::string::npos ? std::string() : szIni.substr(n);
+}
+
+// A name without an extension that exists is taken as typed; one that does not exist gets the
+// default extension.
+TEST(PickfileScreenTest, ATypedNameThatExistsIsTakenAsItIs) {
+    if (!realDisplay())
+        GTEST_SKIP() << "needs $DISPLAY, QT_QPA_PLATFORM=xcb and xdotool";
+    struct Case {
+        const char *szName;
+        const char *szTyped;
+        const char *szChosen; // "@" stands for the folder the dialog opens in
+        const char *szTitle;
+    };
+    const Case cases[] = {
+        {"an absolute name without a dot", "/bin/ls", "/bin/ls", "ls"},
+        {"a Makefile in the folder", "Makefile", "@/Makefile", "Makefile"},
+        {"a name only the default extension completes", "main", "@/main.c", "main.c"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.szName);
+        TempDir dir;
+        dir.write("src/Makefile", "all:\n");
+        dir.write("src/main.c", "int main;\n");
+        dir.write("home/TLYQUILL.INI", "");
+        std::string szCommand = "cd '" + dir.file("src") + "' && TALLYQUILL_HOME='" +
+                                dir.file("home") + "' '" TQ_PICKFILE "' >/dev/null 2>&1 & " +
+                                "xdotool search --sync --onlyvisible --pid $! --name '^Open$' "
+                                "windowactivate --sync %1 type --delay 20 '" +
+                                c.szTyped + "'; xdotool key Return; wait";
+        ASSERT_EQ(std::system(szCommand.c_str()), 0);
+        std::string szChosen = c.szChosen;
+        if (szChosen[0] == '@')
+            szChosen = dir.file("src") + szChosen.substr(1);
+        EXPECT_EQ(answer(dir), "[FileName32]\nfilename=" + szChosen + "\ntitlename32=" + c.szTitle +
+                                   "\nstatus=1\n");
+    }
+}
+
+} // namespace
+
+#endif
