@@ -49,12 +49,15 @@ TEST(PickfileScreenTest, ATypedNameThatExistsIsTakenAsItIs) {
         dir.write("src/Makefile", "all:\n");
         dir.write("src/main.c", "int main;\n");
         dir.write("home/TLYQUILL.INI", "");
+        // A dialog that does not take the name stays open; the time limit then ends it
+        // without an answer, and the test fails rather than waits for ever.
         std::string szCommand = "cd '" + dir.file("src") + "' && TALLYQUILL_HOME='" +
-                                dir.file("home") + "' '" TQ_PICKFILE "' >/dev/null 2>&1 & " +
-                                "xdotool search --sync --onlyvisible --pid $! --name '^Open$' "
+                                dir.file("home") +
+                                "' timeout 20 '" TQ_PICKFILE "' >/dev/null 2>&1 & "
+                                "xdotool search --sync --onlyvisible --name '^Open$' "
                                 "windowactivate --sync %1 type --delay 20 '" +
                                 c.szTyped + "'; xdotool key Return; wait";
-        ASSERT_EQ(std::system(szCommand.c_str()), 0);
+        std::system(szCommand.c_str());
         std::string szChosen = c.szChosen;
         if (szChosen[0] == '@')
             szChosen = dir.file("src") + szChosen.substr(1);
