@@ -3,9 +3,16 @@
 #include "platform/printer.h"
 #include "platform/wnd.h"
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
 
 #include <cstring>
 #include <deque>
@@ -26,6 +33,8 @@ struct Answer {
 struct PrintDialogs {
     std::deque<TestPrintAnswer> scripts;
     std::vector<PRINTDLG> log;
+    bool bWatch = false; // tests: each dialog is also built as the desktop shows it
+    std::vector<TestPrintDialogShown> shown;
     bool bConsole = false; // the batch front end answers every dialog
     Answer console;
 };
@@ -55,19 +64,104 @@ void startOnDefault(QPrinter *pPrinter) {
     }
 }
 
+// Qt's dialog as the program means it to open. Qt keeps the page range behind "Options >>",
+// where a user who presses Print never sees the range 1 to 1 chosen for him; and Qt's printer
+// list starts on the system's default queue, whatever the printer the page metrics were
+// measured on. Both are put right once Qt has filled the dialog, as it is shown.
+class ProgramPrintDialog : public QPrintDialog {
+  public:
+    ProgramPrintDialog(QPrinter *pPrinter, QWidget *pParent, const std::string &szEntry)
+        : QPrintDialog(pPrinter, pParent), m_szEntry(szEntry) {}
+
+    void setVisible(bool bVisible) override {
+        QPrintDialog::setVisible(bVisible);
+        if (!bVisible || m_bPrepared)
+            return;
+        m_bPrepared = true;
+        showOptions();
+        selectDefaultPrinter();
+    }
+
+  private:
+    std::string m_szEntry; // the default printer, "name,driver,port"
+    bool m_bPrepared = false;
+
+    void showOptions() {
+        QTabWidget *pOptions = findChild<QTabWidget *>(QStringLiteral("tabs"));
+        if (!pOptions || pOptions->isVisible())
+            return;
+        if (QMetaObject::invokeMethod(this, "_q_collapseOrExpandDialog"))
+            return;
+        for (QPushButton *pButton : findChildren<QPushButton *>()) {
+            if (pButton->text().contains(QLatin1String(">>"))) {
+                pButton->click();
+                return;
+            }
+        }
+    }
+
+    // A PDF printer is Qt's "Print to File (PDF)", the list's last entry, with its file already
+    // in the dialog's output field; a CUPS queue is the entry of its name.
+    void selectDefaultPrinter() {
+        QComboBox *pPrinters = findChild<QComboBox *>(QStringLiteral("printers"));
+        std::string szDevice, szDriver, szPort;
+        if (!pPrinters || pPrinters->count() == 0 ||
+            !platform::splitPrinterEntry(m_szEntry.c_str(), &szDevice, &szDriver, &szPort))
+            return;
+        int nIndex = strcasecmp(szDriver.c_str(), "PDF") == 0
+                         ? pPrinters->count() - 1
+                         : pPrinters->findText(QString::fromLocal8Bit(szDevice.c_str()));
+        if (nIndex >= 0)
+            pPrinters->setCurrentIndex(nIndex);
+    }
+};
+
+void configure(QPrintDialog *pDialog, const PRINTDLG *pPd) {
+    pDialog->setOption(QAbstractPrintDialog::PrintSelection, !(pPd->Flags & PD_NOSELECTION));
+    pDialog->setOption(QAbstractPrintDialog::PrintPageRange, !(pPd->Flags & PD_NOPAGENUMS));
+    pDialog->setMinMax(pPd->nMinPage, pPd->nMaxPage);
+    if (pPd->Flags & PD_PAGENUMS) {
+        pDialog->setPrintRange(QAbstractPrintDialog::PageRange);
+        pDialog->setFromTo(pPd->nFromPage, pPd->nToPage);
+    }
+}
+
+// What a person would see in the dialog as it opens, read from Qt's own widgets.
+TestPrintDialogShown readShown(QPrintDialog *pDialog) {
+    TestPrintDialogShown shown{};
+    if (QComboBox *p = pDialog->findChild<QComboBox *>(QStringLiteral("printers")))
+        shown.szPrinter = p->currentText().toStdString();
+    if (QLineEdit *p = pDialog->findChild<QLineEdit *>(QStringLiteral("filename")))
+        shown.szOutputFile = p->isEnabled() ? p->text().toStdString() : std::string();
+    if (QGroupBox *p = pDialog->findChild<QGroupBox *>(QStringLiteral("gbPrintRange")))
+        shown.bRangeVisible = p->isVisible();
+    if (QRadioButton *p = pDialog->findChild<QRadioButton *>(QStringLiteral("printRange")))
+        shown.bPageRange = p->isChecked();
+    if (QSpinBox *p = pDialog->findChild<QSpinBox *>(QStringLiteral("from")))
+        shown.nFromPage = p->value();
+    if (QSpinBox *p = pDialog->findChild<QSpinBox *>(QStringLiteral("to")))
+        shown.nToPage = p->value();
+    return shown;
+}
+
+void watchDialog(const PRINTDLG *pPd) {
+    platform::ensureApp();
+    QPrinter printer(QPrinter::HighResolution);
+    startOnDefault(&printer);
+    ProgramPrintDialog dialog(&printer, nullptr, defaultPrinter());
+    configure(&dialog, pPd);
+    dialog.show();
+    pd().shown.push_back(readShown(&dialog));
+    dialog.hide();
+}
+
 bool askQt(const PRINTDLG *pPd, Answer *pAnswer) {
     platform::ensureApp();
     QPrinter printer(QPrinter::HighResolution);
     startOnDefault(&printer);
     HWND hwndTop = platform::topLevelOf(pPd->hwndOwner);
-    QPrintDialog dialog(&printer, hwndTop ? hwndTop->pWidget : nullptr);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, !(pPd->Flags & PD_NOSELECTION));
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, !(pPd->Flags & PD_NOPAGENUMS));
-    dialog.setMinMax(pPd->nMinPage, pPd->nMaxPage);
-    if (pPd->Flags & PD_PAGENUMS) {
-        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
-        dialog.setFromTo(pPd->nFromPage, pPd->nToPage);
-    }
+    ProgramPrintDialog dialog(&printer, hwndTop ? hwndTop->pWidget : nullptr, defaultPrinter());
+    configure(&dialog, pPd);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     pAnswer->bOk = true;
@@ -88,6 +182,8 @@ bool askQt(const PRINTDLG *pPd, Answer *pAnswer) {
 bool nextAnswer(const PRINTDLG *pPd, Answer *pAnswer) {
     PrintDialogs &d = pd();
     if (platform::state().bTesting) {
+        if (d.bWatch)
+            watchDialog(pPd);
         if (d.scripts.empty())
             return false;
         TestPrintAnswer script = d.scripts.front();
@@ -163,11 +259,22 @@ const std::vector<PRINTDLG> &TestPrintDialogLog() {
     return pd().log;
 }
 
+void TestWatchPrintDialogs(bool bOn) {
+    pd().bWatch = bOn;
+    pd().shown.clear();
+}
+
+const std::vector<TestPrintDialogShown> &TestPrintDialogShownLog() {
+    return pd().shown;
+}
+
 namespace platform {
 
 void resetPrintDialogs() {
     pd().scripts.clear();
     pd().log.clear();
+    pd().bWatch = false;
+    pd().shown.clear();
 }
 
 } // namespace platform

@@ -229,6 +229,18 @@ struct TestPrintAnswer {
 void TestScriptPrintDialog(const TestPrintAnswer &answer);
 // Every print dialog as the program opened it: the record before the dialog changed it.
 const std::vector<PRINTDLG> &TestPrintDialogLog();
+// While on, each print dialog is also built and shown as the desktop would show it, before the
+// scripted answer, and what it shows is logged. Turning it on or off starts a fresh log.
+struct TestPrintDialogShown {
+    std::string szPrinter;    // the printer chosen in its list, as the list names it
+    std::string szOutputFile; // the file a file printer writes; empty for a queue
+    bool bRangeVisible;       // the page range is in sight, not behind "Options >>"
+    bool bPageRange;          // "Pages from ... to ..." is chosen
+    int nFromPage;
+    int nToPage;
+};
+void TestWatchPrintDialogs(bool bOn);
+const std::vector<TestPrintDialogShown> &TestPrintDialogShownLog();
 
 // The escape nEscape (STARTDOC, NEWFRAME, ENDDOC) fails with SP_ERROR after nSkip successful
 // ones, once. A NEWFRAME that fails drops the document, as the printing system does.

@@ -4,6 +4,7 @@
 
 #include "model/functions.h"
 #include "model/linestore.h"
+#include "model/options.h"
 #include "model/pagemetrics.h"
 #include "print/printjob.h"
 #include "support/pdf_reader.h"
@@ -170,6 +171,54 @@ TEST_F(PrintCommandTest, MaskFileCommandsWithoutAFileDoNothing) {
         EXPECT_EQ(dir.read(szSub + "/.GRA"), "stray");
         EXPECT_EQ(TestMessageBoxLog().size(), nBoxes);
     }
+}
+
+// The dialog as a person sees it open, for every print command: the printer the page metrics
+// were measured on (WIN.INI's, a file printer as Qt's file entry) chosen, and the page range 1
+// to 1 in sight rather than behind "Options >>".
+TEST_F(PrintCommandTest, PrintDialogsOpenOnTheDefaultPrinterWithTheRangeInSight) {
+    struct Printer {
+        const char *szName;
+        std::string szDevice; // WIN.INI's entry
+        std::string szShown;  // the dialog's list entry
+        std::string szFile;   // the output file it shows
+    };
+    std::vector<Printer> printers = {{"a PDF file printer",
+                                      "Paper PDF,PDF," + dir.file("paper.pdf"),
+                                      "Print to File (PDF)", dir.file("paper.pdf")}};
+    // A CUPS queue other than the system's first choice needs a CUPS with that queue.
+    if (std::system("lpstat -p TallyquillPDF >/dev/null 2>&1") == 0)
+        printers.push_back(
+            {"a CUPS queue", "TallyquillPDF,CUPS,TallyquillPDF", "TallyquillPDF", ""});
+    struct Command {
+        const char *szName;
+        WORD nCommand;
+        short nLineStyle;
+    };
+    const Command commands[] = {{"Print File", IDM_PRINTFILE, SL_FILE_LINES},
+                                {"Print Masked File", IDM_PRINTMASKED, SL_FILE_LINES},
+                                {"Print File in Printer Lines", IDM_PRINTFILE, SL_PRINTER_LINES}};
+    readFile(szSource);
+    for (const Printer &printer : printers) {
+        dir.write("WIN.INI", "[windows]\ndevice=" + printer.szDevice + "\n");
+        for (const Command &c : commands) {
+            SCOPED_TRACE(std::string(printer.szName) + ", " + c.szName);
+            g_settings.nScrLineStyle = c.nLineStyle;
+            TestWatchPrintDialogs(true);
+            TestScriptMessageBoxes({IDOK});
+            command(c.nCommand); // the dialog is cancelled: unscripted
+            ASSERT_EQ(TestPrintDialogShownLog().size(), 1u);
+            const TestPrintDialogShown &shown = TestPrintDialogShownLog()[0];
+            EXPECT_EQ(shown.szPrinter, printer.szShown);
+            EXPECT_EQ(shown.szOutputFile, printer.szFile);
+            EXPECT_TRUE(shown.bRangeVisible);
+            EXPECT_TRUE(shown.bPageRange);
+            EXPECT_EQ(shown.nFromPage, 1);
+            EXPECT_EQ(shown.nToPage, 1);
+        }
+    }
+    g_settings.nScrLineStyle = SL_FILE_LINES;
+    TestWatchPrintDialogs(false);
 }
 
 // A real job through CUPS: the machine's default queue is a cups-pdf printer that writes its
