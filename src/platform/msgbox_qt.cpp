@@ -2,8 +2,10 @@
 #include "platform/wnd.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 static QMessageBox::Icon qtIcon(UINT uIcon) {
     switch (uIcon) {
@@ -28,6 +30,23 @@ static QString shownText(const char *szText) {
     return sz;
 }
 
+// The window manager cuts a caption that is wider than the box ("Tal…plit" for "Tallyquill,
+// linesplit"), and a box is only as wide as its text and buttons. A row across the box's grid
+// holds it at least as wide as the caption in a bold title font, with room beside it for the
+// frame's icon and buttons. QMessageBox sets its own size, so a minimum width would be lost.
+static void widenForCaption(QMessageBox *pBox, const QString &szCaption) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    QFontMetrics fm(font);
+    int nFrameButtons = 4 * (fm.height() + 10); // the icon, minimize, maximize, close
+    int nWidth = fm.horizontalAdvance(szCaption) + nFrameButtons + 2 * fm.height();
+    QGridLayout *pGrid = qobject_cast<QGridLayout *>(pBox->layout());
+    if (!pGrid)
+        return;
+    pGrid->addItem(new QSpacerItem(nWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                   pGrid->rowCount(), 0, 1, pGrid->columnCount());
+}
+
 // A real box, modal the way the system's is: the owner is disabled and the task's messages go
 // on being dispatched (timers, painting) until the box is answered.
 int platform::showQtBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT uType) {
@@ -39,9 +58,10 @@ int platform::showQtBox(HWND hwndOwner, const char *szText, const char *szCaptio
                                 : QMessageBox::Ok;
     // Not a Qt child of the owner, which is disabled while the box is up and would take the box
     // with it; it only stays in front of the owner.
-    QMessageBox *pBox = new QMessageBox(qtIcon(uType & MB_ICONMASK),
-                                        QString::fromLatin1(szCaption ? szCaption : ""),
+    QString szShownCaption = QString::fromLatin1(szCaption ? szCaption : "");
+    QMessageBox *pBox = new QMessageBox(qtIcon(uType & MB_ICONMASK), szShownCaption,
                                         shownText(szText), buttons, nullptr);
+    widenForCaption(pBox, szShownCaption);
     if (hwndTop)
         platform::keepInFrontOf(pBox, hwndTop);
     bool bDisabled = hwndTop && IsWindowEnabled(hwndTop);
