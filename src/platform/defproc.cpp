@@ -1,5 +1,6 @@
 // What a window does with a message its procedure passes on.
 #include "platform/gdi.h"
+#include "platform/text.h"
 #include "platform/widgets.h"
 
 #include <cstring>
@@ -28,7 +29,7 @@ LRESULT onPaint(HWND hwnd) {
 LRESULT onSetText(HWND hwnd, const char *szText) {
     hwnd->szText = szText ? szText : "";
     if (hwnd->pFrame)
-        hwnd->pFrame->setWindowTitle(QString::fromLatin1(hwnd->szText.c_str()));
+        hwnd->pFrame->setWindowTitle(decodeText(hwnd->szText.c_str(), -1));
     return TRUE;
 }
 

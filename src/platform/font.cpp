@@ -1,5 +1,6 @@
 // Fonts from LOGFONT descriptions, text metrics and text output.
 #include "platform/gdi.h"
+#include "platform/text.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -58,6 +59,8 @@ bool isFixedPitch(const QFont &font) {
            fm.horizontalAdvance(QLatin1Char('W')) == n;
 }
 
+// The text's cells on its background: one call for printable ASCII, the common case, and the
+// cell rules for anything else.
 void drawTextCells(HDC hdc, QPainter *p, const QFont &font, const QString &szText, int x,
                    int yTop) {
     QFontMetrics fm(font);
@@ -69,6 +72,17 @@ void drawTextCells(HDC hdc, QPainter *p, const QFont &font, const QString &szTex
     p->setFont(font);
     p->setPen(toQColor(hdc->crText));
     p->drawText(QPoint(x, yTop + fm.ascent()), szText);
+    markDirty(hdc, rc);
+}
+
+void drawCellText(HDC hdc, QPainter *p, const QFont &font, const QStringList &cells, int x,
+                  int yTop) {
+    QFontMetrics fm(font);
+    QRect rc(x, yTop, cellsWidth(font, cells), fm.ascent() + fm.descent());
+    if (hdc->nBkMode == OPAQUE)
+        p->fillRect(rc, toQColor(hdc->crBk));
+    p->setPen(toQColor(hdc->crText));
+    drawCells(p, font, cells, x, yTop + fm.ascent());
     markDirty(hdc, rc);
 }
 
@@ -235,8 +249,10 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC *ptm) {
 BOOL GetTextExtentPoint(HDC hdc, const char *szString, int nCount, SIZE *pSize) {
     if (!isLiveDC(hdc) || !pSize)
         return FALSE;
-    QFontMetrics fm(qfontOf(hdc));
-    pSize->cx = fm.horizontalAdvance(latin1(szString, nCount));
+    QFont font = qfontOf(hdc);
+    QFontMetrics fm(font);
+    pSize->cx = plainText(szString, nCount) ? fm.horizontalAdvance(latin1(szString, nCount))
+                                            : cellsWidth(font, textCells(szString, nCount));
     pSize->cy = fm.ascent() + fm.descent();
     return TRUE;
 }
@@ -250,11 +266,13 @@ DWORD GetTextExtent(HDC hdc, const char *szString, int nCount) {
 BOOL TextOut(HDC hdc, int x, int y, const char *szString, int nCount) {
     if (!isLiveDC(hdc))
         return FALSE;
-    QString szText = latin1(szString, nCount);
+    bool bPlain = plainText(szString, nCount);
+    QString szText = bPlain ? latin1(szString, nCount) : decodeText(szString, nCount);
     recordDraw("TextOut", hdc, x, y, 0, 0, szText.toStdString());
     QFont font = qfontOf(hdc);
     QFontMetrics fm(font);
-    int nWidth = fm.horizontalAdvance(szText);
+    QStringList cells = bPlain ? QStringList() : textCells(szString, nCount);
+    int nWidth = bPlain ? fm.horizontalAdvance(szText) : cellsWidth(font, cells);
     UINT uH = hdc->uAlign & TA_CENTER;
     UINT uV = hdc->uAlign & TA_BASELINE;
     int xLeft = uH == TA_CENTER ? x - nWidth / 2 : uH == TA_RIGHT ? x - nWidth : x;
@@ -262,15 +280,17 @@ BOOL TextOut(HDC hdc, int x, int y, const char *szString, int nCount) {
                : uV == TA_BOTTOM ? y - (fm.ascent() + fm.descent())
                                  : y;
     QPainter *p = painterOf(hdc);
-    if (p)
+    if (p && bPlain)
         drawTextCells(hdc, p, font, szText, xLeft, yTop);
+    else if (p)
+        drawCellText(hdc, p, font, cells, xLeft, yTop);
     return TRUE;
 }
 
 int DrawText(HDC hdc, const char *szString, int nCount, RECT *prc, UINT uFormat) {
     if (!isLiveDC(hdc) || !prc)
         return 0;
-    QString szText = latin1(szString, nCount);
+    QString szText = decodeText(szString, nCount);
     if (!(uFormat & DT_NOPREFIX))
         szText = withoutPrefix(szText);
     QFont font = qfontOf(hdc);

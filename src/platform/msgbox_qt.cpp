@@ -1,4 +1,5 @@
 // The real message box, for the desktop program.
+#include "platform/text.h"
 #include "platform/wnd.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ static QMessageBox::Icon qtIcon(UINT uIcon) {
 
 // Texts break lines with "\n\r" or "\r\n" as stored; the box shows one line break for either.
 static QString shownText(const char *szText) {
-    QString sz = QString::fromLatin1(szText ? szText : "");
+    QString sz = platform::decodeText(szText ? szText : "", -1);
     sz.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     sz.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     sz.remove(QLatin1Char('\r'));
@@ -58,7 +59,7 @@ int platform::showQtBox(HWND hwndOwner, const char *szText, const char *szCaptio
                                 : QMessageBox::Ok;
     // Not a Qt child of the owner, which is disabled while the box is up and would take the box
     // with it; it only stays in front of the owner.
-    QString szShownCaption = QString::fromLatin1(szCaption ? szCaption : "");
+    QString szShownCaption = platform::decodeText(szCaption ? szCaption : "", -1);
     QMessageBox *pBox = new QMessageBox(qtIcon(uType & MB_ICONMASK), szShownCaption,
                                         shownText(szText), buttons, nullptr);
     widenForCaption(pBox, szShownCaption);

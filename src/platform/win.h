@@ -500,6 +500,19 @@ BOOL SubtractRect(RECT *prcDst, const RECT *prc1, const RECT *prc2);
 // denominator.
 int MulDiv(int nNumber, int nNumerator, int nDenominator);
 
+// ---- Characters -----------------------------------------------------------------------------
+// Text is bytes. A well-formed UTF-8 sequence is one character, and any other byte is one
+// character of its own, read as Latin-1; every character takes one cell of a fixed-pitch font
+// when drawn (a control character as a blank cell, a soft hyphen as a hyphen).
+
+// The character after the one sz starts with; sz itself at the terminating zero.
+const char *AnsiNext(const char *sz);
+// Characters in the first nBytes bytes of sz (-1: up to the zero).
+int PlatformCharCount(const char *sz, int nBytes);
+// Bytes of the first nChars characters of sz's first nBytes bytes (-1: up to the zero), so that
+// a cut there never falls inside a character.
+int PlatformCharOffset(const char *sz, int nBytes, int nChars);
+
 // ---- System metrics and colours -------------------------------------------------------------
 
 #define SM_CXSCREEN 0

@@ -1,4 +1,5 @@
 // Window classes and windows: creation, destruction, words, properties, texts, relations.
+#include "platform/text.h"
 #include "platform/widgets.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ void createWidgets(HWND hwnd) {
         else if (hwnd->dwStyle & WS_BORDER)
             hwnd->pFrame->m_nOwnBorder = 1;
     }
-    hwnd->pFrame->setWindowTitle(QString::fromLatin1(hwnd->szText.c_str()));
+    hwnd->pFrame->setWindowTitle(decodeText(hwnd->szText.c_str(), -1));
     hwnd->pSurface = new SurfaceWidget(hwnd, hwnd->pFrame);
     hwnd->pWidget = hwnd->pFrame;
 }

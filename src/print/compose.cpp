@@ -7,6 +7,7 @@
 #include "model/pagemetrics.h"
 #include "print/metrics.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,14 +65,26 @@ void fnLinePrefix(LONG lLine, char szPrefix[PREFIX_SIZE]) {
 
 // ---- Wrap rule -----------------------------------------------------------------------------
 
-// Cut of a candidate piece longer than W whose characters from position P on are szRest[0...]:
-// after the last break character beyond the prefix, or hard at W when there is none.
-static int cutAfterBreak(const char *szRest, int nWidth, int nPrefix) {
-    for (int i = nWidth; i > nPrefix; i--) {
-        if (szRest[i - nPrefix] == g_cBreakChar)
-            return i == nWidth ? nWidth : i + 1;
+// Bytes of the cut of a candidate piece longer than W characters whose text after the P prefix
+// characters is szRest (nRest bytes): after the last break character beyond the prefix, or hard
+// at W characters when there is none. Positions count characters, and a cut never falls inside
+// one; the break character is a blank, an ASCII byte that is always a character by itself, so
+// the bytes can be searched for it.
+static int cutAfterBreak(const char *szRest, int nRest, int nWidth, int nPrefix) {
+    int nAtWidth = PlatformCharOffset(szRest, nRest, nWidth - nPrefix);
+    if (szRest[nAtWidth] == g_cBreakChar)
+        return nPrefix + nAtWidth;
+    for (int i = nAtWidth - 1; i > 0; i--) {
+        if (szRest[i] == g_cBreakChar)
+            return nPrefix + i + 1;
     }
-    return nWidth;
+    return nPrefix + nAtWidth;
+}
+
+// Characters of a candidate's nBytes bytes as far as the wrap rule needs them: no more
+// characters than bytes, so a candidate of at most W bytes fits without counting.
+static int candidateChars(const char *sz, int nBytes, int nWidth) {
+    return nBytes <= nWidth ? nBytes : PlatformCharCount(sz, nBytes);
 }
 
 // True when the candidate of nLen characters is the last piece: it fits, or there is no room
@@ -87,35 +100,56 @@ int fnFitLine(HWND hwnd, const char *lpLine, short *pnCut, short *pbLast) {
         return 0;
     }
     int nWidth = g_pageMetrics.nCharsPerLine;
-    if (isLastPiece((int)nLen, nWidth, nPrefixLen)) {
+    if (isLastPiece(candidateChars(lpLine, (int)nLen, nWidth), nWidth, nPrefixLen)) {
         *pbLast = 1;
         *pnCut = (short)(nLen + 1);
     } else {
         *pbLast = 0;
-        *pnCut = (short)cutAfterBreak(lpLine + nPrefixLen, nWidth, nPrefixLen);
+        *pnCut =
+            (short)cutAfterBreak(lpLine + nPrefixLen, (int)nLen - nPrefixLen, nWidth, nPrefixLen);
     }
     return 1;
+}
+
+// The bytes of sz's first characters that fit in nRoom bytes.
+static size_t wholeCharacters(const char *sz, size_t nBytes, size_t nRoom) {
+    if (nBytes <= nRoom)
+        return nBytes;
+    size_t n = 0;
+    while (n < nRoom) {
+        size_t nNext = (size_t)(AnsiNext(sz + n) - sz);
+        if (nNext > nRoom || nNext == n)
+            break;
+        n = nNext;
+    }
+    return n;
 }
 
 void fnRightJustify(char *szOut, int nCapacity, const char *szLeft, const char *szRight) {
     long nWidth = g_pageMetrics.nCharsPerLine;
     size_t nLeft = std::strlen(szLeft);
     size_t nRight = std::strlen(szRight);
-    long nBlanks = nWidth - (long)nRight - (long)nLeft;
-    size_t nRightAt = nLeft + (nBlanks > 0 ? (size_t)nBlanks : 0);
+    long nLeftChars = PlatformCharCount(szLeft, (int)nLeft);
+    long nBlanks = nWidth - PlatformCharCount(szRight, (int)nRight) - nLeftChars;
     size_t nCap = nCapacity > 0 ? (size_t)nCapacity : 0;
+    size_t nLeftKept = wholeCharacters(szLeft, nLeft, nCap);
+    size_t nRightAt = nLeft + (nBlanks > 0 ? (size_t)nBlanks : 0);
+    size_t nRightKept = nRightAt < nCap ? wholeCharacters(szRight, nRight, nCap - nRightAt) : 0;
+    // Counted before the right text moves: it may be szOut itself.
+    long nChars = PlatformCharCount(szLeft, (int)nLeftKept) +
+                  (long)(std::min(nRightAt, nCap) - std::min(nLeft, nCap)) +
+                  PlatformCharCount(szRight, (int)nRightKept);
     // The right text goes first: it may be szOut itself, and moving it out of the way before
     // the blanks are written keeps it whole.
-    if (nRightAt < nCap)
-        std::memmove(szOut + nRightAt, szRight,
-                     nRight < nCap - nRightAt ? nRight : nCap - nRightAt);
+    if (nRightKept > 0)
+        std::memmove(szOut + nRightAt, szRight, nRightKept);
     size_t nBlankEnd = nRightAt < nCap ? nRightAt : nCap;
     if (nLeft < nBlankEnd)
         std::memset(szOut + nLeft, ' ', nBlankEnd - nLeft);
-    std::memmove(szOut, szLeft, nLeft < nCap ? nLeft : nCap);
-    size_t nLen = nRightAt + nRight < nCap ? nRightAt + nRight : nCap;
+    std::memmove(szOut, szLeft, nLeftKept);
+    size_t nLen = nRightKept > 0 ? nRightAt + nRightKept : std::max(nLeftKept, nBlankEnd);
     szOut[nLen] = '\0';
-    if ((long)nLen != nWidth)
+    if (nChars != nWidth)
         fnAlert(fnMainWindow(), "Righted line not proper size");
 }
 
@@ -218,8 +252,9 @@ int fnBuildPrintLines(HWND, const char *szText, LONG line_no) {
     int nRest = nText;
     int nResult = 1; // 0 once a piece is dropped: not every piece is in the queue
     for (bool bFirst = true;; bFirst = false) {
-        bool bLast = isLastPiece(nPrefix + nRest, nWidth, nPrefix);
-        int nCut = bLast ? nPrefix + nRest : cutAfterBreak(pRest, nWidth, nPrefix);
+        bool bLast =
+            isLastPiece(nPrefix + candidateChars(pRest, nRest, nWidth - nPrefix), nWidth, nPrefix);
+        int nCut = bLast ? nPrefix + nRest : cutAfterBreak(pRest, nRest, nWidth, nPrefix);
         if (bLast)
             trace(s_szTraceLast, line_no, 11);
         else
@@ -342,8 +377,11 @@ int fnBuildScreenLines(HWND hwnd, const char *lpLine, LONG lLine) {
 static int listPiece(HWND hwnd, int nCut, bool bFirst, short nOrphanAdjust, int *pnResult) {
     int nWidth = g_pageMetrics.nCharsPerLine;
     char *pPiece = nullptr;
+    // Room for the piece's bytes and the blanks that right-justify it: the blanks make up
+    // characters, and a character may be more than one byte.
+    int nSize = nCut + (nWidth > 0 ? nWidth : 0) + 1;
     if (PlatformAllocOk("screen piece"))
-        pPiece = (char *)std::malloc((nCut > nWidth ? nCut : nWidth) + 1);
+        pPiece = (char *)std::malloc(nSize);
     if (!pPiece) {
         fnAlert(hwnd, "Insufficient global memory");
         return 0;
@@ -352,8 +390,8 @@ static int listPiece(HWND hwnd, int nCut, bool bFirst, short nOrphanAdjust, int 
     pPiece[nCut] = '\0';
     // The piece's length decides, not the cut: a last piece's cut counts its terminating zero,
     // and a last piece one character short of the margin would otherwise stay where it is.
-    if (nOrphanAdjust == OA_RIGHT && !bFirst && (int)std::strlen(pPiece) < nWidth)
-        fnRightJustify(pPiece, RIGHT_JUSTIFY_CAPACITY, "", pPiece);
+    if (nOrphanAdjust == OA_RIGHT && !bFirst && PlatformCharCount(pPiece, -1) < nWidth)
+        fnRightJustify(pPiece, std::min(nSize - 1, RIGHT_JUSTIFY_CAPACITY), "", pPiece);
     ScreenLineEntry entry = {pPiece, (WORD)(bFirst ? 0 : LI_CONTINUATION)};
     if (!fnScreenListPush(&g_screenLineList, &entry)) {
         std::free(pPiece);

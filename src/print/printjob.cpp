@@ -160,6 +160,7 @@ static void printPiece(FileJob *pJob, bool bLineMasked) {
         fnRightJustify(szLine, RIGHT_JUSTIFY_CAPACITY, "", szLine);
     int nLen = (int)std::strlen(szLine);
     int nDrawn = nLen;
+    int nCells = PlatformCharCount(szLine, nLen); // a character may be more than one byte
     int y = pJob->nLineOnPage * pm.nPitch + pm.nOriginY;
     bool bCovered = bLineMasked && pJob->nMasked == 1;
     if (g_settings.nGdiVersion == GDI_VERSION1) {
@@ -167,7 +168,7 @@ static void printPiece(FileJob *pJob, bool bLineMasked) {
         // The band lies under the text: an opaque text background would paint it white again.
         SetBkMode(hdc, TRANSPARENT);
         int yTop = y - pm.nExtLeading;
-        int xEnd = nLen * pm.nCharWidth + pm.nOriginX;
+        int xEnd = nCells * pm.nCharWidth + pm.nOriginX;
         if (bLineMasked)
             fillRect(hdc, pm.nOriginX, yTop, xEnd, yTop + pm.nLineHeight, LTGRAY_BRUSH);
         if (bCovered) {
@@ -180,8 +181,11 @@ static void printPiece(FileJob *pJob, bool bLineMasked) {
         // without cover would leak what Print Masked File exists to hide.
         SetBkMode(hdc, OPAQUE);
         SetBkColor(hdc, bCovered ? RGB(0, 0, 0) : bLineMasked ? LTGRAY_RGB : RGB(255, 255, 255));
-        if (bCovered)
-            std::memset(szLine, ' ', (size_t)nLen);
+        if (bCovered) {
+            std::memset(szLine, ' ', (size_t)nCells);
+            szLine[nCells] = '\0';
+            nDrawn = nCells;
+        }
     }
     TextOut(hdc, pm.nOriginX, y, szLine, nDrawn);
 }

@@ -140,9 +140,12 @@ static int assembleRow(const char *szPrefix, const char *szText, WORD wInfo, cha
     size_t nPrefix = std::strlen(szPrefix);
     size_t nText = std::strlen(szText);
     long nWidth = g_pageMetrics.nCharsPerLine;
+    // Justifying counts characters; the row holds their bytes and the blanks before them.
+    long nChars = (long)nPrefix + PlatformCharCount(szText, (int)nText);
     bool bJustify = justifiedRow(wInfo) && nWidth >= 0 && nWidth <= VIEW_JUSTIFY_LIMIT &&
-                    (long)(nPrefix + nText) <= nWidth;
-    size_t nNeeded = (bJustify ? (size_t)nWidth : nPrefix + nText) + 1;
+                    nChars <= nWidth &&
+                    nPrefix + nText + (size_t)(nWidth - nChars) <= VIEW_JUSTIFY_LIMIT;
+    size_t nNeeded = nPrefix + nText + (bJustify ? (size_t)(nWidth - nChars) : 0) + 1;
     char *pRow = g_mainState.pLineBuff;
     size_t nSize = g_mainState.nLineBuffSize;
     if (!pRow || nSize < nNeeded) {
@@ -151,8 +154,9 @@ static int assembleRow(const char *szPrefix, const char *szText, WORD wInfo, cha
     }
     *ppRow = pRow;
     if (bJustify) {
-        fnRightJustify(pRow, VIEW_JUSTIFY_LIMIT, szPrefix, szText);
-        return (int)nWidth;
+        fnRightJustify(pRow, (int)std::min(nSize - 1, (size_t)VIEW_JUSTIFY_LIMIT), szPrefix,
+                       szText);
+        return (int)std::strlen(pRow);
     }
     size_t nKeepPrefix = std::min(nPrefix, nSize - 1);
     size_t nKeepText = std::min(nText, nSize - 1 - nKeepPrefix);

@@ -213,6 +213,51 @@ TEST_F(Compose, WrapRule) {
          {std::string("1.     ") + szAlpha}},
         {"W = 0 without line numbers", LN_OFF, OA_LEFT, 0, "a b c", {"a b c"}, {"a b c"}},
         {"empty line is the prefix alone", LN_ON, OA_LEFT, 20, "", {"1.     "}, {"1.     "}},
+        // Positions count characters: a UTF-8 sequence is one, and no piece ends inside one.
+        {"UTF-8: a hard cut keeps W characters whole",
+         LN_OFF,
+         OA_LEFT,
+         10,
+         "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+         {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+          "\xc3\xa9"},
+         {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+          "\xc3\xa9"}},
+        {"UTF-8: the break after ten characters, not ten bytes, and Right counts characters",
+         LN_OFF,
+         OA_RIGHT,
+         10,
+         "caf\xc3\xa9 caf\xc3\xa9 caf\xc3\xa9",
+         {"caf\xc3\xa9 caf\xc3\xa9 ", "caf\xc3\xa9"},
+         {"caf\xc3\xa9 caf\xc3\xa9 ", "      caf\xc3\xa9"}},
+        {"UTF-8 after the prefix: continuations carry P blanks and W - P characters",
+         LN_ON,
+         OA_LEFT,
+         10,
+         "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac",
+         {"1.     \xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", "       \xe2\x82\xac"},
+         {"1.     \xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", "       \xe2\x82\xac"}},
+        {"Latin-1 text is one character a byte, as ever",
+         LN_OFF,
+         OA_LEFT,
+         10,
+         "caf\xe9 caf\xe9 caf\xe9",
+         {"caf\xe9 caf\xe9 ", "caf\xe9"},
+         {"caf\xe9 caf\xe9 ", "caf\xe9"}},
+        {"a lead byte without its continuation is a character of its own",
+         LN_OFF,
+         OA_LEFT,
+         4,
+         "\xc3(\xc3(\xc3",
+         {"\xc3(\xc3(", "\xc3"},
+         {"\xc3(\xc3(", "\xc3"}},
+        {"form feed, carriage return and soft hyphen are one character each",
+         LN_OFF,
+         OA_RIGHT,
+         4,
+         "a\fb\rc\xad",
+         {"a\fb\r", "c\xad"},
+         {"a\fb\r", "  c\xad"}},
     };
     for (const WrapCase &c : cases) {
         g_settings.nLineNum = c.nLineNum;
@@ -303,11 +348,20 @@ TEST_F(Compose, RightJustify) {
     EXPECT_STREQ(szOut, "          ") << "never beyond the capacity";
     EXPECT_TRUE(TestMessageBoxLog().size() == 1);
 
+    // Characters are counted, bytes copied; a character that does not fit is left out whole.
+    fnRightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "", "caf\xc3\xa9");
+    EXPECT_STREQ(szOut, "                caf\xc3\xa9");
+    fnRightJustify(szOut, 19, "", "\xc3\xa9\xc3\xa9");
+    EXPECT_STREQ(szOut, "                  ");
+    EXPECT_EQ(TestMessageBoxLog().size(), 2u);
+    TestReset();
+    g_pageMetrics.nCharsPerLine = 20;
+
     fnRightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "1.     ", "twenty characters !!");
     EXPECT_STREQ(szOut, "1.     twenty characters !!") << "too long stands as made";
-    ASSERT_EQ(TestMessageBoxLog().size(), 2u);
-    EXPECT_EQ(TestMessageBoxLog()[1].szText, "Righted line not proper size");
-    EXPECT_EQ(TestMessageBoxLog()[1].szCaption, "Tallyquill");
+    ASSERT_EQ(TestMessageBoxLog().size(), 1u);
+    EXPECT_EQ(TestMessageBoxLog()[0].szText, "Righted line not proper size");
+    EXPECT_EQ(TestMessageBoxLog()[0].szCaption, "Tallyquill");
 }
 
 TEST_F(Compose, PrintQueueOperations) {
