@@ -116,14 +116,17 @@ void drawCells(QPainter *p, const QFont &font, const QStringList &cells, int x, 
         }
         flush(i + 1);
         int xCell = x + i * nCell;
+        // Alone in its cell, and kept inside it: a mark on a blank may reach over its edge.
+        p->save();
+        p->setClipRect(QRect(xCell, yBaseline - fm.ascent(), nCell, fm.ascent() + fm.descent()),
+                       Qt::IntersectClip);
         if (nAdvance <= nCell) {
             p->drawText(QPoint(xCell + (nCell - nAdvance) / 2, yBaseline), szCell);
-            continue;
+        } else {
+            p->translate(xCell, yBaseline);
+            p->scale((double)nCell / nAdvance, 1.0);
+            p->drawText(QPoint(0, 0), szCell);
         }
-        p->save();
-        p->translate(xCell, yBaseline);
-        p->scale((double)nCell / nAdvance, 1.0);
-        p->drawText(QPoint(0, 0), szCell);
         p->restore();
     }
     flush((int)cells.size());

@@ -3,6 +3,9 @@
 #include "platform_fixture.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -134,6 +137,61 @@ TEST_F(GdiTest, TextAlignmentPlacesTheCellsAroundThePoint) {
     EXPECT_EQ(at(100 - size.cx / 2, 0), BLACK);
     EXPECT_EQ(at(100 - size.cx / 2 - 1, 0), WHITE);
     EXPECT_EQ(GetTextAlign(hdc), (UINT)(TA_CENTER | TA_TOP));
+}
+
+// Every character takes one cell of the fixed font, whatever it is: the wrapping and the
+// right justification count one column for each, so the text after it must stay in its column.
+TEST_F(GdiTest, EveryCharacterTakesOneCellOfTheFixedFont) {
+    struct Case {
+        const char *szName;
+        const char *szMiddle; // the character between "A" and "M"
+        bool bInk;            // whether its cell shows something
+    };
+    const Case cases[] = {
+        {"a plain letter", "x", true},
+        {"a form feed", "\f", false},
+        {"a carriage return inside a line", "\r", false},
+        {"a tab left in the text", "\t", false},
+        {"a soft hyphen, shown as a hyphen", "\xad", true},
+        {"Latin-1 e acute", "\xe9", true},
+        {"UTF-8 e acute", "\xc3\xa9", true},
+        {"a UTF-8 euro sign", "\xe2\x82\xac", true},
+        {"a wide UTF-8 character", "\xe6\x97\xa5", true},
+        {"a zero-width space", "\xe2\x80\x8b", false},
+        {"a combining accent alone", "\xcc\x81", true},
+    };
+    canvas(300, 100);
+    SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
+    TEXTMETRIC tm;
+    GetTextMetrics(hdc, &tm);
+    int nCell = tm.tmAveCharWidth;
+    SetTextColor(hdc, BLACK);
+    SetBkMode(hdc, TRANSPARENT);
+    // The ink of one cell, as the set of its black pixels relative to the cell.
+    auto ink = [&](int x, int y) {
+        std::vector<std::pair<int, int>> v;
+        for (int dy = 0; dy < tm.tmHeight; dy++)
+            for (int dx = 0; dx < nCell; dx++)
+                if (at(x + dx, y + dy) != WHITE)
+                    v.emplace_back(dx, dy);
+        return v;
+    };
+    TextOut(hdc, 10, 5, "AxM", 3);
+    std::vector<std::pair<int, int>> inkOfM = ink(10 + 2 * nCell, 5);
+    ASSERT_FALSE(inkOfM.empty());
+    RECT rcClear{0, 0, 300, 100};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.szName);
+        FillRect(hdc, &rcClear, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        std::string szText = std::string("A") + c.szMiddle + "M";
+        SIZE size;
+        GetTextExtentPoint(hdc, szText.c_str(), (int)szText.size(), &size);
+        EXPECT_EQ(size.cx, 3 * nCell);
+        TextOut(hdc, 10, 40, szText.c_str(), (int)szText.size());
+        EXPECT_EQ(ink(10 + 2 * nCell, 40), inkOfM);
+        EXPECT_EQ(!ink(10 + nCell, 40).empty(), c.bInk);
+        EXPECT_TRUE(ink(10 + 3 * nCell, 40).empty()); // nothing beyond the third cell
+    }
 }
 
 TEST_F(GdiTest, DrawTextCentresOneLineInTheRectangle) {

@@ -209,6 +209,40 @@ TEST_F(PrintJobTest, OrphanRightPutsContinuationsAgainstTheRightMargin) {
     EXPECT_EQ(texts[3].substr(texts[3].size() - 4), "tail");
 }
 
+// UTF-8 text is printed as its characters, Latin-1 bytes as before: the header, and a line
+// wrapped at W whose break falls between two multibyte characters, which the paper shows
+// whole on either side; a right-justified continuation counts characters to the margin.
+TEST_F(PrintJobTest, Utf8TextPrintsWholeCharactersAcrossTheBreak) {
+    ASSERT_EQ(fnPageMetrics(nullptr), 1);
+    int nWidth = g_pageMetrics.nCharsPerLine;
+    ASSERT_GT(nWidth, 20);
+    const std::string szE = "\xc3\xa9", szU = "\xc3\xbc"; // e acute, u umlaut
+    // Prefix, then W - 8 letters and an e acute: the piece is full; u umlaut starts the next.
+    std::string szLong = std::string((size_t)(nWidth - 8), 'a') + szE + szU + "ber";
+    load({"int caf" + szE + " = 1; /* na" + "\xc3\xaf" + "ve */", szLong, "caf\xe9 latin"});
+    g_settings.nOrphanAdjust = OA_RIGHT;
+    answerDialog();
+    TestRecordDrawing(true);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, ("caf" + szE + ".c").c_str(), 0), 0);
+    TestRecordDrawing(false);
+
+    std::vector<std::vector<std::string>> pages = pageLines();
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_GE(pages[0].size(), 6u);
+    EXPECT_EQ(trimmed(pages[0][0]), "caf" + szE + ".c");
+    EXPECT_EQ(pages[0][1], "1. int caf" + szE + " = 1; /* na\xc3\xafve */");
+    EXPECT_EQ(pages[0][2], "2. " + std::string((size_t)(nWidth - 8), 'a') + szE);
+    EXPECT_EQ(trimmed(pages[0][3]), szU + "ber");
+    EXPECT_EQ(pages[0][4], "3. caf" + szE + " latin"); // the Latin-1 byte, as Latin-1
+    std::vector<std::string> continuations;
+    for (const TestDrawCall &d : TestDrawLog())
+        if (d.szCall == "TextOut" && d.szText.find(szU + "ber") != std::string::npos)
+            continuations.push_back(d.szText);
+    ASSERT_EQ(continuations.size(), 1u);
+    EXPECT_EQ(PlatformCharCount(continuations[0].c_str(), -1), nWidth) << continuations[0];
+    EXPECT_TRUE(TestMessageBoxLog().empty());
+}
+
 class ShadingTest : public PrintJobTest {
   protected:
     // Prints a file whose second line is masked and renders its page at 100 dpi: a third of
