@@ -158,6 +158,8 @@ TEST_F(ViewTest, ContinuationsAreRightJustifiedOnlyWhereThePrinterLineHasRoom) {
     infos[1] = LI_CONTINUATION;
     lines[2] = "exempt";
     infos[2] = LI_CONTINUATION | LI_CONT_EXEMPT;
+    lines[3] = "\xc3\xa9\xe2\x82\xac!"; // three characters in six bytes
+    infos[3] = LI_CONTINUATION;
     lines[9999] = "thirteen char";
     infos[9999] = LI_CONTINUATION;
     load(lines, infos);
@@ -168,6 +170,7 @@ TEST_F(ViewTest, ContinuationsAreRightJustifiedOnlyWhereThePrinterLineHasRoom) {
     std::vector<std::string> rows = paintedRows();
     EXPECT_EQ(rows[1], " p2              abc");
     EXPECT_EQ(rows[2], " p3    exempt");
+    EXPECT_EQ(rows[3], " p4              \xc3\xa9\xe2\x82\xac!"); // characters are counted
     SendMessage(mainWindow(), WM_KEYDOWN, VK_END, 0);
     rows = paintedRows();
     EXPECT_EQ(rows.back(), " p10000 thirteen char");
