@@ -2,6 +2,7 @@
 #include "platform/chars.h"
 #include "platform/win.h"
 
+#include <climits>
 #include <cstring>
 
 namespace platform {
@@ -49,29 +50,30 @@ const char *AnsiNext(const char *sz) {
     return sz + platform::charBytes(p, p + 4);
 }
 
-int PlatformCharCount(const char *sz, int nBytes) {
+// Walks at most nMaxChars characters of sz's first nBytes bytes (-1: up to the zero); returns
+// the bytes walked and puts the characters in *pnChars.
+static int walk(const char *sz, int nBytes, int nMaxChars, int *pnChars) {
+    *pnChars = 0;
     if (!sz)
         return 0;
     if (nBytes < 0)
         nBytes = (int)std::strlen(sz);
     const unsigned char *p = (const unsigned char *)sz;
     const unsigned char *pEnd = p + nBytes;
-    int nChars = 0;
-    while (p < pEnd) {
+    while (p < pEnd && *pnChars < nMaxChars) {
         p += platform::charBytes(p, pEnd);
-        nChars++;
+        ++*pnChars;
     }
+    return (int)(p - (const unsigned char *)sz);
+}
+
+int PlatformCharCount(const char *sz, int nBytes) {
+    int nChars;
+    walk(sz, nBytes, INT_MAX, &nChars);
     return nChars;
 }
 
 int PlatformCharOffset(const char *sz, int nBytes, int nChars) {
-    if (!sz)
-        return 0;
-    if (nBytes < 0)
-        nBytes = (int)std::strlen(sz);
-    const unsigned char *p = (const unsigned char *)sz;
-    const unsigned char *pEnd = p + nBytes;
-    while (p < pEnd && nChars-- > 0)
-        p += platform::charBytes(p, pEnd);
-    return (int)(p - (const unsigned char *)sz);
+    int nWalked;
+    return walk(sz, nBytes, nChars, &nWalked);
 }
