@@ -4,6 +4,7 @@
 #include "res/amenu.h"
 #include "res/canceldlg.h"
 #include "res/colorchoice.h"
+#include "res/searchbox.h"
 #include "res/tlyqicon.h"
 
 #include "platform/win.h"
@@ -81,4 +82,5 @@ void fnAddResources() {
     PlatformAddIcons(s_icons, COUNT(s_icons));
     fnAddColorChoiceDialog();
     fnAddCancelDialog();
+    fnAddSearchDialog();
 }

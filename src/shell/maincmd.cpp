@@ -4,6 +4,7 @@
 #include "shell/fileview.h"
 #include "shell/mainwnd.h"
 #include "shell/printcmd.h"
+#include "shell/search.h"
 #include "shell/state.h"
 #include "shell/textwnd.h"
 #include "shell/winmain.h"
@@ -307,6 +308,11 @@ void fnMainCommand(HWND hwnd, WORD nCommand) {
         break;
     case IDM_COLORSCHEME:
         fnColorSchemeCommand(hwnd);
+        break;
+    case IDM_FINDSTRING:
+    case IDM_NEXT:
+    case IDM_ENDSEARCH:
+        fnSearchCommand(hwnd, nCommand);
         break;
     default:
         if (nCommand >= IDT_FIRST && nCommand <= IDT_LAST)

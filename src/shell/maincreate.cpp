@@ -4,6 +4,7 @@
 #include "shell/filesel.h"
 #include "shell/fileview.h"
 #include "shell/mainwnd.h"
+#include "shell/search.h"
 #include "shell/state.h"
 #include "shell/textwnd.h"
 
@@ -72,6 +73,7 @@ static int createInitialArrays() {
 
 static void makeDialogInstances(HINSTANCE hInstance) {
     g_mainState.lpfnExitDlgProc = MakeProcInstance<DLGPROC>(EXITDLGPROC, hInstance);
+    g_mainState.lpfnSearchDlgProc = MakeProcInstance<DLGPROC>(SEARCHDLGPROC, hInstance);
 }
 
 // The program cannot run without these; it ends as soon as start-up reaches its message loop,
@@ -128,5 +130,6 @@ void fnMainDestroy(HWND hwnd, int nExitCode) {
     fnDestroyLineStore();
     fnDestroyFunctionsList();
     fnFreeWorkBuffers(hwnd);
+    fnFreeSearch();
     PostQuitMessage(nExitCode);
 }
