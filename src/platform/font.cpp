@@ -51,14 +51,6 @@ void plain(QFont &font) {
     font.setHintingPreference(QFont::PreferFullHinting);
 }
 
-// Measured rather than asked: Qt calls some monospaced faces proportional.
-bool isFixedPitch(const QFont &font) {
-    QFontMetrics fm(font);
-    int n = fm.horizontalAdvance(QLatin1Char('x'));
-    return fm.horizontalAdvance(QLatin1Char('i')) == n &&
-           fm.horizontalAdvance(QLatin1Char('W')) == n;
-}
-
 // The text's cells on its background: one call for printable ASCII, the common case, and the
 // cell rules for anything else.
 void drawTextCells(HDC hdc, QPainter *p, const QFont &font, const QString &szText, int x,
@@ -87,6 +79,14 @@ void drawCellText(HDC hdc, QPainter *p, const QFont &font, const QStringList &ce
 }
 
 } // namespace
+
+// Measured rather than asked: Qt calls some monospaced faces proportional.
+bool isFixedPitch(const QFont &font) {
+    QFontMetrics fm(font);
+    int n = fm.horizontalAdvance(QLatin1Char('x'));
+    return fm.horizontalAdvance(QLatin1Char('i')) == n &&
+           fm.horizontalAdvance(QLatin1Char('W')) == n;
+}
 
 // Text with the mnemonic marks taken out ("&&" stays one "&").
 QString withoutPrefix(const QString &sz) {

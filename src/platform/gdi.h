@@ -80,6 +80,8 @@ bool isLiveObject(HGDIOBJ h);
 int objectKind(HGDIOBJ h);
 QFont makeQFont(const LOGFONT &lf);
 LOGFONT logFontOf(const QFont &font);
+// Measured rather than asked: whether i, x and W advance alike.
+bool isFixedPitch(const QFont &font);
 void stockInit();
 int gdiObjectCount();
 BitmapImpl *defaultBitmap();

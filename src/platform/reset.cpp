@@ -1,4 +1,5 @@
 // Putting the window system back to its start between tests.
+#include "platform/fontdlg.h"
 #include "platform/gdi.h"
 
 namespace platform {
@@ -15,6 +16,7 @@ void resetWindowSystem() {
     resetPrinting();
     resetShell();
     resetFileDialogs();
+    resetFontDialogs();
 }
 
 } // namespace platform

@@ -260,3 +260,28 @@ struct TestPrintJob {
     bool bDropped;         // dropped: aborted, failed or never ended
 };
 const std::vector<TestPrintJob> &TestPrintJobLog();
+
+// ---- Font dialog ----------------------------------------------------------------------------
+
+// The next font dialog is answered as a person would: bOk false cancels it; otherwise the face
+// szFace at nPointSizeTenths, bold and italic as given. Without a script a font dialog in a
+// test is cancelled.
+struct TestFontAnswer {
+    bool bOk;
+    std::string szFace;
+    int nPointSizeTenths;
+    bool bBold = false;
+    bool bItalic = false;
+};
+void TestScriptFontDialog(const TestFontAnswer &answer);
+
+// Every font dialog as the program opened it: the record before the dialog changed it, the face
+// and size the dialog started on, and the faces it offered.
+struct TestFontDialog {
+    CHOOSEFONT cf;
+    LOGFONT lf;                     // *cf.lpLogFont as given
+    std::string szStartFace;        // the face selected when the dialog opened
+    int nStartPointSize;            // the size selected then, whole points
+    std::vector<std::string> faces; // the faces listed
+};
+const std::vector<TestFontDialog> &TestFontDialogLog();

@@ -1363,6 +1363,40 @@ BOOL PlatformSetPdfPaper(const char *szPaper, int nDpi);
 // and all pages (bAll), or pages nFromPage to nToPage.
 void PlatformAnswerPrintDialogs(BOOL bAll, WORD nFromPage, WORD nToPage);
 
+// ---- Font dialog ----------------------------------------------------------------------------
+
+struct CHOOSEFONT {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HDC hDC;            // with CF_PRINTERFONTS: the printer the font is for
+    LOGFONT *lpLogFont; // in with CF_INITTOLOGFONTSTRUCT: the font to start from; out: the choice
+    int iPointSize;     // in: the size to start from, tenths of a point (0: from lfHeight); out
+    DWORD Flags;
+    COLORREF rgbColors;
+    LPARAM lCustData;
+    void *lpfnHook;
+    const char *lpTemplateName;
+    HINSTANCE hInstance;
+    char *lpszStyle;
+    WORD nFontType;
+    int nSizeMin;
+    int nSizeMax;
+};
+
+#define CF_SCREENFONTS 0x0001L
+#define CF_PRINTERFONTS 0x0002L
+#define CF_BOTH (CF_SCREENFONTS | CF_PRINTERFONTS)
+#define CF_INITTOLOGFONTSTRUCT 0x0004L
+#define CF_FIXEDPITCHONLY 0x0008L
+
+// The desktop's font dialog, modal over hwndOwner. The faces offered are the desktop's own,
+// which the display draws and every printer gets embedded in its pages, so screen and printer
+// fonts are the same list; CF_FIXEDPITCHONLY leaves out every proportional face. TRUE when the
+// user chose a font: *lpLogFont holds its face, weight, italic, underline and strike-out
+// (the other fields as given), lfHeight its size on the display and lfWidth 0, and iPointSize
+// its size in tenths of a point. FALSE when cancelled, with nothing changed.
+BOOL ChooseFont(CHOOSEFONT *pChooseFont);
+
 // ---- Display --------------------------------------------------------------------------------
 
 // Makes GetNearestColor answer as a display of that many colours would (16: the VGA palette),

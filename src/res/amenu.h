@@ -17,10 +17,10 @@
 #define IDM_SHOWFUNCTIONS 51
 #define IDM_CLEARALL 52
 #define IDM_CLEARBLANKS 53
+#define IDM_RPTPAGELIMS 67 // only for printer lines on the screen
 
 // "&Options"
 #define IDM_COLORSCHEME 60
-#define IDM_RPTPAGELIMS 67 // no menu item: sent by the advanced options
 #define IDM_FONTS 160
 #define IDM_GENOPTIONS 161
 #define IDM_ADVOPTIONS 162

@@ -1,9 +1,11 @@
 #include "res/resources.h"
 
 #include "res/aboutbox.h"
+#include "res/advoptions.h"
 #include "res/amenu.h"
 #include "res/canceldlg.h"
 #include "res/colorchoice.h"
+#include "res/genoptions.h"
 #include "res/searchbox.h"
 #include "res/tlyqicon.h"
 
@@ -33,7 +35,9 @@ static const MENUITEMRES s_aMenuItems[] = {
     {MF_STRING, IDM_SHOWFUNCTIONS, "S&how Functions"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, IDM_CLEARALL, "Clear &All"},
-    {MF_STRING | MF_END, IDM_CLEARBLANKS, "Clear &Blanks"},
+    {MF_STRING, IDM_CLEARBLANKS, "Clear &Blanks"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING | MF_END, IDM_RPTPAGELIMS, "Report &page limits ..."},
     {MF_POPUP, 0, "&Options"},
     {MF_STRING, IDM_GENOPTIONS, "&General Options ..."},
     {MF_STRING, IDM_ADVOPTIONS, "&Advanced Options ..."},
@@ -83,4 +87,6 @@ void fnAddResources() {
     fnAddColorChoiceDialog();
     fnAddCancelDialog();
     fnAddSearchDialog();
+    fnAddGenOptionsDialog();
+    fnAddAdvOptionsDialogs();
 }

@@ -1,5 +1,6 @@
 #include "settings/store.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,7 +125,7 @@ static locale_t cLocale() {
     return s_cLocale;
 }
 
-static void formatMargin(char *szOut, size_t nSize, double dValue) {
+void Settings_FormatMargin(char *szOut, size_t nSize, double dValue) {
     locale_t c = cLocale();
     locale_t old = c ? uselocale(c) : (locale_t)0;
     std::snprintf(szOut, nSize, "%.2f", dValue);
@@ -134,7 +135,7 @@ static void formatMargin(char *szOut, size_t nSize, double dValue) {
 
 BOOL Settings_StoreMargin(const char *szKey, double dValue) {
     char szValue[512]; // "%.2f" of the largest double is over 300 characters
-    formatMargin(szValue, sizeof szValue, dValue);
+    Settings_FormatMargin(szValue, sizeof szValue, dValue);
     return WritePrivateProfileString(INI_SEC_MARGINS, szKey, szValue, INI_FILE);
 }
 
@@ -166,6 +167,26 @@ static bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+static const char *skipWhiteSpace(const char *p) {
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        p++;
+    return p;
+}
+
+int Settings_ParseInteger(const char *szText) {
+    const char *p = skipWhiteSpace(szText);
+    bool bNegative = *p == '-';
+    if (*p == '+' || *p == '-')
+        p++;
+    long long n = 0;
+    for (; isDigit(*p); p++)
+        if (n <= INT_MAX)
+            n = n * 10 + (*p - '0');
+    if (bNegative)
+        n = -n;
+    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : (int)n;
+}
+
 static const char *copyDigits(const char *p, std::string *pOut) {
     while (isDigit(*p))
         *pOut += *p++;
@@ -175,9 +196,7 @@ static const char *copyDigits(const char *p, std::string *pOut) {
 // Only a plain decimal number is taken: strtod would also read hexadecimal, "inf" and "nan",
 // and a margin of "nan" would slip through every later range limit.
 double Settings_ParseDecimal(const char *szText) {
-    const char *p = szText;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        p++;
+    const char *p = skipWhiteSpace(szText);
     std::string szNumber;
     if (*p == '+' || *p == '-')
         szNumber += *p++;

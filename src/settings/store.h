@@ -14,6 +14,9 @@
 #define INI_SEC_DISPLAY "Display"
 #define INI_KEY_DISPLAYCOLORS "colors"
 #define INI_SEC_VERTSPACE "VertSpace"
+// General Options has always written the spacing under this spelling; to the profile functions
+// it is the same section.
+#define INI_SEC_VERTSPACE_STORED "Vertspace"
 #define INI_KEY_SPACING "spacing"
 #define INI_SEC_LINENUM "LineNum"
 #define INI_KEY_LINENUM "linenumflag"
@@ -65,3 +68,9 @@ BOOL Settings_StoreFont(const LOGFONT *plf, short nPntSizeTenths);
 double Settings_ParseDecimal(const char *szText);
 // RS_MODERN for "modern" (in any case), RS_CLASSIC for anything else.
 short Settings_ParseRules(const char *szText);
+// A margin as the file and the dialogs show it: two decimals, with a '.' whatever the locale.
+void Settings_FormatMargin(char *szOut, size_t nSize, double dValue);
+// A typed number as a signed decimal integer: leading white space skipped, an optional sign,
+// then digits up to the first other character; no digits give 0. Values beyond the int range
+// stop growing at its ends.
+int Settings_ParseInteger(const char *szText);

@@ -3,6 +3,7 @@
 #include "shell/filesel.h"
 #include "shell/fileview.h"
 #include "shell/mainwnd.h"
+#include "shell/optioncmd.h"
 #include "shell/printcmd.h"
 #include "shell/search.h"
 #include "shell/state.h"
@@ -308,6 +309,12 @@ void fnMainCommand(HWND hwnd, WORD nCommand) {
         break;
     case IDM_COLORSCHEME:
         fnColorSchemeCommand(hwnd);
+        break;
+    case IDM_FONTS:
+    case IDM_GENOPTIONS:
+    case IDM_ADVOPTIONS:
+    case IDM_RPTPAGELIMS:
+        fnOptionCommand(hwnd, nCommand);
         break;
     case IDM_FINDSTRING:
     case IDM_NEXT:

@@ -18,6 +18,7 @@
 #include "print/compose.h"
 #include "print/metrics.h"
 #include "res/amenu.h"
+#include "settings/optiondlgs.h"
 #include "settings/store.h"
 
 #include <cstdlib>
@@ -37,11 +38,9 @@ static void measureFixedFont(HDC hdc) {
     g_fixedFont.nLineHeight = (short)(tm.tmHeight + tm.tmExternalLeading);
 }
 
-// The system fixed font as "FontInfo" changes it, measured on the main window's context.
+// The screen font's height from its point size, and its measures, on the main window's context.
 static void measureScreenFont(HDC hdc) {
     ScreenFont &font = g_screenFont;
-    GetObject(GetStockObject(SYSTEM_FIXED_FONT), sizeof(LOGFONT), &font.lf);
-    Settings_LoadFont(&font.lf, &font.nPntSizeTenths);
     font.lf.lfWidth = 0;
     font.lf.lfHeight = (short)-MulDiv(font.nPntSizeTenths, GetDeviceCaps(hdc, LOGPIXELSY), 720);
     font.nLfHeightCopy = font.lf.lfHeight;
@@ -57,10 +56,19 @@ static void measureScreenFont(HDC hdc) {
     DeleteObject(hFont);
 }
 
+// The system fixed font as "FontInfo" changes it.
 static void measureFonts(HWND hwnd) {
     HDC hdc = GetDC(hwnd);
     SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
     measureFixedFont(hdc);
+    GetObject(GetStockObject(SYSTEM_FIXED_FONT), sizeof(LOGFONT), &g_screenFont.lf);
+    Settings_LoadFont(&g_screenFont.lf, &g_screenFont.nPntSizeTenths);
+    measureScreenFont(hdc);
+    ReleaseDC(hwnd, hdc);
+}
+
+void fnRebuildScreenFont(HWND hwnd) {
+    HDC hdc = GetDC(hwnd);
     measureScreenFont(hdc);
     ReleaseDC(hwnd, hdc);
 }
@@ -74,6 +82,9 @@ static int createInitialArrays() {
 static void makeDialogInstances(HINSTANCE hInstance) {
     g_mainState.lpfnExitDlgProc = MakeProcInstance<DLGPROC>(EXITDLGPROC, hInstance);
     g_mainState.lpfnSearchDlgProc = MakeProcInstance<DLGPROC>(SEARCHDLGPROC, hInstance);
+    g_mainState.lpfnGenOptionsDlgProc = MakeProcInstance<DLGPROC>(GENOPTIONSDLGPROC, hInstance);
+    g_mainState.lpfnAdvOptionsDlgProc = MakeProcInstance<DLGPROC>(ADVOPTIONSDLGPROC, hInstance);
+    g_mainState.lpfnRptPageLimsDlgProc = MakeProcInstance<DLGPROC>(RPTPAGELIMSDLGPROC, hInstance);
 }
 
 // The program cannot run without these; it ends as soon as start-up reaches its message loop,

@@ -10,6 +10,10 @@ LRESULT fnMainCreate(HWND hwnd, const CREATESTRUCT *pCreate);
 // Releases everything the creation made and posts the quit message with nExitCode.
 void fnMainDestroy(HWND hwnd, int nExitCode);
 
+// The screen font made again from its LOGFONT and point size on the main window's display:
+// its height for the display, its character width, line height and break character.
+void fnRebuildScreenFont(HWND hwnd);
+
 // One command of the menu, of the toolbar or sent by the program to itself.
 void fnMainCommand(HWND hwnd, WORD nCommand);
 

@@ -3,6 +3,7 @@
 
 #include "model/screenfont.h"
 #include "platform/win.h"
+#include "settings/optiondlgs.h"
 
 #define FILE_PATH_SIZE 260
 #define FILE_TITLE_SIZE 512
@@ -46,14 +47,7 @@ struct MainWindowState {
 
     // Raised by the General Options dialog for each setting the user changed; cleared just
     // before it opens. All 0.
-    WORD bChgSpacing;
-    WORD bChgStyle;
-    WORD bChgTabs;
-    WORD bChgScrLine;
-    WORD bChgTwoLine;
-    WORD bChgMargins;
-    WORD bChgOrphan;
-    WORD bChgLineNum;
+    OptionChanges changes;
 
     char *pLineBuff;    // one screen line is assembled here; NULL until the first Read File
     WORD nLineBuffSize; // its size, line width + 20; 0

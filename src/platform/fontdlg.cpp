@@ -1,0 +1,161 @@
+// The font dialog on Qt's, and scripted answers for tests.
+#include "platform/fontdlg.h"
+#include "platform/gdi.h"
+#include "platform/hooks.h"
+
+#include <QAbstractItemModel>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QListView>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+
+namespace {
+
+struct FontDialogs {
+    std::deque<TestFontAnswer> scripts;
+    std::vector<TestFontDialog> log;
+};
+
+FontDialogs &fd() {
+    static FontDialogs *p = new FontDialogs;
+    return *p;
+}
+
+// The size the dialog starts on: the point size when there is one, else the height asked for on
+// the display, else the face's own.
+double startPoints(const CHOOSEFONT *pcf, const QFont &font) {
+    if (pcf->iPointSize > 0)
+        return pcf->iPointSize / 10.0;
+    if (pcf->lpLogFont && pcf->lpLogFont->lfHeight < 0)
+        return -pcf->lpLogFont->lfHeight * 72.0 / platform::displayDpi();
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF();
+    return font.pixelSize() * 72.0 / platform::displayDpi();
+}
+
+QFont startFont(const CHOOSEFONT *pcf) {
+    LOGFONT lf{};
+    if (pcf->lpLogFont && (pcf->Flags & CF_INITTOLOGFONTSTRUCT))
+        lf = *pcf->lpLogFont;
+    else
+        lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    QFont font = platform::makeQFont(lf);
+    double dPoints = startPoints(pcf, font);
+    // The face Qt resolved, so that the dialog selects it in its list.
+    font.setFamily(QFontInfo(font).family());
+    font.setPointSizeF(std::max(1.0, std::round(dPoints)));
+    return font;
+}
+
+void setUp(QFontDialog *pDialog, const CHOOSEFONT *pcf) {
+    QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
+    if (pcf->Flags & CF_FIXEDPITCHONLY)
+        options |= QFontDialog::MonospacedFonts;
+    pDialog->setOptions(options);
+    pDialog->setCurrentFont(startFont(pcf));
+}
+
+// The faces the dialog lists: its first list view is the families'.
+std::vector<std::string> listedFaces(QFontDialog *pDialog) {
+    std::vector<std::string> faces;
+    QList<QListView *> lists = pDialog->findChildren<QListView *>();
+    if (lists.isEmpty() || !lists.first()->model())
+        return faces;
+    QAbstractItemModel *pModel = lists.first()->model();
+    for (int i = 0; i < pModel->rowCount(); i++)
+        faces.push_back(pModel->data(pModel->index(i, 0)).toString().toStdString());
+    return faces;
+}
+
+void record(QFontDialog *pDialog, const CHOOSEFONT *pcf) {
+    TestFontDialog entry{};
+    entry.cf = *pcf;
+    if (pcf->lpLogFont)
+        entry.lf = *pcf->lpLogFont;
+    QFont font = pDialog->currentFont();
+    entry.szStartFace = font.family().toStdString();
+    entry.nStartPointSize = (int)std::lround(font.pointSizeF());
+    entry.faces = listedFaces(pDialog);
+    fd().log.push_back(entry);
+}
+
+bool scriptedAnswer(QFont *pFont) {
+    FontDialogs &d = fd();
+    if (d.scripts.empty())
+        return false;
+    TestFontAnswer answer = d.scripts.front();
+    d.scripts.pop_front();
+    if (!answer.bOk)
+        return false;
+    QFont font(QString::fromStdString(answer.szFace));
+    font.setPointSizeF(answer.nPointSizeTenths / 10.0);
+    font.setBold(answer.bBold);
+    font.setItalic(answer.bItalic);
+    *pFont = font;
+    return true;
+}
+
+bool ask(CHOOSEFONT *pcf, QFont *pFont) {
+    platform::ensureApp();
+    HWND hwndTop = platform::topLevelOf(pcf->hwndOwner);
+    QFontDialog dialog(hwndTop && hwndTop->pWidget ? hwndTop->pWidget : nullptr);
+    setUp(&dialog, pcf);
+    if (platform::state().bTesting) {
+        record(&dialog, pcf);
+        return scriptedAnswer(pFont);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *pFont = dialog.selectedFont();
+    return true;
+}
+
+void fillLogFont(LOGFONT *plf, const QFont &font, int nTenths) {
+    QByteArray face = QFontInfo(font).family().toLatin1().left(LF_FACESIZE - 1);
+    std::memset(plf->lfFaceName, 0, LF_FACESIZE);
+    std::memcpy(plf->lfFaceName, face.constData(), (size_t)face.size());
+    plf->lfHeight = (short)-MulDiv(nTenths, platform::displayDpi(), 720);
+    plf->lfWidth = 0;
+    plf->lfWeight = (short)std::clamp((int)font.weight(), 1, 1000);
+    plf->lfItalic = font.italic();
+    plf->lfUnderline = font.underline();
+    plf->lfStrikeOut = font.strikeOut();
+    plf->lfPitchAndFamily =
+        platform::isFixedPitch(font) ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
+}
+
+} // namespace
+
+namespace platform {
+
+void resetFontDialogs() {
+    fd().scripts.clear();
+    fd().log.clear();
+}
+
+} // namespace platform
+
+BOOL ChooseFont(CHOOSEFONT *pcf) {
+    if (!pcf || !pcf->lpLogFont)
+        return FALSE;
+    QFont font;
+    if (!ask(pcf, &font))
+        return FALSE;
+    int nTenths = (int)std::lround(font.pointSizeF() * 10);
+    if (nTenths <= 0)
+        nTenths = (int)std::lround(font.pixelSize() * 720.0 / platform::displayDpi());
+    pcf->iPointSize = nTenths;
+    fillLogFont(pcf->lpLogFont, font, nTenths);
+    return TRUE;
+}
+
+void TestScriptFontDialog(const TestFontAnswer &answer) {
+    fd().scripts.push_back(answer);
+}
+
+const std::vector<TestFontDialog> &TestFontDialogLog() {
+    return fd().log;
+}

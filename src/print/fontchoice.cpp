@@ -1,0 +1,32 @@
+#include "print/fontchoice.h"
+
+#include "model/screenfont.h"
+#include "print/metrics.h"
+#include "settings/store.h"
+
+int fnChooseFont(HWND hwnd) {
+    HDC hdcPrinter = fnPrinterDC();
+    if (!hdcPrinter)
+        return fnReportNoPrinter(hwnd);
+    SetMapMode(hdcPrinter, MM_TEXT);
+    ScreenFont &font = g_screenFont;
+    // The dialog starts from the font as the screen shows it; the choice replaces the record
+    // only when the user confirms.
+    LOGFONT lf = font.lf;
+    lf.lfHeight = font.nLfHeightCopy;
+    CHOOSEFONT cf{};
+    cf.lStructSize = sizeof cf;
+    cf.hwndOwner = hwnd;
+    cf.hDC = hdcPrinter;
+    cf.lpLogFont = &lf;
+    cf.iPointSize = font.nPntSizeTenths;
+    cf.Flags = CF_SCREENFONTS | CF_PRINTERFONTS | CF_INITTOLOGFONTSTRUCT | CF_FIXEDPITCHONLY;
+    BOOL bChosen = ChooseFont(&cf);
+    DeleteDC(hdcPrinter);
+    if (!bChosen)
+        return 0;
+    font.lf = lf;
+    font.nPntSizeTenths = (short)cf.iPointSize;
+    Settings_StoreFont(&font.lf, font.nPntSizeTenths);
+    return 1;
+}

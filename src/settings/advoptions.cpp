@@ -1,0 +1,118 @@
+// The Advanced Options dialog (the GDI version of the shading on paper) and the report page
+// limits dialog.
+#include "settings/optiondlgs.h"
+
+#include "model/options.h"
+#include "model/pagemetrics.h"
+#include "res/advoptions.h"
+#include "settings/store.h"
+
+#include <initializer_list>
+
+#define FIELD_CHARS 9 // characters read from each field
+
+static short s_nGdiChoice; // the version checked in the open Advanced Options dialog
+
+static bool isGdiId(int nId) {
+    return nId == GDI_VERSION1 || nId == GDI_VERSION2;
+}
+
+static INT_PTR advInitDialog(HWND hDlg) {
+    s_nGdiChoice = g_settings.nGdiVersion;
+    CheckRadioButton(hDlg, GDI_VERSION1, GDI_VERSION2, s_nGdiChoice);
+    // A hand-edited version checks nothing; the first control takes the focus then.
+    if (!isGdiId(s_nGdiChoice))
+        return TRUE;
+    SetFocus(GetDlgItem(hDlg, s_nGdiChoice));
+    return FALSE;
+}
+
+static INT_PTR advCommand(HWND hDlg, WORD nId) {
+    if (isGdiId(nId)) {
+        s_nGdiChoice = (short)nId;
+        CheckRadioButton(hDlg, GDI_VERSION1, GDI_VERSION2, nId);
+        return TRUE;
+    }
+    switch (nId) {
+    case IDOK:
+        g_settings.nGdiVersion = s_nGdiChoice;
+        Settings_StoreInt(INI_SEC_GDIVERSION, INI_KEY_GDIVERSION, s_nGdiChoice);
+        EndDialog(hDlg, 1);
+        return TRUE;
+    case IDCANCEL:
+        EndDialog(hDlg, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR ADVOPTIONSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return advInitDialog(hDlg);
+    case WM_COMMAND:
+        return advCommand(hDlg, LOWORD(wParam));
+    }
+    return FALSE;
+}
+
+// ---- Report page limits ---------------------------------------------------------------------
+
+void fnClampPageLimits(WORD *pnFirst, WORD *pnLast, WORD nPageCount) {
+    if (*pnLast < *pnFirst) {
+        WORD n = *pnFirst;
+        *pnFirst = *pnLast;
+        *pnLast = n;
+    }
+    for (WORD *pn : {pnFirst, pnLast}) {
+        if (*pn == 0)
+            *pn = 1;
+        if (*pn > nPageCount)
+            *pn = nPageCount;
+    }
+}
+
+static void showPage(HWND hDlg, int nId, WORD nPage) {
+    SetDlgItemInt(hDlg, nId, nPage, FALSE);
+    SendDlgItemMessage(hDlg, nId, EM_SETSEL, 0, -1);
+}
+
+static WORD readPage(HWND hDlg, int nId) {
+    char sz[FIELD_CHARS + 1];
+    GetDlgItemText(hDlg, nId, sz, sizeof sz);
+    return (WORD)Settings_ParseInteger(sz);
+}
+
+static INT_PTR rplInitDialog(HWND hDlg) {
+    SetFocus(GetDlgItem(hDlg, IDC_RPL_FIRST));
+    showPage(hDlg, IDC_RPL_FIRST, g_settings.nRptFirstPage);
+    showPage(hDlg, IDC_RPL_LAST, g_settings.nRptLastPage);
+    return FALSE;
+}
+
+static void rplOk(HWND hDlg) {
+    WORD nFirst = readPage(hDlg, IDC_RPL_FIRST);
+    WORD nLast = readPage(hDlg, IDC_RPL_LAST);
+    fnClampPageLimits(&nFirst, &nLast, g_pageMetrics.nPageCount);
+    g_settings.nRptFirstPage = nFirst;
+    g_settings.nRptLastPage = nLast;
+    EndDialog(hDlg, 1);
+}
+
+INT_PTR RPTPAGELIMSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return rplInitDialog(hDlg);
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            rplOk(hDlg);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(hDlg, 0);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}

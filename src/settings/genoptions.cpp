@@ -1,0 +1,213 @@
+// The General Options dialog: eight options at once, applied in a fixed order on OK after the
+// question about reading the file again.
+#include "settings/optiondlgs.h"
+
+#include "model/alert.h"
+#include "model/options.h"
+#include "res/genoptions.h"
+#include "settings/store.h"
+
+#define FIELD_CHARS 9         // characters read from each field
+#define MARGIN_SHOWN_SIZE 512 // "%.2f" of a hand-edited huge margin is long
+
+// One run of the dialog: the choices as the user leaves them.
+struct GenOptionsRun {
+    OptionChanges *pChanges; // the flags to raise; from WM_INITDIALOG
+    short nLineNum;          // 120 or 121
+    short nOrphanAdjust;     // 190-191
+    short nTwoLine;          // 150-151
+    short nScrLineStyle;     // 140-141
+    short nSpacing;          // 110-113
+    short nFileStyle;        // 130-132
+    short nTabs;             // as typed
+    double dMarginTB;        // as typed
+    double dMarginLR;
+};
+
+static GenOptionsRun s_run;
+static OptionChanges s_unwatched; // raised when the caller gave no flags of its own
+
+struct RadioGroup {
+    short nFirst;
+    short nLast;
+    short GenOptionsRun::*pnChoice;
+};
+
+static const RadioGroup s_groups[] = {
+    {OA_LEFT, OA_RIGHT, &GenOptionsRun::nOrphanAdjust},
+    {FT_ONE_LINE, FT_TWO_LINES, &GenOptionsRun::nTwoLine},
+    {SL_FILE_LINES, SL_PRINTER_LINES, &GenOptionsRun::nScrLineStyle},
+    {VS_SINGLE, VS_200, &GenOptionsRun::nSpacing},
+    {FS_C, FS_NONE, &GenOptionsRun::nFileStyle},
+};
+
+static const RadioGroup *groupOf(int nId) {
+    for (const RadioGroup &group : s_groups)
+        if (nId >= group.nFirst && nId <= group.nLast)
+            return &group;
+    return nullptr;
+}
+
+static void showMargin(HWND hDlg, int nId, double dValue) {
+    char sz[MARGIN_SHOWN_SIZE];
+    Settings_FormatMargin(sz, sizeof sz, dValue);
+    SetDlgItemText(hDlg, nId, sz);
+    SendDlgItemMessage(hDlg, nId, EM_SETSEL, 0, -1);
+}
+
+static void checkChoice(HWND hDlg, short GenOptionsRun::*pnChoice, short nSetting) {
+    s_run.*pnChoice = nSetting;
+    for (const RadioGroup &group : s_groups)
+        if (group.pnChoice == pnChoice)
+            CheckRadioButton(hDlg, group.nFirst, group.nLast, nSetting);
+}
+
+static INT_PTR onInitDialog(HWND hDlg, LPARAM lParam) {
+    s_run = GenOptionsRun{};
+    s_run.pChanges = lParam ? (OptionChanges *)lParam : &s_unwatched;
+    const Settings &s = g_settings;
+    CheckDlgButton(hDlg, IDC_GO_LINENUM, s.nLineNum == LN_ON ? BST_CHECKED : BST_UNCHECKED);
+    s_run.nLineNum = s.nLineNum;
+    checkChoice(hDlg, &GenOptionsRun::nOrphanAdjust, s.nOrphanAdjust);
+    showMargin(hDlg, IDC_GO_MARGINTB, s.dMarginTB);
+    showMargin(hDlg, IDC_GO_MARGINLR, s.dMarginLR);
+    s_run.dMarginTB = s.dMarginTB;
+    s_run.dMarginLR = s.dMarginLR;
+    checkChoice(hDlg, &GenOptionsRun::nTwoLine, s.nTwoLine);
+    checkChoice(hDlg, &GenOptionsRun::nScrLineStyle, s.nScrLineStyle);
+    HWND hwndScrLine = GetDlgItem(hDlg, s.nScrLineStyle);
+    checkChoice(hDlg, &GenOptionsRun::nSpacing, s.nSpacing);
+    checkChoice(hDlg, &GenOptionsRun::nFileStyle, s.nFileStyle);
+    SetDlgItemInt(hDlg, IDC_GO_TABS, (UINT)(int)s.nTabs, TRUE);
+    SendDlgItemMessage(hDlg, IDC_GO_TABS, EM_SETSEL, 0, -1);
+    s_run.nTabs = s.nTabs;
+    // A hand-edited screen-line value has no button; the first control then takes the focus,
+    // so that the keyboard still reaches every control.
+    if (!hwndScrLine)
+        return TRUE;
+    SetFocus(hwndScrLine);
+    return FALSE;
+}
+
+static void readField(HWND hDlg, int nId, char szText[FIELD_CHARS + 1]) {
+    GetDlgItemText(hDlg, nId, szText, FIELD_CHARS + 1);
+}
+
+static void readTyped(HWND hDlg) {
+    s_run.nLineNum = IsDlgButtonChecked(hDlg, IDC_GO_LINENUM) == BST_CHECKED ? LN_ON : LN_OFF;
+    char sz[FIELD_CHARS + 1];
+    readField(hDlg, IDC_GO_MARGINTB, sz);
+    s_run.dMarginTB = Settings_ParseDecimal(sz);
+    readField(hDlg, IDC_GO_MARGINLR, sz);
+    s_run.dMarginLR = Settings_ParseDecimal(sz);
+    readField(hDlg, IDC_GO_TABS, sz);
+    s_run.nTabs = (short)Settings_ParseInteger(sz);
+}
+
+static bool marginsChanged() {
+    return s_run.dMarginTB != g_settings.dMarginTB || s_run.dMarginLR != g_settings.dMarginLR;
+}
+
+static bool needsReRead() {
+    const Settings &s = g_settings;
+    if (s_run.nScrLineStyle != s.nScrLineStyle || s_run.nTabs != s.nTabs)
+        return true;
+    return s_run.nScrLineStyle == SL_PRINTER_LINES &&
+           (s_run.nLineNum != s.nLineNum || marginsChanged());
+}
+
+// Spaces per tab are 1 to 16; a negative number, unsigned, is above 16.
+static short clampTabs(short nTabs) {
+    if (nTabs == 0)
+        return 1;
+    return (WORD)nTabs > 16 ? 16 : nTabs;
+}
+
+// Every option whose choice differs from its setting, in this order, is applied, written and
+// flagged.
+static void applyChoices() {
+    Settings &s = g_settings;
+    OptionChanges &chg = *s_run.pChanges;
+    if (s_run.nOrphanAdjust != s.nOrphanAdjust) {
+        chg.bChgOrphan = 1;
+        s.nOrphanAdjust = s_run.nOrphanAdjust;
+        Settings_StoreInt(INI_SEC_ORPHANADJ, INI_KEY_ORPHANADJUST, s.nOrphanAdjust);
+    }
+    if (marginsChanged()) {
+        chg.bChgMargins = 1;
+        s.dMarginTB = s_run.dMarginTB;
+        s.dMarginLR = s_run.dMarginLR;
+        Settings_StoreMargins(s.dMarginTB, s.dMarginLR);
+    }
+    if (s_run.nTwoLine != s.nTwoLine) {
+        chg.bChgTwoLine = 1;
+        s.nTwoLine = s_run.nTwoLine;
+        Settings_StoreInt(INI_SEC_TWOLINETOP, INI_KEY_TWOLINE, s.nTwoLine);
+    }
+    if (s_run.nScrLineStyle != s.nScrLineStyle) {
+        chg.bChgScrLine = 1;
+        s.nScrLineStyle = s_run.nScrLineStyle;
+        Settings_StoreInt(INI_SEC_SCRLINESTYLE, INI_KEY_SCRLINESTYLE, s.nScrLineStyle);
+    }
+    if (s_run.nSpacing != s.nSpacing) {
+        chg.bChgSpacing = 1;
+        s.nSpacing = s_run.nSpacing;
+        Settings_StoreInt(INI_SEC_VERTSPACE_STORED, INI_KEY_SPACING, s.nSpacing);
+    }
+    if (s_run.nFileStyle != s.nFileStyle) {
+        chg.bChgStyle = 1;
+        s.nFileStyle = s_run.nFileStyle;
+    }
+    if (s_run.nTabs != s.nTabs) {
+        chg.bChgTabs = 1;
+        s.nTabs = clampTabs(s_run.nTabs);
+        Settings_StoreInt(INI_SEC_TABS, INI_KEY_TABS, s.nTabs);
+    }
+    if (s_run.nLineNum != s.nLineNum) {
+        chg.bChgLineNum = 1;
+        s.nLineNum = s_run.nLineNum;
+        Settings_StoreInt(INI_SEC_LINENUM, INI_KEY_LINENUM, s.nLineNum);
+    }
+}
+
+static void onOk(HWND hDlg) {
+    readTyped(hDlg);
+    if (needsReRead()) {
+        if (!fnConfirm(GetWindow(hDlg, GW_OWNER),
+                       "In this case changing margins, tabs, screen\r\nline style or the "
+                       "inclusion of line numbers\r\nmeans the file must be read in again.")) {
+            EndDialog(hDlg, 0);
+            return;
+        }
+        s_run.pChanges->bReRead = 1;
+    }
+    applyChoices();
+    EndDialog(hDlg, 1);
+}
+
+static INT_PTR onCommand(HWND hDlg, WORD nId) {
+    if (const RadioGroup *pGroup = groupOf(nId)) {
+        s_run.*pGroup->pnChoice = (short)nId;
+        CheckRadioButton(hDlg, pGroup->nFirst, pGroup->nLast, nId);
+        return TRUE;
+    }
+    switch (nId) {
+    case IDOK:
+        onOk(hDlg);
+        return TRUE;
+    case IDCANCEL:
+        EndDialog(hDlg, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR GENOPTIONSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return onInitDialog(hDlg, lParam);
+    case WM_COMMAND:
+        return onCommand(hDlg, LOWORD(wParam));
+    }
+    return FALSE;
+}

@@ -1,0 +1,34 @@
+// The option dialogs: General Options ("GenOptionsDlgBox"), Advanced Options
+// ("AdvOptionsDlgBox") and the report page limits ("RptPageLimsBox"). Each writes the keys it
+// owns to TLYQUILL.INI when the user confirms it; the main window acts on what changed.
+#pragma once
+
+#include "platform/win.h"
+
+// What one run of General Options changed, one flag a setting; the main window clears them
+// before the dialog opens and acts on them after it.
+struct OptionChanges {
+    WORD bChgSpacing; // vertical spacing
+    WORD bChgStyle;   // file style
+    WORD bChgTabs;    // spaces per tab
+    WORD bChgScrLine; // screen line mode
+    WORD bChgTwoLine; // Function Top
+    WORD bChgMargins; // either margin
+    WORD bChgOrphan;  // orphan adjustment
+    WORD bChgLineNum; // line numbers
+    WORD bReRead;     // the user agreed that the file be read again
+};
+
+// lParam of WM_INITDIALOG: the OptionChanges to raise. Ends with 1 when the options were
+// applied, 0 when nothing was (Cancel, or Cancel in the re-read question, which is owned by the
+// dialog's owner).
+INT_PTR GENOPTIONSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// Ends with 1 after OK, which writes "version" whether or not it changed; 0 after Cancel.
+INT_PTR ADVOPTIONSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// Ends with 1 after OK, the limits then in order and within 1 and the page count; 0 after
+// Cancel, which leaves them.
+INT_PTR RPTPAGELIMSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+// The report page limits as the dialog takes them from what was typed: exchanged when the last
+// is before the first, 0 taken as 1, each then at most nPageCount (unsigned comparisons).
+void fnClampPageLimits(WORD *pnFirst, WORD *pnLast, WORD nPageCount);
