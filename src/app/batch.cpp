@@ -11,11 +11,15 @@
 #include "model/linestore.h"
 #include "model/options.h"
 #include "model/report.h"
+#include "settings/optiondlgs.h"
 #include "settings/store.h"
 #ifdef TQ_BATCH_PRINT
+#include "model/pagemetrics.h"
 #include "model/screenfont.h"
+#include "print/compose.h"
 #include "print/metrics.h"
 #include "print/printjob.h"
+#include "print/screenlines.h"
 #include "res/canceldlg.h"
 #endif
 
@@ -58,7 +62,8 @@ static const char s_szUsage[] =
     "printing on a PDF printer that writes OUT.pdf:\n"
     "  --to OUT.pdf             the PDF file to write\n"
     "  --masked                 Print Masked File: masked lines blacked out\n"
-    "  --pages FIRST-LAST       the Print dialog's page range (default: all pages)\n"
+    "  --pages FIRST-LAST       the Print dialog's page range (default: all pages); for the\n"
+    "                           report in the Printer Lines mode, the pages it counts\n"
     "  --shading 1|2            GDI version of the shading (default: the settings')\n"
     "  --paper letter|a4        the printer's paper (default: letter)\n"
     "  --dpi N                  the printer's resolution, 72-1200 (default: 300)\n"
@@ -135,6 +140,14 @@ static bool isTreeRun(const BatchRequest &req) {
 static bool isShadingValue(const char *sz) {
     return std::strcmp(sz, "1") == 0 || std::strcmp(sz, "2") == 0;
 }
+#ifndef TQ_BATCH_PRINT
+// In the Printer Lines mode the lines counted are the printer lines, as on the desktop, and
+// making them measures the printer.
+static bool needsPrinter(const BatchRequest &req) {
+    return isPrintCommand(req) ||
+           (g_settings.nScrLineStyle == SL_PRINTER_LINES && !isTreeRun(req));
+}
+#endif
 
 // Returns EXIT_DONE when the arguments make a request.
 static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
@@ -293,6 +306,34 @@ static void loadScreenFont() {
     g_screenFont.lf.lfWidth = 0;
 }
 
+// The printer is measured with the screen font, and never through a desktop window: the Cancel
+// box stays off screen, and the toolkit's remarks on that stay out of the message channel.
+static void prepareMeasuring() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_LOGGING_RULES", "default.warning=false", 0);
+    loadScreenFont();
+    fnInstallPrinterMetrics();
+}
+
+// The printer lines of the loaded file, on the default printer as the desktop program has it,
+// and the report's page limits from --pages as the report page limits dialog takes them.
+static int readPrinterLines(const BatchRequest &req) {
+    if (!fnAllocPrintBlocks()) {
+        MessageBox(nullptr, "Insufficient memory, first call", "Tallyquill, lhpLineInfoArr",
+                   MB_OK | MB_ICONEXCLAMATION);
+        return EXIT_FILE_FAILED;
+    }
+    if (!fnReadPrinterLines(nullptr))
+        return EXIT_FILE_FAILED;
+    if (req.bPageRange) {
+        WORD nFirst = (WORD)req.pages.lFirst, nLast = (WORD)req.pages.lLast;
+        fnClampPageLimits(&nFirst, &nLast, g_pageMetrics.nPageCount);
+        g_settings.nRptFirstPage = nFirst;
+        g_settings.nRptLastPage = nLast;
+    }
+    return EXIT_DONE;
+}
+
 // The batch's printer is a PDF printer writing the --to file; it is the default printer the
 // page metrics are measured on, and the Print dialog is answered with it and --pages.
 static bool preparePrinter(const BatchRequest &req, std::string *pszError) {
@@ -306,16 +347,11 @@ static bool preparePrinter(const BatchRequest &req, std::string *pszError) {
         *pszError = "--to " + req.szTo + ": a printer's file name holds no \",\" or blank";
         return false;
     }
-    // Never a desktop window: the Cancel box stays off screen, and the toolkit's remarks on
-    // that stay out of the message channel.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_LOGGING_RULES", "default.warning=false", 0);
     PlatformSetPdfPaper(req.szPaper.c_str(), req.nDpi);
     PlatformSetDefaultPrinter(("Tallyquill PDF,PDF," + szTo).c_str());
     PlatformAnswerPrintDialogs(!req.bPageRange, (WORD)req.pages.lFirst, (WORD)req.pages.lLast);
     fnAddCancelDialog();
-    loadScreenFont();
-    fnInstallPrinterMetrics();
+    prepareMeasuring();
     return true;
 }
 
@@ -364,6 +400,9 @@ static int runRequest(const BatchRequest &req) {
         std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());
         return EXIT_USAGE;
     }
+    bool bPrinterLines = !isPrintCommand(req) && g_settings.nScrLineStyle == SL_PRINTER_LINES;
+    if (bPrinterLines)
+        prepareMeasuring();
 #endif
     if (!fnEnterFileDirectory(req.szFile, &szPath, &szName)) {
         std::fprintf(stderr, "tallyquill-cli: cannot enter the directory of %s: %s\n",
@@ -374,6 +413,10 @@ static int runRequest(const BatchRequest &req) {
         return EXIT_FILE_FAILED;
     if (req.nStyle)
         g_settings.nFileStyle = req.nStyle;
+#ifdef TQ_BATCH_PRINT
+    if (bPrinterLines && readPrinterLines(req) != EXIT_DONE)
+        return EXIT_FILE_FAILED;
+#endif
     int nStatus = applyMasks(req, szName.c_str());
     if (nStatus != EXIT_DONE)
         return nStatus;
@@ -416,13 +459,16 @@ int fnRunBatch(int argc, char **argv) {
     int nStatus = parseArguments(argc, argv, &req);
     if (nStatus != EXIT_DONE)
         return nStatus;
+    fnLoadBatchSettings();
+    if (req.bPageRange && !isPrintCommand(req) &&
+        !(req.szCommand == "report" && g_settings.nScrLineStyle == SL_PRINTER_LINES))
+        return usage("--pages with report needs the Printer Lines mode (scrlinestylflag=141)");
 #ifndef TQ_BATCH_PRINT
-    if (isPrintCommand(req))
+    if (needsPrinter(req))
         return runPrintBinary(argv);
 #endif
 
     PlatformUseConsoleMessages(req.bYes ? IDOK : IDCANCEL);
-    fnLoadBatchSettings();
     if (req.nTabs)
         g_settings.nTabs = req.nTabs;
     if (req.nRules >= 0)

@@ -1,6 +1,7 @@
 #include "print/screenlines.h"
 
 #include "model/alert.h"
+#include "model/commands.h"
 #include "model/linestore.h"
 #include "model/options.h"
 #include "model/pagemetrics.h"
@@ -134,5 +135,20 @@ int fnBuildScreenLinesStore(HWND hwnd) {
     g_lineStore.lhpLineInfoArr = store.pInfo;
     g_lineStore.lLineCount = store.lCount;
     g_pageMetrics.nPageCount = fnPageCount(store.lCount, g_pageMetrics.nLinesPerPage);
+    return 1;
+}
+
+// The pieces replace the file lines and carry no classification, so the blank lines are found
+// again on the pieces.
+int fnReadPrinterLines(HWND hwnd) {
+    if (!fnBuildScreenLinesStore(hwnd))
+        return 0;
+    g_settings.nRptFirstPage = 1;
+    g_settings.nRptLastPage = (WORD)g_pageMetrics.nPageCount;
+    short nStyle = g_settings.nFileStyle;
+    g_settings.nFileStyle = FS_NONE;
+    fnShowFunctionsModel();
+    g_settings.nFileStyle = nStyle;
+    g_bFunctionsDone = 0;
     return 1;
 }

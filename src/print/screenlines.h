@@ -16,3 +16,8 @@
 // LI_CONT_EXEMPT (see screenlines.cpp). The masks and the reserved bits of the file line's word
 // go to each of its pieces; the classification bits are left for the next classification.
 int fnBuildScreenLinesStore(HWND hwnd);
+
+// Read File's step in the Printer Lines mode, after the load: the pieces stored, the report's
+// page limits set to every page, the blank lines of the pieces marked and the classification in
+// the file's style left for later. Nonzero on success; on failure the store is empty.
+int fnReadPrinterLines(HWND hwnd);

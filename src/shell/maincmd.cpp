@@ -70,21 +70,6 @@ static void forgetFile() {
 
 // ---- Read File ------------------------------------------------------------------------------
 
-// In the Printer Lines mode the pieces replace the file lines and carry no classification,
-// so the blank lines are found again on the pieces.
-static int buildPrinterScreenLines(HWND hwnd) {
-    if (!fnBuildScreenLinesStore(hwnd))
-        return 0;
-    g_settings.nRptFirstPage = 1;
-    g_settings.nRptLastPage = (WORD)g_pageMetrics.nPageCount;
-    short nStyle = g_settings.nFileStyle;
-    g_settings.nFileStyle = FS_NONE;
-    fnShowFunctionsModel();
-    g_settings.nFileStyle = nStyle;
-    g_bFunctionsDone = 0;
-    return 1;
-}
-
 static int allocLineBuff() {
     MainWindowState &st = g_mainState;
     std::free(st.pLineBuff);
@@ -110,7 +95,7 @@ static void refreshView(HWND hwnd) {
 
 static void readFileLoaded(HWND hwnd, HCURSOR hPrevious) {
     MainWindowState &st = g_mainState;
-    if (g_settings.nScrLineStyle == SL_PRINTER_LINES && !buildPrinterScreenLines(hwnd)) {
+    if (g_settings.nScrLineStyle == SL_PRINTER_LINES && !fnReadPrinterLines(hwnd)) {
         sendCommand(hwnd, IDM_CLOSEFILE);
         st.bReRead = 0;
         endWait(hPrevious);
