@@ -4,11 +4,14 @@
 #include "platform/hooks.h"
 
 #include <QAbstractItemModel>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QListView>
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -36,6 +39,26 @@ double startPoints(const CHOOSEFONT *pcf, const QFont &font) {
     return font.pixelSize() * 72.0 / platform::displayDpi();
 }
 
+// The face's style nearest the font's weight with its slant. Without one the dialog would start
+// on the face's first style, which may well be an oblique one, and OK would then choose it.
+QString styleOf(const QFont &font) {
+    QString szBest;
+    int nBest = INT_MAX;
+    for (const QString &szStyle : QFontDatabase::styles(font.family())) {
+        // Oblique styles slant too, though the database calls only italic ones italic.
+        bool bSlanted =
+            QFontDatabase::font(font.family(), szStyle, 10).style() != QFont::StyleNormal;
+        if (bSlanted != font.italic())
+            continue;
+        int nDistance = std::abs(QFontDatabase::weight(font.family(), szStyle) - font.weight());
+        if (nDistance < nBest) {
+            nBest = nDistance;
+            szBest = szStyle;
+        }
+    }
+    return szBest;
+}
+
 QFont startFont(const CHOOSEFONT *pcf) {
     LOGFONT lf{};
     if (pcf->lpLogFont && (pcf->Flags & CF_INITTOLOGFONTSTRUCT))
@@ -47,6 +70,9 @@ QFont startFont(const CHOOSEFONT *pcf) {
     // The face Qt resolved, so that the dialog selects it in its list.
     font.setFamily(QFontInfo(font).family());
     font.setPointSizeF(std::max(1.0, std::round(dPoints)));
+    QString szStyle = styleOf(font);
+    if (!szStyle.isEmpty())
+        font.setStyleName(szStyle);
     return font;
 }
 
@@ -55,7 +81,17 @@ void setUp(QFontDialog *pDialog, const CHOOSEFONT *pcf) {
     if (pcf->Flags & CF_FIXEDPITCHONLY)
         options |= QFontDialog::MonospacedFonts;
     pDialog->setOptions(options);
-    pDialog->setCurrentFont(startFont(pcf));
+    QFont start = startFont(pcf);
+    pDialog->setCurrentFont(start);
+    // A face the dialog does not offer (a proportional one, or one the desktop does not call
+    // fixed-pitch) makes it start on another face, in that face's first style: the style is
+    // chosen again for the face it shows.
+    QFont shown = pDialog->currentFont();
+    if (shown.family() != start.family() || shown.italic() != start.italic()) {
+        start.setFamily(shown.family());
+        start.setStyleName(styleOf(start));
+        pDialog->setCurrentFont(start);
+    }
 }
 
 // The faces the dialog lists: its first list view is the families'.
@@ -77,6 +113,7 @@ void record(QFontDialog *pDialog, const CHOOSEFONT *pcf) {
         entry.lf = *pcf->lpLogFont;
     QFont font = pDialog->currentFont();
     entry.szStartFace = font.family().toStdString();
+    entry.bStartItalic = font.italic();
     entry.nStartPointSize = (int)std::lround(font.pointSizeF());
     entry.faces = listedFaces(pDialog);
     fd().log.push_back(entry);

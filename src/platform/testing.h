@@ -282,6 +282,7 @@ struct TestFontDialog {
     LOGFONT lf;                     // *cf.lpLogFont as given
     std::string szStartFace;        // the face selected when the dialog opened
     int nStartPointSize;            // the size selected then, whole points
+    bool bStartItalic;              // the style selected then is a slanted one
     std::vector<std::string> faces; // the faces listed
 };
 const std::vector<TestFontDialog> &TestFontDialogLog();

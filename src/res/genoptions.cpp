@@ -15,7 +15,8 @@
 #define FIELD (ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP)
 
 // The radio buttons do not check themselves: the dialog procedure checks the clicked one
-// within its group.
+// within its group. "FORTRAN 77" and "Left and Right" are a few units wider than they were
+// first drawn: the desktop's dialog font and its wider radio marks clipped and wrapped them.
 // clang-format off
 static const DLGITEMRES s_genOptionsItems[] = {
     {"BUTTON", "&Screen Lines", IDC_GO_SCRLINES_BOX, GROUPBOX, 4, 8, 66, 46},
@@ -23,7 +24,7 @@ static const DLGITEMRES s_genOptionsItems[] = {
     {"BUTTON", "&Printer Lines", SL_PRINTER_LINES, NEXT_RADIO, 8, 38, 54, 12},
     {"BUTTON", "File St&yle", IDC_GO_STYLE_BOX, GROUPBOX, 159, 60, 66, 59},
     {"BUTTON", "&C, C++", FS_C, FIRST_RADIO, 165, 75, 40, 12},
-    {"BUTTON", "FORTRAN &77", FS_FORTRAN, NEXT_RADIO, 165, 89, 52, 12},
+    {"BUTTON", "FORTRAN &77", FS_FORTRAN, NEXT_RADIO, 165, 89, 58, 12},
     {"BUTTON", "&None", FS_NONE, NEXT_RADIO, 165, 103, 40, 12},
     {"BUTTON", "&Adjust Orphans", IDC_GO_ORPHANS_BOX, GROUPBOX, 4, 60, 70, 45},
     {"BUTTON", "&Left", OA_LEFT, FIRST_RADIO, 25, 72, 24, 12},
@@ -39,7 +40,7 @@ static const DLGITEMRES s_genOptionsItems[] = {
     {"BUTTON", "&Margins", IDC_GO_MARGINS_BOX, GROUPBOX, 6, 109, 135, 57},
     {"STATIC", "Top and Bottom", IDC_GO_MARGINTB_LABEL, SS_LEFT | WS_GROUP, 15, 125, 63, 12},
     {"EDIT", "", IDC_GO_MARGINTB, FIELD, 93, 125, 25, 12},
-    {"STATIC", "Left and Right", IDC_GO_MARGINLR_LABEL, SS_LEFT | WS_GROUP, 15, 143, 48, 12},
+    {"STATIC", "Left and Right", IDC_GO_MARGINLR_LABEL, SS_LEFT | WS_GROUP, 15, 143, 63, 12},
     {"EDIT", "", IDC_GO_MARGINLR, FIELD, 93, 143, 25, 12},
     {"STATIC", "Spaces per tab", IDC_GO_TABS_LABEL, SS_LEFT | WS_GROUP, 150, 149, 56, 12},
     {"EDIT", "", IDC_GO_TABS, FIELD, 209, 148, 14, 12},

@@ -81,6 +81,8 @@ TEST_F(FontChoiceTest, TheDialogOffersFixedPitchFacesFromTheFaceOnTheScreen) {
     EXPECT_EQ(d.lf.lfHeight, g_screenFont.nLfHeightCopy);
     EXPECT_EQ(d.nStartPointSize, 14);
     EXPECT_EQ(d.szStartFace, szFace);
+    // An upright font starts on an upright style, whatever style the face lists first.
+    EXPECT_FALSE(d.bStartItalic);
     ASSERT_FALSE(d.faces.empty());
     for (const std::string &sz : d.faces)
         EXPECT_TRUE(fixedPitch(sz)) << sz;
@@ -92,6 +94,8 @@ TEST_F(FontChoiceTest, CancelWritesNothing) {
     g_screenFont.nPntSizeTenths = 120;
     command(IDM_FONTS);
     ASSERT_EQ(TestFontDialogLog().size(), 1u);
+    // The screen's face at start-up need not be one the dialog offers; it still starts upright.
+    EXPECT_FALSE(TestFontDialogLog()[0].bStartItalic);
     EXPECT_EQ(ini(), "");
     EXPECT_EQ(g_screenFont.nPntSizeTenths, 120);
 }
