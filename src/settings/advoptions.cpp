@@ -13,47 +13,11 @@
 
 static short s_nGdiChoice; // the version checked in the open Advanced Options dialog
 
-static bool isGdiId(int nId) {
-    return nId == GDI_VERSION1 || nId == GDI_VERSION2;
-}
-
-static INT_PTR advInitDialog(HWND hDlg) {
-    s_nGdiChoice = g_settings.nGdiVersion;
-    CheckRadioButton(hDlg, GDI_VERSION1, GDI_VERSION2, s_nGdiChoice);
-    // A hand-edited version checks nothing; the first control takes the focus then.
-    if (!isGdiId(s_nGdiChoice))
-        return TRUE;
-    SetFocus(GetDlgItem(hDlg, s_nGdiChoice));
-    return FALSE;
-}
-
-static INT_PTR advCommand(HWND hDlg, WORD nId) {
-    if (isGdiId(nId)) {
-        s_nGdiChoice = (short)nId;
-        CheckRadioButton(hDlg, GDI_VERSION1, GDI_VERSION2, nId);
-        return TRUE;
-    }
-    switch (nId) {
-    case IDOK:
-        g_settings.nGdiVersion = s_nGdiChoice;
-        Settings_StoreInt(INI_SEC_GDIVERSION, INI_KEY_GDIVERSION, s_nGdiChoice);
-        EndDialog(hDlg, 1);
-        return TRUE;
-    case IDCANCEL:
-        EndDialog(hDlg, 0);
-        return TRUE;
-    }
-    return FALSE;
-}
+static const RadioChoice s_gdiChoice = {GDI_VERSION1,  GDI_VERSION2,       &g_settings.nGdiVersion,
+                                        &s_nGdiChoice, INI_SEC_GDIVERSION, INI_KEY_GDIVERSION};
 
 INT_PTR ADVOPTIONSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        return advInitDialog(hDlg);
-    case WM_COMMAND:
-        return advCommand(hDlg, LOWORD(wParam));
-    }
-    return FALSE;
+    return fnRadioChoiceMessage(hDlg, uMsg, wParam, s_gdiChoice);
 }
 
 // ---- Report page limits ---------------------------------------------------------------------

@@ -123,51 +123,72 @@ static short clampTabs(short nTabs) {
     return (WORD)nTabs > 16 ? 16 : nTabs;
 }
 
+// A choice that is applied as it was chosen: its flag, its setting and its key (no section: the
+// choice lasts only as long as the file).
+struct ChoiceKey {
+    short GenOptionsRun::*pnChoice;
+    short Settings::*pnSetting;
+    WORD OptionChanges::*pbFlag;
+    const char *szSection;
+    const char *szKey;
+};
+
+static const ChoiceKey s_orphanKey = {&GenOptionsRun::nOrphanAdjust, &Settings::nOrphanAdjust,
+                                      &OptionChanges::bChgOrphan, INI_SEC_ORPHANADJ,
+                                      INI_KEY_ORPHANADJUST};
+static const ChoiceKey s_twoLineKey = {&GenOptionsRun::nTwoLine, &Settings::nTwoLine,
+                                       &OptionChanges::bChgTwoLine, INI_SEC_TWOLINETOP,
+                                       INI_KEY_TWOLINE};
+static const ChoiceKey s_scrLineKey = {&GenOptionsRun::nScrLineStyle, &Settings::nScrLineStyle,
+                                       &OptionChanges::bChgScrLine, INI_SEC_SCRLINESTYLE,
+                                       INI_KEY_SCRLINESTYLE};
+static const ChoiceKey s_spacingKey = {&GenOptionsRun::nSpacing, &Settings::nSpacing,
+                                       &OptionChanges::bChgSpacing, INI_SEC_VERTSPACE_STORED,
+                                       INI_KEY_SPACING};
+static const ChoiceKey s_styleKey = {&GenOptionsRun::nFileStyle, &Settings::nFileStyle,
+                                     &OptionChanges::bChgStyle, nullptr, nullptr};
+static const ChoiceKey s_lineNumKey = {&GenOptionsRun::nLineNum, &Settings::nLineNum,
+                                       &OptionChanges::bChgLineNum, INI_SEC_LINENUM,
+                                       INI_KEY_LINENUM};
+
+static void applyChoice(const ChoiceKey &key) {
+    short nChoice = s_run.*key.pnChoice;
+    if (nChoice == g_settings.*key.pnSetting)
+        return;
+    s_run.pChanges->*key.pbFlag = 1;
+    g_settings.*key.pnSetting = nChoice;
+    if (key.szSection)
+        Settings_StoreInt(key.szSection, key.szKey, nChoice);
+}
+
+static void applyMargins() {
+    if (!marginsChanged())
+        return;
+    s_run.pChanges->bChgMargins = 1;
+    g_settings.dMarginTB = s_run.dMarginTB;
+    g_settings.dMarginLR = s_run.dMarginLR;
+    Settings_StoreMargins(g_settings.dMarginTB, g_settings.dMarginLR);
+}
+
+static void applyTabs() {
+    if (s_run.nTabs == g_settings.nTabs)
+        return;
+    s_run.pChanges->bChgTabs = 1;
+    g_settings.nTabs = clampTabs(s_run.nTabs);
+    Settings_StoreInt(INI_SEC_TABS, INI_KEY_TABS, g_settings.nTabs);
+}
+
 // Every option whose choice differs from its setting, in this order, is applied, written and
 // flagged.
 static void applyChoices() {
-    Settings &s = g_settings;
-    OptionChanges &chg = *s_run.pChanges;
-    if (s_run.nOrphanAdjust != s.nOrphanAdjust) {
-        chg.bChgOrphan = 1;
-        s.nOrphanAdjust = s_run.nOrphanAdjust;
-        Settings_StoreInt(INI_SEC_ORPHANADJ, INI_KEY_ORPHANADJUST, s.nOrphanAdjust);
-    }
-    if (marginsChanged()) {
-        chg.bChgMargins = 1;
-        s.dMarginTB = s_run.dMarginTB;
-        s.dMarginLR = s_run.dMarginLR;
-        Settings_StoreMargins(s.dMarginTB, s.dMarginLR);
-    }
-    if (s_run.nTwoLine != s.nTwoLine) {
-        chg.bChgTwoLine = 1;
-        s.nTwoLine = s_run.nTwoLine;
-        Settings_StoreInt(INI_SEC_TWOLINETOP, INI_KEY_TWOLINE, s.nTwoLine);
-    }
-    if (s_run.nScrLineStyle != s.nScrLineStyle) {
-        chg.bChgScrLine = 1;
-        s.nScrLineStyle = s_run.nScrLineStyle;
-        Settings_StoreInt(INI_SEC_SCRLINESTYLE, INI_KEY_SCRLINESTYLE, s.nScrLineStyle);
-    }
-    if (s_run.nSpacing != s.nSpacing) {
-        chg.bChgSpacing = 1;
-        s.nSpacing = s_run.nSpacing;
-        Settings_StoreInt(INI_SEC_VERTSPACE_STORED, INI_KEY_SPACING, s.nSpacing);
-    }
-    if (s_run.nFileStyle != s.nFileStyle) {
-        chg.bChgStyle = 1;
-        s.nFileStyle = s_run.nFileStyle;
-    }
-    if (s_run.nTabs != s.nTabs) {
-        chg.bChgTabs = 1;
-        s.nTabs = clampTabs(s_run.nTabs);
-        Settings_StoreInt(INI_SEC_TABS, INI_KEY_TABS, s.nTabs);
-    }
-    if (s_run.nLineNum != s.nLineNum) {
-        chg.bChgLineNum = 1;
-        s.nLineNum = s_run.nLineNum;
-        Settings_StoreInt(INI_SEC_LINENUM, INI_KEY_LINENUM, s.nLineNum);
-    }
+    applyChoice(s_orphanKey);
+    applyMargins();
+    applyChoice(s_twoLineKey);
+    applyChoice(s_scrLineKey);
+    applyChoice(s_spacingKey);
+    applyChoice(s_styleKey);
+    applyTabs();
+    applyChoice(s_lineNumKey);
 }
 
 static void onOk(HWND hDlg) {

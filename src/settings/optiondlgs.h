@@ -29,6 +29,21 @@ INT_PTR ADVOPTIONSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // Cancel, which leaves them.
 INT_PTR RPTPAGELIMSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
+// A dialog choosing one setting with the radio buttons nFirst to nLast, whose ids are the values:
+// the setting's button is checked and has the focus at the start; a click checks its button
+// within the group; OK stores the choice in the setting and writes it (also when unchanged),
+// ending with 1; Cancel ends with 0 and changes nothing.
+struct RadioChoice {
+    short nFirst;
+    short nLast;
+    short *pnSetting;      // in g_settings
+    short *pnPending;      // the button checked in the open dialog
+    const char *szSection; // where OK writes it
+    const char *szKey;
+};
+// The dialog procedure's work for such a dialog; its procedure passes every message on.
+INT_PTR fnRadioChoiceMessage(HWND hDlg, UINT uMsg, WPARAM wParam, const RadioChoice &choice);
+
 // The report page limits as the dialog takes them from what was typed: exchanged when the last
 // is before the first, 0 taken as 1, each then at most nPageCount (unsigned comparisons).
 void fnClampPageLimits(WORD *pnFirst, WORD *pnLast, WORD nPageCount);

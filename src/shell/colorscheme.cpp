@@ -1,6 +1,7 @@
 #include "shell/colorscheme.h"
 
 #include "model/options.h"
+#include "settings/optiondlgs.h"
 #include "settings/store.h"
 
 ColorScheme g_colorScheme;
@@ -100,49 +101,12 @@ COLORREF fnSearchTextColor(COLORREF crText, COLORREF crBk) {
 
 static short s_nPendingScheme; // the scheme checked in the open dialog
 
-static bool isSchemeId(int nId) {
-    return nId >= CS_FIRST_SCHEME && nId <= CS_LAST_SCHEME;
-}
-
-static INT_PTR onInitDialog(HWND hDlg) {
-    s_nPendingScheme = g_settings.nColorScheme;
-    CheckRadioButton(hDlg, CS_FIRST_SCHEME, CS_LAST_SCHEME, s_nPendingScheme);
-    // A hand-edited scheme checks nothing; the dialog's first control takes the focus then,
-    // so that the keyboard still reaches OK and Cancel.
-    if (!isSchemeId(s_nPendingScheme))
-        return TRUE;
-    SetFocus(GetDlgItem(hDlg, s_nPendingScheme));
-    return FALSE;
-}
-
-static INT_PTR onCommand(HWND hDlg, WORD nId) {
-    if (isSchemeId(nId)) {
-        s_nPendingScheme = (short)nId;
-        CheckRadioButton(hDlg, CS_FIRST_SCHEME, CS_LAST_SCHEME, nId);
-        return TRUE;
-    }
-    switch (nId) {
-    case IDOK:
-        g_settings.nColorScheme = s_nPendingScheme;
-        // The scheme holds for this run even when the file cannot take it.
-        Settings_StoreInt(INI_SEC_COLORS, INI_KEY_COLORSCHEME, s_nPendingScheme);
-        EndDialog(hDlg, 1);
-        return TRUE;
-    case IDCANCEL:
-        EndDialog(hDlg, 0);
-        return TRUE;
-    }
-    return FALSE;
-}
+static const RadioChoice s_schemeChoice = {CS_FIRST_SCHEME,          CS_LAST_SCHEME,
+                                           &g_settings.nColorScheme, &s_nPendingScheme,
+                                           INI_SEC_COLORS,           INI_KEY_COLORSCHEME};
 
 INT_PTR COLORCHOICEDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        return onInitDialog(hDlg);
-    case WM_COMMAND:
-        return onCommand(hDlg, LOWORD(wParam));
-    }
-    return FALSE;
+    return fnRadioChoiceMessage(hDlg, uMsg, wParam, s_schemeChoice);
 }
 
 bool ColorChoiceDlg(HWND hwndOwner) {

@@ -1,0 +1,49 @@
+// A dialog that chooses one setting with one group of radio buttons, the ids being the values.
+#include "settings/optiondlgs.h"
+
+#include "settings/store.h"
+
+static bool inGroup(const RadioChoice &choice, int nId) {
+    return nId >= choice.nFirst && nId <= choice.nLast;
+}
+
+static INT_PTR onInitDialog(HWND hDlg, const RadioChoice &choice) {
+    *choice.pnPending = *choice.pnSetting;
+    CheckRadioButton(hDlg, choice.nFirst, choice.nLast, *choice.pnPending);
+    // A hand-edited value checks nothing; the dialog's first control takes the focus then, so
+    // that the keyboard still reaches OK and Cancel.
+    if (!inGroup(choice, *choice.pnPending))
+        return TRUE;
+    SetFocus(GetDlgItem(hDlg, *choice.pnPending));
+    return FALSE;
+}
+
+static INT_PTR onCommand(HWND hDlg, WORD nId, const RadioChoice &choice) {
+    if (inGroup(choice, nId)) {
+        *choice.pnPending = (short)nId;
+        CheckRadioButton(hDlg, choice.nFirst, choice.nLast, nId);
+        return TRUE;
+    }
+    switch (nId) {
+    case IDOK:
+        *choice.pnSetting = *choice.pnPending;
+        // The choice holds for this run even when the file cannot take it.
+        Settings_StoreInt(choice.szSection, choice.szKey, *choice.pnPending);
+        EndDialog(hDlg, 1);
+        return TRUE;
+    case IDCANCEL:
+        EndDialog(hDlg, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR fnRadioChoiceMessage(HWND hDlg, UINT uMsg, WPARAM wParam, const RadioChoice &choice) {
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return onInitDialog(hDlg, choice);
+    case WM_COMMAND:
+        return onCommand(hDlg, LOWORD(wParam), choice);
+    }
+    return FALSE;
+}
