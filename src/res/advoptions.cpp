@@ -1,13 +1,10 @@
 #include "res/advoptions.h"
+#include "res/restable.h"
 
 #include "res/tlyqicon.h"
 
 #include "model/options.h"
 #include "platform/win.h"
-
-#define STRINGIZE2(x) #x
-#define STRINGIZE(x) STRINGIZE2(x)
-#define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 // Dialog units.
 #define ADV_WIDTH 170

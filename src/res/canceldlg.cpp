@@ -1,8 +1,7 @@
 #include "res/canceldlg.h"
+#include "res/restable.h"
 
 #include "platform/win.h"
-
-#define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 // Dialog units.
 #define CANCEL_WIDTH 128

@@ -1,12 +1,9 @@
 #include "res/colorchoice.h"
+#include "res/restable.h"
 
 #include "res/tlyqicon.h"
 
 #include "platform/win.h"
-
-#define STRINGIZE2(x) #x
-#define STRINGIZE(x) STRINGIZE2(x)
-#define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 // Dialog units. Radio button n (220 + n) and the names of its scheme share the row
 // y = 64 + 16 n; the columns start at x = 40, 90, 140 and 190. The names repeat the schemes of

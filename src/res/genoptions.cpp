@@ -1,9 +1,8 @@
 #include "res/genoptions.h"
+#include "res/restable.h"
 
 #include "model/options.h"
 #include "platform/win.h"
-
-#define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 // Dialog units.
 #define GO_WIDTH 229

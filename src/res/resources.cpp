@@ -1,4 +1,5 @@
 #include "res/resources.h"
+#include "res/restable.h"
 
 #include "res/aboutbox.h"
 #include "res/advoptions.h"
@@ -12,10 +13,6 @@
 #include "platform/win.h"
 
 #include "res/icons/tlyq.xpm"
-
-#define STRINGIZE2(x) #x
-#define STRINGIZE(x) STRINGIZE2(x)
-#define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 // Texts as the menu has always shown them, mnemonics and all.
 static const MENUITEMRES s_aMenuItems[] = {

@@ -1,12 +1,9 @@
 #include "res/searchbox.h"
+#include "res/restable.h"
 
 #include "res/tlyqicon.h"
 
 #include "platform/win.h"
-
-#define STRINGIZE2(x) #x
-#define STRINGIZE(x) STRINGIZE2(x)
-#define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 // Dialog units.
 #define SB_WIDTH 128
