@@ -64,19 +64,5 @@ static void rplOk(HWND hDlg) {
 }
 
 INT_PTR RPTPAGELIMSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        return rplInitDialog(hDlg);
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK:
-            rplOk(hDlg);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(hDlg, 0);
-            return TRUE;
-        }
-        break;
-    }
-    return FALSE;
+    return fnOkCancelMessage(hDlg, uMsg, wParam, rplInitDialog, rplOk);
 }

@@ -44,6 +44,11 @@ struct RadioChoice {
 // The dialog procedure's work for such a dialog; its procedure passes every message on.
 INT_PTR fnRadioChoiceMessage(HWND hDlg, UINT uMsg, WPARAM wParam, const RadioChoice &choice);
 
+// The dialog procedure's work for a dialog of fields and OK and Cancel: WM_INITDIALOG returns
+// what fnInit does; OK runs fnOk, which ends the dialog or keeps it open; Cancel ends it with 0.
+INT_PTR fnOkCancelMessage(HWND hDlg, UINT uMsg, WPARAM wParam, INT_PTR (*fnInit)(HWND hDlg),
+                          void (*fnOk)(HWND hDlg));
+
 // The report page limits as the dialog takes them from what was typed: exchanged when the last
 // is before the first, 0 taken as 1, each then at most nPageCount (unsigned comparisons).
 void fnClampPageLimits(WORD *pnFirst, WORD *pnLast, WORD nPageCount);

@@ -8,6 +8,7 @@
 #include "model/linestore.h"
 #include "res/amenu.h"
 #include "res/searchbox.h"
+#include "settings/optiondlgs.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -121,21 +122,7 @@ static void onOk(HWND hDlg) {
 }
 
 INT_PTR SEARCHDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
-    switch (uMsg) {
-    case WM_INITDIALOG:
-        return onInitDialog(hDlg);
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK:
-            onOk(hDlg);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(hDlg, 0);
-            return TRUE;
-        }
-        break;
-    }
-    return FALSE;
+    return fnOkCancelMessage(hDlg, uMsg, wParam, onInitDialog, onOk);
 }
 
 // ---- Commands -------------------------------------------------------------------------------

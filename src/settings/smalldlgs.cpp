@@ -1,4 +1,5 @@
-// A dialog that chooses one setting with one group of radio buttons, the ids being the values.
+// The work two kinds of small dialogs share: one group of radio buttons choosing a setting, and
+// fields with OK and Cancel.
 #include "settings/optiondlgs.h"
 
 #include "settings/store.h"
@@ -44,6 +45,25 @@ INT_PTR fnRadioChoiceMessage(HWND hDlg, UINT uMsg, WPARAM wParam, const RadioCho
         return onInitDialog(hDlg, choice);
     case WM_COMMAND:
         return onCommand(hDlg, LOWORD(wParam), choice);
+    }
+    return FALSE;
+}
+
+INT_PTR fnOkCancelMessage(HWND hDlg, UINT uMsg, WPARAM wParam, INT_PTR (*fnInit)(HWND hDlg),
+                          void (*fnOk)(HWND hDlg)) {
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return fnInit(hDlg);
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            fnOk(hDlg);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(hDlg, 0);
+            return TRUE;
+        }
+        break;
     }
     return FALSE;
 }
