@@ -9,6 +9,7 @@
 #include "res/genoptions.h"
 #include "res/searchbox.h"
 #include "res/tlyqicon.h"
+#include "res/toolbarbitmaps.h"
 
 #include "platform/win.h"
 
@@ -86,4 +87,5 @@ void fnAddResources() {
     fnAddSearchDialog();
     fnAddGenOptionsDialog();
     fnAddAdvOptionsDialogs();
+    fnAddToolbarBitmaps();
 }

@@ -1,6 +1,8 @@
 // The file view: scroll state, painting, scrolling and the frame room of the main window.
 #include "shell/fileview.h"
 
+#include "controls/oneliner.h"
+
 #include "controls/ratiobar.h"
 #include "controls/splotch.h"
 #include "model/linestore.h"
@@ -470,10 +472,12 @@ void fnFileViewSize(HWND, WORD nClientWidth, WORD nClientHeight) {
 // ---- Frame controls -------------------------------------------------------------------------
 
 void fnCreateFrameControls(HWND hwnd) {
+    g_mainState.hwndToolBar = fnCreateMainToolbar(hwnd);
     FrameBars bars = fnCreateFrameBars(hwnd);
     g_mainState.hwndVertBar = bars.hwndVertBar;
     g_mainState.hwndHorzBar = bars.hwndHorzBar;
     g_mainState.hwndSplotch = bars.hwndSplotch;
+    g_mainState.hwndOneLiner = CreateOneLiner(hwnd);
 }
 
 void fnFreeRatioBars() {

@@ -5,9 +5,7 @@
 
 #include "platform/win.h"
 #include "shell/colorscheme.h"
-
-// The toolbar's notice to its owner that it is being destroyed; wParam is the toolbar.
-#define TBAR_CLOSED (WM_USER + 1)
+#include "shell/toolbartable.h"
 
 // The vertical ratio bar's fixed scale.
 #define VIEW_BAR_SCALE 1600
@@ -19,8 +17,6 @@
 #define VIEW_FULL_REPAINT_PIXELS 16383
 // Characters of a painted line: the prefix, and the right-justified width at most.
 #define VIEW_JUSTIFY_LIMIT 1020
-// The toolbar band's height, its "TALL" property.
-#define TOOLBAR_TALL 41
 
 // The line of the current search match, highlighted while g_mainState.bSearchOn is set; the
 // search commands move it. 0.
@@ -45,7 +41,8 @@ LRESULT fnFileViewNcCalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam);
 LRESULT fnFileViewNcPaint(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void fnFileViewMove(HWND hwnd, int x, int y); // x, y: the client origin on the screen
 
-// The frame controls of the first Toolbar command: the two ratio bars and the splotch.
+// The frame controls of the first Toolbar command: the toolbar, the two ratio bars, the splotch
+// and the one-liner.
 void fnCreateFrameControls(HWND hwnd);
 // Releases the ratio bars' records before the windows are destroyed.
 void fnFreeRatioBars();

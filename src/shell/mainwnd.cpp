@@ -2,6 +2,7 @@
 // view's (fileview.h), the left button's are the mouse masking's (mousemask.h).
 #include "shell/mainwnd.h"
 
+#include "controls/toolbar.h"
 #include "res/amenu.h"
 #include "shell/fileview.h"
 #include "shell/mousemask.h"

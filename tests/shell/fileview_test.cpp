@@ -434,30 +434,27 @@ TEST_F(ViewTest, TheBarsAndTheSplotchStandAlongTheClientArea) {
 
 TEST_F(ViewTest, TheToolbarBandTakesItsTallnessAboveTheClientArea) {
     MainWindowState &st = g_mainState;
-    RECT rcBefore;
-    GetClientRect(mainWindow(), &rcBefore);
-    POINT ptBefore = clientOrigin();
-    // A stand-in toolbar with the real one's "TALL" property.
-    HWND hwndBand = CreateWindow(AUX_CLASS, "band", WS_POPUP, 0, 0, 0, 0, mainWindow(), nullptr,
-                                 PlatformInstance(), nullptr);
-    SetProp(hwndBand, "TALL", (HANDLE)(intptr_t)TOOLBAR_TALL);
-    st.hwndToolBar = hwndBand;
+    ASSERT_TRUE(IsWindow(st.hwndToolBar));
     ASSERT_EQ(st.bToolbarOn, 1);
-    DrawMenuBar(mainWindow());
-    TestDispatchPending();
-    POINT pt = clientOrigin();
-    EXPECT_EQ(pt.y, ptBefore.y + TOOLBAR_TALL);
-    EXPECT_EQ(g_fileView.nClientHeight, rcBefore.bottom - TOOLBAR_TALL);
-    expectRect(hwndBand, pt.x, pt.y - TOOLBAR_TALL,
+    RECT rcOn;
+    GetClientRect(mainWindow(), &rcOn);
+    POINT ptOn = clientOrigin();
+    expectRect(st.hwndToolBar, ptOn.x, ptOn.y - TOOLBAR_TALL,
                g_fileView.nClientWidth + g_fileView.nVertBarWidth, TOOLBAR_TALL);
-    EXPECT_TRUE(IsWindowVisible(hwndBand));
+    EXPECT_TRUE(IsWindowVisible(st.hwndToolBar));
     // Toolbar off: the band goes and the client area takes its room back.
     command(IDM_TOOLBAR);
     EXPECT_EQ(st.bToolbarOn, 0);
-    EXPECT_EQ(clientOrigin().y, ptBefore.y);
-    EXPECT_EQ(g_fileView.nClientHeight, rcBefore.bottom);
-    RECT rcBand = rectOf(hwndBand);
+    EXPECT_EQ(clientOrigin().y, ptOn.y - TOOLBAR_TALL);
+    EXPECT_EQ(g_fileView.nClientHeight, rcOn.bottom + TOOLBAR_TALL);
+    RECT rcBand = rectOf(st.hwndToolBar);
     EXPECT_EQ(rcBand.right - rcBand.left, 0);
+    // And on again, in the same place.
+    command(IDM_TOOLBAR);
+    EXPECT_EQ(st.bToolbarOn, 1);
+    EXPECT_EQ(clientOrigin().y, ptOn.y);
+    expectRect(st.hwndToolBar, ptOn.x, ptOn.y - TOOLBAR_TALL,
+               g_fileView.nClientWidth + g_fileView.nVertBarWidth, TOOLBAR_TALL);
 }
 
 TEST_F(ViewTest, AWindowWithoutRoomGivesTheBarsWhatIsLeft) {
