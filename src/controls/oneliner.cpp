@@ -53,6 +53,7 @@ static bool registerClass() {
 HWND CreateOneLiner(HWND hwndOwner) {
     if (!registerClass())
         return nullptr;
+    s_oneLiner = OneLiner{};
     HWND hwnd = CreateWindow(ONELINER_CLASS, "OneLiner", WS_POPUP, -1, -1, 0, 0, hwndOwner, nullptr,
                              PlatformInstance(), nullptr);
     s_oneLiner.hwnd = hwnd;

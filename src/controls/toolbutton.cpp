@@ -3,8 +3,11 @@
 // for the tip.
 #include "controls/toolbar.h"
 
-static bool s_bHoverCapture; // a button holds the capture to watch the pointer rest on it
-static bool s_bInside;       // while a click is tracked: the pointer is over the button
+// The button that took the capture to watch the pointer rest on it; NULL. It counts only while
+// it still has the capture: a capture the desktop took away (a dialog, another program's grab)
+// must not leave the toolbar waiting for ever for a rest that can no longer end.
+static HWND s_hwndHover;
+static bool s_bInside; // while a click is tracked: the pointer is over the button
 
 static ToolBarEntry *entryOf(HWND hwnd) {
     return (ToolBarEntry *)GetWindowLongPtr(hwnd, BTW_ENTRY);
@@ -166,10 +169,14 @@ static bool trackClick(HWND hwnd, ToolBarEntry *pEntry) {
 
 // ---- Messages -------------------------------------------------------------------------------
 
+static bool hoverCaptured() {
+    return s_hwndHover && GetCapture() == s_hwndHover;
+}
+
 static void endHover() {
     StopTipTimer();
     ReleaseCapture();
-    s_bHoverCapture = false;
+    s_hwndHover = nullptr;
 }
 
 static void MsgPaint(HWND hwnd) {
@@ -180,10 +187,10 @@ static void MsgPaint(HWND hwnd) {
 // A tip is only for the window that has the focus: with a dialog or a text window in front the
 // toolbar stays quiet.
 static void MsgMouseMove(HWND hwnd, LPARAM lParam) {
-    if (!s_bHoverCapture && GetFocus() == notifyOf(hwnd)) {
+    if (!hoverCaptured() && GetFocus() == notifyOf(hwnd)) {
         StartTipTimer(hwnd);
         SetCapture(hwnd);
-        s_bHoverCapture = true;
+        s_hwndHover = hwnd;
         return;
     }
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -217,8 +224,8 @@ static void MsgDestroy(HWND hwnd) {
         g_tipTimer.bActive = false;
         g_tipTimer.hwndOwner = nullptr;
     }
-    if (GetCapture() == hwnd)
-        s_bHoverCapture = false;
+    if (s_hwndHover == hwnd)
+        s_hwndHover = nullptr;
 }
 
 LRESULT BUTTONPROC(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
