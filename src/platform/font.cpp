@@ -118,7 +118,20 @@ QFont systemFixedFont() {
     return font;
 }
 
+// The faces the program names that this desktop does not have, by the kind of face they are,
+// so that fontconfig picks one of that kind rather than its default.
+static void substituteClassicFaces() {
+    static bool bDone = false;
+    if (bDone)
+        return;
+    bDone = true;
+    static const char *const aszSans[] = {"MS Sans Serif", "Helv", "Arial", "MS Shell Dlg"};
+    for (const char *szFace : aszSans)
+        QFont::insertSubstitution(QString::fromLatin1(szFace), QStringLiteral("Sans Serif"));
+}
+
 QFont makeQFont(const LOGFONT &lf) {
+    substituteClassicFaces();
     char szFace[LF_FACESIZE + 1] = {};
     std::memcpy(szFace, lf.lfFaceName, LF_FACESIZE);
     bool bFixed =

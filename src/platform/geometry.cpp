@@ -72,6 +72,10 @@ bool liesOver(const RECT &rcInner, const RECT &rcOuter) {
 void decideEmbedding(HWND hwnd) {
     if (!hwnd->pSurface || hwnd->pFrame || (hwnd->dwStyle & WS_CHILD))
         return;
+    // A popup of no size shows nothing wherever it is: it stays where it was, so that a tip
+    // hidden at 0 x 0 off the screen is not taken out of its owner and put back at every tip.
+    if (hwnd->bEmbedded && (width(hwnd->rcWindow) <= 0 || height(hwnd->rcWindow) <= 0))
+        return;
     HWND hwndOwner = hwnd->hwndOwner;
     bool bEmbed =
         isLive(hwndOwner) && hwndOwner->pFrame && liesOver(hwnd->rcWindow, hwndOwner->rcWindow);

@@ -434,12 +434,16 @@ TEST_F(ToolbarTest, ARestShowsTheTipAfterASecondAndAHalfAndHidesItAtSixSeconds) 
     EXPECT_EQ(TestWindowPixel(hwndTip, 0, 0), RGB(0, 0, 0));
     EXPECT_EQ(TestWindowPixel(hwndTip, cx - 1, cy - 1), RGB(0, 0, 0));
     EXPECT_EQ(TestWindowPixel(hwndTip, 1, 1), RGB(248, 192, 160));
+    // Over its owner the tip goes inside the owner's window, and stays there while hidden: a
+    // tip must not flit between a window of its own and its owner's at every rest.
+    EXPECT_TRUE(TestEmbedded(hwndTip));
 
     wait(4200); // 6000 ms from the start of the rest
     EXPECT_TRUE(fnOneLinerShown());
     wait(300);
     EXPECT_FALSE(fnOneLinerShown());
     EXPECT_EQ(rectOf(hwndTip).right - rectOf(hwndTip).left, 0);
+    EXPECT_TRUE(TestEmbedded(hwndTip));
     // Still resting: it does not come back.
     TestMouse(hwnd, WM_MOUSEMOVE, 4, 4);
     wait(3000);

@@ -2,6 +2,7 @@
 // with a scripted companion in place of the file dialog.
 #include "shell_fixture.h"
 
+#include "controls/toolbar.h"
 #include "model/commands.h"
 #include "model/functions.h"
 #include "model/linestore.h"
@@ -268,6 +269,59 @@ TEST_F(CommandsTest, ToolbarButtonsSendTheirMenuCommands) {
     EXPECT_EQ(maskedLines(), 0);
     command(IDT_CLOSEFILE);
     EXPECT_EQ(g_lineStore.lLineCount, 0);
+}
+
+// The program's own strip, clicked as a person clicks it: every picture is there, and a
+// press and release on a button runs the command it stands for.
+TEST_F(CommandsTest, ClickingTheToolbarsButtonsRunsTheirCommands) {
+    HWND hwndToolbar = g_mainState.hwndToolBar;
+    ASSERT_TRUE(IsWindow(hwndToolbar));
+    std::vector<HWND> buttons;
+    for (HWND hwnd = GetWindow(hwndToolbar, GW_CHILD); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT))
+        buttons.push_back(hwnd);
+    ASSERT_EQ(buttons.size(), 10u);
+    for (HWND hwnd : buttons) {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        EXPECT_EQ(rc.right, 32);
+        EXPECT_EQ(rc.bottom, 32);
+        // A drawn picture: something other than the menu colour inside the frame.
+        int nDrawn = 0;
+        for (int y = 2; y < 30; y++)
+            for (int x = 2; x < 30; x++)
+                nDrawn += TestWindowPixel(hwnd, x, y) != GetSysColor(COLOR_MENU);
+        EXPECT_GT(nDrawn, 40);
+    }
+    auto click = [&](short nCommand) {
+        for (HWND hwnd : buttons) {
+            const auto *pEntry = (const ToolBarEntry *)GetWindowLongPtr(hwnd, BTW_ENTRY);
+            if (pEntry->command != nCommand)
+                continue;
+            bool bReleased = false;
+            TestSetIdleHook([&] {
+                if (bReleased)
+                    return false;
+                bReleased = true;
+                TestMouse(hwnd, WM_LBUTTONUP, 10, 10);
+                return true;
+            });
+            TestMouse(hwnd, WM_LBUTTONDOWN, 10, 10);
+            TestDispatchPending();
+            TestSetIdleHook(nullptr);
+            return;
+        }
+        ADD_FAILURE() << "no button sends " << nCommand;
+    };
+    readFile(szSample);
+    SetActiveWindow(mainWindow());
+    click(IDT_SHOWREPORT);
+    EXPECT_EQ(g_reportText.nLineCount, REPORT_LINES);
+    fnMaskLines(0, 12);
+    click(IDT_CLEARALL);
+    EXPECT_EQ(maskedLines(), 0);
+    click(IDT_CLOSEFILE);
+    EXPECT_EQ(g_lineStore.lLineCount, 0);
+    EXPECT_EQ(GetFocus(), mainWindow());
 }
 
 TEST_F(CommandsTest, CharactersTypedIntoTheMainWindowAreIgnored) {
