@@ -2,6 +2,7 @@
 #include "res/toolbarbitmaps.h"
 
 #include "platform/win.h"
+#include "res/restable.h"
 
 #include "res/toolbar/closfl.xpm"
 #include "res/toolbar/closflm.xpm"

@@ -2,8 +2,7 @@
 
 #include "controls/toolbar.h"
 #include "res/amenu.h"
-
-#define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
+#include "res/restable.h"
 
 // The table belongs to the main window and outlives the toolbar, which writes the buttons'
 // states and windows back into it.
