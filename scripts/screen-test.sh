@@ -8,7 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TQ_BUILD_DIR:-$root/build}"
 # Each test runs in a process of its own: the test hooks, once another test has reset them,
 # keep windows off the real desktop and put a virtual clock in place of the real one.
-filters="${TQ_SCREEN_FILTER:-DialogKeys* DialogScreen*}"
+filters="${TQ_SCREEN_FILTER:-DialogKeys* DialogScreen* ToolbarScreen* DesktopScreen*}"
 
 fifo="$(mktemp -u)"
 mkfifo "$fifo"
