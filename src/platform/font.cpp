@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <cstring>
@@ -13,6 +15,8 @@
 namespace platform {
 
 namespace {
+
+bool s_bShapeAllText; // TestShapeAllText: the cell cache is not used
 
 QString latin1(const char *sz, int n) {
     if (!sz)
@@ -51,19 +55,98 @@ void plain(QFont &font) {
     font.setHintingPreference(QFont::PreferFullHinting);
 }
 
+bool isPrintableAscii(const QString &sz) {
+    for (QChar c : sz)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+// The advance every printable ASCII character of the font shares when it is a whole number of
+// pixels, else 0. Text of such characters is then exactly that many pixels a character, which
+// a check of a few runs against the text engine confirms once.
+int measureCellWidth(const QFont &font) {
+    QFontMetricsF fmf(font);
+    qreal rAdvance = fmf.horizontalAdvance(QLatin1Char('x'));
+    if (rAdvance <= 0 || rAdvance != std::floor(rAdvance))
+        return 0;
+    QString szAll;
+    for (char16_t c = 0x20; c <= 0x7E; c++) {
+        if (fmf.horizontalAdvance(QChar(c)) != rAdvance)
+            return 0;
+        szAll += QChar(c);
+    }
+    int nCell = (int)rAdvance;
+    QFontMetrics fm(font);
+    const QString aszRuns[] = {szAll, szAll.repeated(11), QStringLiteral("fi ffl -> != <= === www"),
+                               QStringLiteral("    /* x */"), QStringLiteral("W")};
+    for (const QString &sz : aszRuns)
+        if (fm.horizontalAdvance(sz) != nCell * (int)sz.size())
+            return 0;
+    return nCell;
+}
+
+// The glyphs of printable ASCII, so that a line of them is drawn without shaping it again.
+void cacheGlyphs(FontImpl *pFont) {
+    pFont->rawFont = QRawFont::fromFont(pFont->font, QFontDatabase::Latin);
+    QString szAll;
+    for (char16_t c = 0x20; c <= 0x7E; c++)
+        szAll += QChar(c);
+    int n = (int)szAll.size();
+    if (!pFont->rawFont.isValid() ||
+        !pFont->rawFont.glyphIndexesForChars(szAll.constData(), n, pFont->aGlyph, &n) || n != 95)
+        pFont->rawFont = QRawFont();
+}
+
+// Draws a line of printable ASCII as its cached glyphs, one cell apart; false when it cannot.
+bool drawGlyphCells(QPainter *p, FontImpl *pFont, const QString &szText, int x, int yBase) {
+    if (pFont->nCellWidth <= 0 || s_bShapeAllText || !pFont->rawFont.isValid() ||
+        !isPrintableAscii(szText))
+        return false;
+    qsizetype n = szText.size();
+    QVarLengthArray<quint32, 256> aGlyphs(n);
+    QVarLengthArray<QPointF, 256> aPos(n);
+    for (qsizetype i = 0; i < n; i++) {
+        aGlyphs[i] = pFont->aGlyph[szText[i].unicode() - 0x20];
+        aPos[i] = QPointF(i * pFont->nCellWidth, 0);
+    }
+    QGlyphRun run;
+    run.setRawFont(pFont->rawFont);
+    run.setRawData(aGlyphs.constData(), aPos.constData(), (int)n);
+    run.setUnderline(pFont->font.underline());
+    run.setStrikeOut(pFont->font.strikeOut());
+    p->drawGlyphRun(QPointF(x, yBase), run);
+    return true;
+}
+
+// Width of szText in the font. The program's lines are printable ASCII in a fixed-pitch font;
+// shaping each one only to learn it is as many cells long as it has characters cost more than
+// drawing it.
+int textWidth(FontImpl *pFont, const QFontMetrics &fm, const QString &szText) {
+    if (pFont->nCellWidth < 0) {
+        pFont->nCellWidth = measureCellWidth(pFont->font);
+        if (pFont->nCellWidth > 0)
+            cacheGlyphs(pFont);
+    }
+    if (pFont->nCellWidth > 0 && !s_bShapeAllText && isPrintableAscii(szText))
+        return pFont->nCellWidth * (int)szText.size();
+    return fm.horizontalAdvance(szText);
+}
+
 // The text's cells on its background: one call for printable ASCII, the common case, and the
 // cell rules for anything else.
-void drawTextCells(HDC hdc, QPainter *p, const QFont &font, const QString &szText, int x,
-                   int yTop) {
+void drawTextCells(HDC hdc, QPainter *p, FontImpl *pFont, const QString &szText, int x, int yTop,
+                   int nWidth) {
+    const QFont &font = pFont->font;
     QFontMetrics fm(font);
-    int nWidth = fm.horizontalAdvance(szText);
     int nHeight = fm.ascent() + fm.descent();
     QRect rc(x, yTop, nWidth, nHeight);
     if (hdc->nBkMode == OPAQUE)
         p->fillRect(rc, toQColor(hdc->crBk));
     p->setFont(font);
     p->setPen(toQColor(hdc->crText));
-    p->drawText(QPoint(x, yTop + fm.ascent()), szText);
+    if (!drawGlyphCells(p, pFont, szText, x, yTop + fm.ascent()))
+        p->drawText(QPoint(x, yTop + fm.ascent()), szText);
     markDirty(hdc, rc);
 }
 
@@ -181,6 +264,10 @@ LOGFONT logFontOf(const QFont &font) {
     return lf;
 }
 
+void resetFonts() {
+    s_bShapeAllText = false;
+}
+
 QFont qfontOfObject(HFONT hFont) {
     if (isLiveObject(hFont) && objectKind(hFont) == GDI_FONT)
         return static_cast<FontImpl *>(hFont)->font;
@@ -262,9 +349,10 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC *ptm) {
 BOOL GetTextExtentPoint(HDC hdc, const char *szString, int nCount, SIZE *pSize) {
     if (!isLiveDC(hdc) || !pSize)
         return FALSE;
-    QFont font = qfontOf(hdc);
+    FontImpl *pFont = fontOf(hdc);
+    const QFont &font = pFont->font;
     QFontMetrics fm(font);
-    pSize->cx = plainText(szString, nCount) ? fm.horizontalAdvance(latin1(szString, nCount))
+    pSize->cx = plainText(szString, nCount) ? textWidth(pFont, fm, latin1(szString, nCount))
                                             : cellsWidth(font, textCells(szString, nCount));
     pSize->cy = fm.ascent() + fm.descent();
     return TRUE;
@@ -282,10 +370,11 @@ BOOL TextOut(HDC hdc, int x, int y, const char *szString, int nCount) {
     bool bPlain = plainText(szString, nCount);
     QString szText = bPlain ? latin1(szString, nCount) : decodeText(szString, nCount);
     recordDraw("TextOut", hdc, x, y, 0, 0, szText.toStdString());
-    QFont font = qfontOf(hdc);
+    FontImpl *pFont = fontOf(hdc);
+    const QFont &font = pFont->font;
     QFontMetrics fm(font);
     QStringList cells = bPlain ? QStringList() : textCells(szString, nCount);
-    int nWidth = bPlain ? fm.horizontalAdvance(szText) : cellsWidth(font, cells);
+    int nWidth = bPlain ? textWidth(pFont, fm, szText) : cellsWidth(font, cells);
     UINT uH = hdc->uAlign & TA_CENTER;
     UINT uV = hdc->uAlign & TA_BASELINE;
     int xLeft = uH == TA_CENTER ? x - nWidth / 2 : uH == TA_RIGHT ? x - nWidth : x;
@@ -294,7 +383,7 @@ BOOL TextOut(HDC hdc, int x, int y, const char *szString, int nCount) {
                                  : y;
     QPainter *p = painterOf(hdc);
     if (p && bPlain)
-        drawTextCells(hdc, p, font, szText, xLeft, yTop);
+        drawTextCells(hdc, p, pFont, szText, xLeft, yTop, nWidth);
     else if (p)
         drawCellText(hdc, p, font, cells, xLeft, yTop);
     return TRUE;
@@ -306,9 +395,10 @@ int DrawText(HDC hdc, const char *szString, int nCount, RECT *prc, UINT uFormat)
     QString szText = decodeText(szString, nCount);
     if (!(uFormat & DT_NOPREFIX))
         szText = withoutPrefix(szText);
-    QFont font = qfontOf(hdc);
+    FontImpl *pFont = fontOf(hdc);
+    const QFont &font = pFont->font;
     QFontMetrics fm(font);
-    int nWidth = fm.horizontalAdvance(szText);
+    int nWidth = textWidth(pFont, fm, szText);
     int nHeight = fm.ascent() + fm.descent();
     if (uFormat & DT_CALCRECT) {
         prc->right = prc->left + nWidth;
@@ -332,7 +422,11 @@ int DrawText(HDC hdc, const char *szString, int nCount, RECT *prc, UINT uFormat)
     p->save();
     if (!(uFormat & DT_NOCLIP))
         p->setClipRect(toQRect(*prc), Qt::IntersectClip);
-    drawTextCells(hdc, p, font, szText, x, y);
+    drawTextCells(hdc, p, pFont, szText, x, y, nWidth);
     p->restore();
     return nHeight;
+}
+
+void TestShapeAllText(bool bOn) {
+    s_bShapeAllText = bOn;
 }

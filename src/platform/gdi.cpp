@@ -351,6 +351,7 @@ int displayDpi() {
 }
 
 void resetGdi() {
+    resetFonts();
     Gdi &gdi = g();
     std::vector<HDC> dcs(gdi.dcs.begin(), gdi.dcs.end());
     for (HDC hdc : dcs)

@@ -4,6 +4,7 @@
 #include "platform/wnd.h"
 
 #include <QPainter>
+#include <QRawFont>
 
 namespace platform {
 
@@ -27,6 +28,10 @@ struct FontImpl : FONTOBJ {
     LOGFONT lf{};
     QFont font;
     bool bStock = false;
+    int nCellWidth = -1;  // the one advance of every printable ASCII character in whole pixels;
+                          // 0 when they differ, -1 until textWidth first measures the font
+    QRawFont rawFont;     // with a cell width: the face the text engine would draw with
+    quint32 aGlyph[95]{}; // with a cell width: the glyph of each printable ASCII character
 };
 
 struct BitmapImpl : BITMAPOBJ {
@@ -83,6 +88,7 @@ LOGFONT logFontOf(const QFont &font);
 // Measured rather than asked: whether i, x and W advance alike.
 bool isFixedPitch(const QFont &font);
 void stockInit();
+void resetFonts();
 int gdiObjectCount();
 BitmapImpl *defaultBitmap();
 void addObject(HGDIOBJ h);

@@ -81,6 +81,9 @@ struct TestDrawCall {
 };
 void TestRecordDrawing(bool bOn);
 const std::vector<TestDrawCall> &TestDrawLog();
+// Every text measured and drawn by the text engine, none from a fixed font's cell cache, so that
+// the two can be compared; off again at TestReset.
+void TestShapeAllText(bool bOn);
 
 // Pens, brushes, fonts, bitmaps and DCs that exist, stock objects left out: a paint that
 // releases what it made leaves the count where it was.

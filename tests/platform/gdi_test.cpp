@@ -127,6 +127,71 @@ TEST_F(GdiTest, OpaqueTextFillsItsCellsTransparentTextDoesNot) {
     EXPECT_EQ(at(100, 5), WHITE);
 }
 
+// Lines of a fixed font are measured as cells and drawn from cached glyphs; what lands on the
+// screen must be what the text engine would have drawn, for every kind of font and text.
+TEST_F(GdiTest, TextFromTheCellCacheLooksAsTheTextEngineDrawsIt) {
+    struct Font {
+        const char *szName;
+        short nHeight;
+        short nWeight;
+        BYTE bUnderline;
+        BYTE bPitch;
+    } fonts[] = {
+        {"small fixed", -11, FW_NORMAL, 0, FIXED_PITCH | FF_MODERN},
+        {"large fixed", -23, FW_NORMAL, 0, FIXED_PITCH | FF_MODERN},
+        {"bold fixed", 16, FW_BOLD, 0, FIXED_PITCH | FF_MODERN},
+        {"underlined fixed", -13, FW_NORMAL, 1, FIXED_PITCH | FF_MODERN},
+        {"proportional", -13, FW_NORMAL, 0, VARIABLE_PITCH | FF_SWISS},
+    };
+    std::string szAscii;
+    for (char c = 0x20; c <= 0x7E; c++)
+        szAscii += c;
+    struct Text {
+        const char *szName;
+        std::string sz;
+    } texts[] = {
+        {"code", "    for (i = 0; i < n; i++) { s += \"fi ffl\"; } /* -> != */"},
+        {"every printable character", szAscii},
+        {"accented", "caf\xe9 na\xefve"},
+        {"control character", "a\tb\x01c"},
+    };
+    const int cx = 800, cy = 40;
+    canvas(cx, cy);
+    auto draw = [&](HFONT hFont, const std::string &sz, SIZE *pSize) {
+        RECT rc{0, 0, cx, cy};
+        FillRect(hdc, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        HGDIOBJ hOld = SelectObject(hdc, hFont);
+        SetBkColor(hdc, GRAY);
+        GetTextExtentPoint(hdc, sz.data(), (int)sz.size(), pSize);
+        TextOut(hdc, 3, 2, sz.data(), (int)sz.size());
+        SelectObject(hdc, hOld);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < cy; y++)
+            for (int x = 0; x < cx; x++)
+                pixels.push_back(at(x, y));
+        return pixels;
+    };
+    for (const Font &f : fonts) {
+        LOGFONT lf{};
+        lf.lfHeight = f.nHeight;
+        lf.lfWeight = f.nWeight;
+        lf.lfUnderline = f.bUnderline;
+        lf.lfPitchAndFamily = f.bPitch;
+        HFONT hFont = CreateFontIndirect(&lf);
+        for (const Text &t : texts) {
+            SIZE sizeCells{}, sizeShaped{};
+            std::vector<COLORREF> cells = draw(hFont, t.sz, &sizeCells);
+            TestShapeAllText(true);
+            std::vector<COLORREF> shaped = draw(hFont, t.sz, &sizeShaped);
+            TestShapeAllText(false);
+            EXPECT_EQ(sizeCells.cx, sizeShaped.cx) << f.szName << ", " << t.szName;
+            EXPECT_GT(sizeCells.cx, 0) << f.szName << ", " << t.szName;
+            EXPECT_TRUE(cells == shaped) << f.szName << ", " << t.szName;
+        }
+        DeleteObject(hFont);
+    }
+}
+
 TEST_F(GdiTest, TextAlignmentPlacesTheCellsAroundThePoint) {
     canvas();
     SetBkColor(hdc, BLACK);
