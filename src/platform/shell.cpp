@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTextBrowser>
 
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,6 +205,30 @@ int GetModuleUsage(UINT uProgram) {
         return 1;
     shell.running.erase(pid);
     return 0;
+}
+
+// The kernel makes a process descriptor readable when the process ends, which Qt's loop waits
+// on with everything else; the waiting loop is then told at once instead of at its next tick.
+BOOL NotifyProgramEnd(UINT uProgram, HWND hwnd, UINT uTimerId) {
+    pid_t pid = (pid_t)uProgram;
+    if (!sh().running.count(pid) || !IsWindow(hwnd))
+        return FALSE;
+#ifdef SYS_pidfd_open
+    int fd = (int)syscall(SYS_pidfd_open, pid, 0);
+    if (fd < 0)
+        return FALSE;
+    QSocketNotifier *pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(pNotifier, &QSocketNotifier::activated, [pNotifier, fd, hwnd, uTimerId] {
+        pNotifier->setEnabled(false);
+        pNotifier->deleteLater();
+        close(fd);
+        if (IsWindow(hwnd))
+            PostMessage(hwnd, WM_TIMER, uTimerId, 0);
+    });
+    return TRUE;
+#else
+    return FALSE;
+#endif
 }
 
 BOOL WinHelp(HWND, const char *, UINT uCommand, DWORD dwData) {

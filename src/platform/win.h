@@ -1153,6 +1153,10 @@ int PlatformRunWinMain(int argc, char **argv, WINMAINPROC pfnWinMain);
 UINT WinExec(const char *szCmdLine, UINT nCmdShow);
 // 1 while a program WinExec started runs, 0 once it has ended (or for any other id).
 int GetModuleUsage(UINT uProgram);
+// Posts WM_TIMER with uTimerId to hwnd as soon as the program WinExec started ends (at once when
+// it already has), so that a loop polling for the program on its timer sees the end without
+// waiting for the next tick. FALSE when the end cannot be watched: the timer alone tells then.
+BOOL NotifyProgramEnd(UINT uProgram, HWND hwnd, UINT uTimerId);
 
 #define HELP_CONTEXT 0x0001
 #define HELP_QUIT 0x0002

@@ -1,5 +1,6 @@
 // File selection: the companion program shows the file dialog and answers through the INI
-// file, which is polled once a second while the program's windows are disabled.
+// file, which is read when the companion ends, and polled once a second while the program's
+// windows are disabled in case it answers and goes on running.
 #include "shell/filesel.h"
 
 #include "model/alert.h"
@@ -64,6 +65,9 @@ static int waitForAnswer(HWND hwnd) {
     UINT uCompanion = WinExec(PICKFILE_COMMAND, SW_HIDE);
     if (uCompanion < 32)
         return PICK_STATUS_CANCELLED;
+    // The companion answers and exits: waiting for the next tick after that was most of the time
+    // between the user's choice and the file on the screen.
+    NotifyProgramEnd(uCompanion, hwnd, PICK_TIMER_ID);
     MSG msg;
     while (GetMessage(&msg, hwnd, WM_TIMER, WM_TIMER)) {
         // Whether it ended is asked before the status is read, so an answer written just before

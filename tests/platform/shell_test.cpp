@@ -48,6 +48,39 @@ TEST_F(ShellCallTest, WinExecStartsAProgramAndItsEndIsSeen) {
     EXPECT_EQ(TestWinExecLog()[0], szProgram);
 }
 
+// The window has no timer of its own, so the only tick it can get is the one the end posts.
+TEST_F(ShellCallTest, AProgramsEndIsPostedAsATimerTick) {
+    TempDir dir;
+    HWND hwnd = make();
+    std::string szGo = dir.file("go");
+    std::string szProgram =
+        script(dir, "waiter", "while [ ! -e '" + szGo + "' ]; do sleep 0.01; done");
+    UINT uProgram = WinExec(szProgram.c_str(), SW_HIDE);
+    ASSERT_GT(uProgram, 31u);
+    ASSERT_TRUE(NotifyProgramEnd(uProgram, hwnd, 7));
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)); // still running
+    dir.write("go", "");
+    bool bTick = false;
+    for (int i = 0; i < 2000 && !bTick; i++) {
+        bTick = PeekMessage(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE);
+        if (!bTick) {
+            struct timespec ts {
+                0, 5 * 1000 * 1000
+            };
+            nanosleep(&ts, nullptr);
+        }
+    }
+    ASSERT_TRUE(bTick);
+    EXPECT_EQ(msg.hwnd, hwnd);
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_EQ(GetModuleUsage(uProgram), 0);
+    // Nothing more comes, and an ended or unknown program cannot be watched.
+    EXPECT_FALSE(PeekMessage(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_FALSE(NotifyProgramEnd(uProgram, hwnd, 7));
+    EXPECT_FALSE(NotifyProgramEnd(12345, hwnd, 7));
+}
+
 TEST_F(ShellCallTest, TheCompanionCanBeReplaced) {
     TempDir dir;
     std::string szProgram = script(dir, "fake-pick", "echo \"$1\" > '" + dir.file("args") + "'");
