@@ -409,7 +409,11 @@ static int runRequest(const BatchRequest &req) {
                      req.szFile.c_str(), std::strerror(errno));
         return EXIT_FILE_FAILED;
     }
-    if (!fnReadFileModel(fnMainWindow(), szPath.c_str(), szName.c_str(), false))
+    // Printing reads the file as the desktop program left it; counting classifies right away.
+    int nLoaded = isPrintCommand(req)
+                      ? fnReadFileModel(fnMainWindow(), szPath.c_str(), szName.c_str(), false)
+                      : fnReadFileToCount(fnMainWindow(), szPath.c_str(), szName.c_str());
+    if (!nLoaded)
         return EXIT_FILE_FAILED;
     if (req.nStyle)
         g_settings.nFileStyle = req.nStyle;

@@ -1,6 +1,7 @@
 #include "model/commands.h"
 
 #include "model/classify.h"
+#include "model/functions.h"
 #include "model/linestore.h"
 #include "model/loader.h"
 #include "model/options.h"
@@ -16,6 +17,18 @@ int fnReadFileModel(HWND hwnd, const char *szPath, const char *szName, bool bKee
     g_settings.nFileStyle = FS_NONE;
     fnShowFunctionsModel();
     g_settings.nFileStyle = bKeepStyle ? nStyle : fnFileStyle(szName);
+    g_bFunctionsDone = 0;
+    fnBuildReport(szName, 1);
+    return 1;
+}
+
+int fnReadFileToCount(HWND hwnd, const char *szPath, const char *szName) {
+    fnResetFileRead();
+    if (!linesplit(hwnd, szPath))
+        return 0;
+    fnQueueClear(&g_functionQueue);
+    fnBuildFunctionsList();
+    g_settings.nFileStyle = fnFileStyle(szName);
     g_bFunctionsDone = 0;
     fnBuildReport(szName, 1);
     return 1;

@@ -13,6 +13,11 @@ extern WORD g_bFunctionsDone;
 // unless bKeepStyle, clear g_bFunctionsDone, empty the report. 1 when the file is loaded.
 int fnReadFileModel(HWND hwnd, const char *szPath, const char *szName, bool bKeepStyle);
 
+// Read File for a caller that classifies in the file's style before anything reads the lines'
+// words (the batch's counting commands): the same, without the run in style None, whose blank
+// bits the classification would clear again at once. It was a tenth of a count's time.
+int fnReadFileToCount(HWND hwnd, const char *szPath, const char *szName);
+
 // Show Functions: classify in the current style and build the Functions list.
 void fnShowFunctionsModel();
 
