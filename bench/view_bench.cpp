@@ -5,6 +5,7 @@
 
 #include "model/appwindows.h"
 #include "model/linestore.h"
+#include "platform/testing.h"
 #include "res/amenu.h"
 #include "res/resources.h"
 #include "shell/fileview.h"
@@ -88,9 +89,12 @@ void loadLines(long nLines) {
     pump();
 }
 
+// The second argument 1 draws every text through the text engine, as before the cell cache: the
+// two side by side give the cache's ratio in one run.
 void BM_FullRepaint(benchmark::State &state) {
     startProgram();
     loadLines((long)state.range(0));
+    TestShapeAllText(state.range(1) != 0);
     for (auto _ : state) {
         InvalidateRect(mainWindow(), nullptr, TRUE);
         UpdateWindow(mainWindow());
@@ -98,12 +102,14 @@ void BM_FullRepaint(benchmark::State &state) {
     }
     state.counters["lines"] = fnLineCount();
     state.counters["rows"] = g_fileView.nClientHeight / std::max<int>(g_fileView.nLinePitch, 1);
+    TestShapeAllText(false);
 }
 
 // A line down, then a line up, so that the view stays where it is: each is one scroll.
 void BM_LineScroll(benchmark::State &state) {
     startProgram();
     loadLines((long)state.range(0));
+    TestShapeAllText(state.range(1) != 0);
     bool bDown = true;
     for (auto _ : state) {
         SendMessage(mainWindow(), WM_VSCROLL, bDown ? SB_LINEDOWN : SB_LINEUP, 0);
@@ -111,10 +117,17 @@ void BM_LineScroll(benchmark::State &state) {
         bDown = !bDown;
     }
     state.counters["lines"] = fnLineCount();
+    TestShapeAllText(false);
 }
 
-BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(1000000)->ArgName("lines")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LineScroll)->Arg(100)->Arg(1000000)->ArgName("lines")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRepaint)
+    ->ArgsProduct({{100, 1000000}, {0, 1}})
+    ->ArgNames({"lines", "shaped"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineScroll)
+    ->ArgsProduct({{100, 1000000}, {0, 1}})
+    ->ArgNames({"lines", "shaped"})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
