@@ -42,6 +42,32 @@ __attribute__((no_sanitize("address"))) inline const char *fnSkipToAny(const cha
 #endif
 }
 
+// The first byte at or after p that is not white space: the terminating zero for a blank text.
+// Sixteen bytes at a time, as fnSkipToAny: most lines open with a run of indentation.
+__attribute__((no_sanitize("address"))) inline const char *fnSkipWhite(const char *p) {
+#ifdef __SSE2__
+    auto stopMask = [](const char *pBlock) {
+        __m128i v = _mm_load_si128((const __m128i *)pBlock);
+        __m128i vLow = _mm_sub_epi8(v, _mm_set1_epi8(9)); // 9-13 become 0-4
+        __m128i vWhite = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(_mm_min_epu8(vLow, _mm_set1_epi8(4)), vLow));
+        return ~(unsigned)_mm_movemask_epi8(vWhite) & 0xFFFFu;
+    };
+    unsigned nOffset = (unsigned)((uintptr_t)p & 15);
+    const char *pBlock = p - nOffset;
+    unsigned nMask = stopMask(pBlock) & (0xFFFFu << nOffset);
+    while (!nMask) {
+        pBlock += 16;
+        nMask = stopMask(pBlock);
+    }
+    return pBlock + __builtin_ctz(nMask);
+#else
+    while (*p && fnIsWhite((unsigned char)*p))
+        p++;
+    return p;
+#endif
+}
+
 // The first "*/" from p on, or NULL.
 inline const char *fnFindCommentEnd(const char *p) {
     for (;;) {

@@ -47,6 +47,7 @@ const char *fnStringEnd(const char *p) {
     }
 }
 
+// Inside a line white space comes in runs of one or two.
 static const char *skipWhite(const char *p) {
     while (*p && fnIsWhite((unsigned char)*p))
         p++;
@@ -97,7 +98,7 @@ static bool isCommentContinuation(WORD wInfo, WORD wPrev) {
 
 // wPrev is the word of the line before, 0 for the first line.
 static WORD classifyLine(const char *szText, WORD wInfo, WORD wPrev, PassState *pState) {
-    const char *pFirst = skipWhite(szText);
+    const char *pFirst = fnSkipWhite(szText);
     bool bBlank = *pFirst == '\0';
     wInfo = bBlank ? (WORD)(wInfo | LI_BLANK) : (WORD)(wInfo & ~LI_BLANK);
     if (pState->bInComment) {

@@ -3,10 +3,7 @@
 #include <cstring>
 
 bool fnIsBlankText(const char *szText) {
-    for (const unsigned char *p = (const unsigned char *)szText; *p; p++)
-        if (!fnIsWhite(*p))
-            return false;
-    return true;
+    return *fnSkipWhite(szText) == '\0';
 }
 
 void fnTrim(char *szText) {
