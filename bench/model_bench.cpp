@@ -67,6 +67,21 @@ void BM_Classify(benchmark::State &state) {
     state.counters["functions"] = g_functionsList.nFunctionCount;
 }
 
+// The C classification on one thread, beside BM_Classify's, which runs on every processor.
+void BM_ClassifyCOneThread(benchmark::State &state) {
+    loadFile(false);
+    for (auto _ : state) {
+        fnQueueClear(&g_functionQueue);
+        for (LONG i = 0; i < g_lineStore.lLineCount; i++)
+            g_lineStore.lhpLineInfoArr[i] &= LI_CLASSIFY_KEEP;
+        fnClassifyCPass1();
+        fnFindCFunctions();
+        fnBuildFunctionsList();
+    }
+    state.SetBytesProcessed(state.iterations() * benchFile(false).nBytes);
+    state.counters["functions"] = g_functionsList.nFunctionCount;
+}
+
 void BM_Report(benchmark::State &state) {
     bool bFortran = state.range(0);
     loadFile(bFortran);
@@ -124,6 +139,7 @@ BENCHMARK(BM_ClassifyNone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Classify)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModernOverClassic)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassifyCOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 
 } // namespace

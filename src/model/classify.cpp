@@ -22,6 +22,8 @@ void fnClassifyLines(short nStyle) {
             fnClassifyCModern();
             break;
         }
+        if (fnClassifyCInParallel())
+            break;
         fnClassifyCPass1();
         // The finder runs even when pass 1 stopped early, on the bits as they stand.
         fnFindCFunctions();

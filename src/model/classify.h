@@ -5,6 +5,7 @@
 #include "platform/win.h"
 
 #include <cstdint>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -93,6 +94,24 @@ void fnClassifyNone();
 // Blank, comment and program lines of a C/C++ file, and where each line ends inside an open
 // block comment or string literal.
 void fnClassifyCPass1();
+
+// The lexical state of C/C++ pass 1 between lines; it is what a line's word records in
+// LI_OPEN_COMMENT and LI_OPEN_STRING, so the word alone resumes the pass after it.
+struct CPassState {
+    bool bInComment; // inside a block comment opened on an earlier line or earlier on this one
+    bool bInString;  // inside a string literal
+};
+// Pass 1 on one line: its new word from its word wInfo, the word wPrev of the line before (0
+// for the first line) and the state at its start, which it leaves at the line's end.
+WORD fnClassifyCLine(const char *szText, WORD wInfo, WORD wPrev, CPassState *pState);
+
+// Pass 1 and the function finder on a file large enough to gain from more processors: false
+// when it is not (or a test scripts allocation failures, whose order only one thread keeps),
+// and the caller runs them on one thread.
+bool fnClassifyCInParallel();
+// The same on chunks of lines starting at the given line indexes (the first 0), each chunk on a
+// thread of its own; the words and the functions queued are exactly the one-thread run's.
+void fnClassifyCChunked(const std::vector<LONG> &chunkStarts);
 // p is just after a string literal's opening quote (or at the start of a line that began
 // inside one): returns just after the closing quote, or NULL when the line ends inside the
 // literal. A backslash hides the character after it.

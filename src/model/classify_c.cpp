@@ -29,13 +29,6 @@
 
 #include <cstring>
 
-namespace {
-struct PassState {
-    bool bInComment; // inside a block comment opened on an earlier line or earlier on this one
-    bool bInString;  // inside a string literal
-};
-} // namespace
-
 const char *fnStringEnd(const char *p) {
     for (;;) {
         p = fnSkipToAny<'"', '\\'>(p);
@@ -56,7 +49,7 @@ static const char *skipWhite(const char *p) {
 
 // Scans code from p to the end of the line and returns wInfo with LI_COMMENT set exactly when
 // no code was seen, and LI_LINE_COMMENT added when a // comment starts.
-static WORD codeScan(const char *p, WORD wInfo, PassState *pState) {
+static WORD codeScan(const char *p, WORD wInfo, CPassState *pState) {
     bool bCode = false;
     for (;;) {
         // Once code was seen only comment starts and quotes can still change anything.
@@ -96,8 +89,7 @@ static bool isCommentContinuation(WORD wInfo, WORD wPrev) {
     return (wInfo & LI_CONTINUATION) && (wPrev & LI_LINE_COMMENT) && !(wInfo & LI_CONT_EXEMPT);
 }
 
-// wPrev is the word of the line before, 0 for the first line.
-static WORD classifyLine(const char *szText, WORD wInfo, WORD wPrev, PassState *pState) {
+WORD fnClassifyCLine(const char *szText, WORD wInfo, WORD wPrev, CPassState *pState) {
     const char *pFirst = fnSkipWhite(szText);
     bool bBlank = *pFirst == '\0';
     wInfo = bBlank ? (WORD)(wInfo | LI_BLANK) : (WORD)(wInfo & ~LI_BLANK);
@@ -132,7 +124,7 @@ void fnClassifyCPass1() {
     WORD *pInfo = g_lineStore.lhpLineInfoArr;
     char **ppText = g_lineStore.lhpLineArray;
     LONG lCount = g_lineStore.lLineCount;
-    PassState state = {false, false};
+    CPassState state = {false, false};
     for (LONG i = 0; i < lCount; i++) {
         // Lines are read in place rather than copied, for speed; the question is still asked
         // per line so that running out of memory stops the pass as a failed copy would.
@@ -140,6 +132,6 @@ void fnClassifyCPass1() {
             fnAlert(fnMainWindow(), "Local heap cannot allocate space.");
             return;
         }
-        pInfo[i] = classifyLine(ppText[i], pInfo[i], i > 0 ? pInfo[i - 1] : 0, &state);
+        pInfo[i] = fnClassifyCLine(ppText[i], pInfo[i], i > 0 ? pInfo[i - 1] : 0, &state);
     }
 }

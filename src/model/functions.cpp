@@ -21,6 +21,24 @@ namespace {
 struct FinderState {
     short nDepth;          // brace depth; a surplus '}' takes it below 0
     FunctionExtent extent; // the block being read; its top stays 0 until phase 2
+
+    void open(LONG i) {
+        if (++nDepth == 1)
+            extent.lStart = i;
+    }
+    void close(LONG i) {
+        if (--nDepth == 0) {
+            extent.lEnd = i;
+            fnQueuePush(&g_functionQueue, &extent);
+        }
+    }
+};
+
+// The braces of a stretch of lines as they come, for matching after the stretches before.
+struct BraceList {
+    std::vector<LONG> *pBraces;
+    void open(LONG i) { pBraces->push_back(i + 1); }
+    void close(LONG i) { pBraces->push_back(-(i + 1)); }
 };
 } // namespace
 
@@ -38,7 +56,7 @@ static const char *charLiteralEnd(const char *p) {
     }
 }
 
-static void braceScan(const char *p, LONG i, FinderState *pFinder) {
+template <class Braces> static void braceScan(const char *p, LONG i, Braces *pBraces) {
     for (;;) {
         p = fnSkipToAny<'/', '"', '\'', '{', '}'>(p);
         switch (*p) {
@@ -65,26 +83,39 @@ static void braceScan(const char *p, LONG i, FinderState *pFinder) {
             p = charLiteralEnd(p + 1);
             break;
         case '{':
-            if (++pFinder->nDepth == 1)
-                pFinder->extent.lStart = i;
+            pBraces->open(i);
             p++;
             break;
         case '}':
-            if (--pFinder->nDepth == 0) {
-                pFinder->extent.lEnd = i;
-                fnQueuePush(&g_functionQueue, &pFinder->extent);
-            }
+            pBraces->close(i);
             p++;
             break;
         }
     }
 }
 
+// The braces of line i outside comments, strings and character literals, by pass 1's words.
+template <class Braces> static void lineBraces(LONG i, Braces *pBraces) {
+    const WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    const char *szText = g_lineStore.lhpLineArray[i];
+    WORD wPrev = i > 0 ? pInfo[i - 1] : 0;
+    if (wPrev & LI_OPEN_COMMENT) {
+        const char *pClose = fnFindCommentEnd(szText);
+        if (pClose)
+            braceScan(pClose + 2, i, pBraces);
+    } else if (wPrev & LI_OPEN_STRING) {
+        const char *pAfter = fnStringEnd(szText);
+        if (pAfter)
+            braceScan(pAfter, i, pBraces);
+    } else if (!((pInfo[i] & LI_CONTINUATION) && (wPrev & LI_LINE_COMMENT) &&
+                 !(pInfo[i] & LI_CONT_EXEMPT))) {
+        braceScan(szText, i, pBraces);
+    }
+}
+
 // Pushes every completed outermost block; 1, or 0 when it stopped on a failed line copy (the
 // blocks completed before that stay queued).
 static int matchBraces() {
-    const WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    char **ppText = g_lineStore.lhpLineArray;
     LONG lCount = g_lineStore.lLineCount;
     FinderState finder = {0, {0, 0, 0}};
     for (LONG i = 0; i < lCount; i++) {
@@ -93,22 +124,15 @@ static int matchBraces() {
             fnAlert(fnMainWindow(), "Local heap cannot allocate space.", "Tallyquill");
             return 0;
         }
-        const char *szText = ppText[i];
-        WORD wPrev = i > 0 ? pInfo[i - 1] : 0;
-        if (wPrev & LI_OPEN_COMMENT) {
-            const char *pClose = fnFindCommentEnd(szText);
-            if (pClose)
-                braceScan(pClose + 2, i, &finder);
-        } else if (wPrev & LI_OPEN_STRING) {
-            const char *pAfter = fnStringEnd(szText);
-            if (pAfter)
-                braceScan(pAfter, i, &finder);
-        } else if (!((pInfo[i] & LI_CONTINUATION) && (wPrev & LI_LINE_COMMENT) &&
-                     !(pInfo[i] & LI_CONT_EXEMPT))) {
-            braceScan(szText, i, &finder);
-        }
+        lineBraces(i, &finder);
     }
     return 1;
+}
+
+void fnCollectBraces(LONG lFrom, LONG lTo, std::vector<LONG> *pBraces) {
+    BraceList list = {pBraces};
+    for (LONG i = lFrom; i < lTo; i++)
+        lineBraces(i, &list);
 }
 
 // ---- Phase 2: heading tops ----
@@ -219,6 +243,17 @@ void fnFindCFunctions() {
     // A failed copy ends the search for blocks; those already found still get their tops, so
     // that clicking one masks its own lines rather than everything from the file's top.
     matchBraces();
+    giveTops();
+}
+
+void fnFindCFunctionsFrom(const std::vector<LONG> &braces) {
+    FinderState finder = {0, {0, 0, 0}};
+    for (LONG n : braces) {
+        if (n > 0)
+            finder.open(n - 1);
+        else
+            finder.close(-n - 1);
+    }
     giveTops();
 }
 

@@ -3,6 +3,8 @@
 
 #include "platform/win.h"
 
+#include <vector>
+
 struct FunctionsList {
     char **array_fctn;   // rows shown in the Functions window, top to bottom
     WORD *bFline_click;  // per row: 0 never clicked, 1 masked by last click, 2 unmasked by it
@@ -19,6 +21,11 @@ void fnDestroyFunctionsList();
 
 // Pushes every outermost brace block onto the global queue and gives each its heading top.
 void fnFindCFunctions();
+// The braces the finder counts on lines lFrom..lTo-1, after pass 1, appended in order: l + 1 for
+// a '{' on line l, -(l + 1) for a '}'. Stretches may be collected at the same time.
+void fnCollectBraces(LONG lFrom, LONG lTo, std::vector<LONG> *pBraces);
+// fnFindCFunctions from the braces of the whole file, collected in order.
+void fnFindCFunctionsFrom(const std::vector<LONG> &braces);
 // Empties the global queue into the list, then shows or repaints the Functions window.
 void fnBuildFunctionsList();
 // The line-limits row of a function, as "%s %ld %ld  " makes it from "   Line limits:" and the

@@ -144,6 +144,10 @@ void fnLineTextCommit(size_t nBytes) {
     s_pBlocks->nUsed += nBytes;
 }
 
+size_t fnLineTextRoomLeft() {
+    return s_pBlocks ? s_pBlocks->nSize - s_pBlocks->nUsed : 0;
+}
+
 char *fnAllocLineText(const char *szText, size_t nLen) {
     if (!PlatformAllocOk("line text"))
         return nullptr;

@@ -66,6 +66,9 @@ char *fnAllocLineText(const char *szText, size_t nLen);
 // NULL when memory is out. fnLineTextCommit keeps the first nBytes of it as a text.
 char *fnLineTextRoom(size_t nRoom);
 void fnLineTextCommit(size_t nBytes);
+// Bytes free after the committed ones where fnLineTextRoom last made room; a loader may assemble
+// its next lines there without asking again, as long as nothing else takes room meanwhile.
+size_t fnLineTextRoomLeft();
 // Releases every line text (the far heap's compaction).
 void fnReleaseLineTexts();
 

@@ -130,6 +130,7 @@ struct SplitState {
     char *pWork;    // the work buffer
     char *pLine;    // where the current line is assembled: the block or the work buffer
     int nLen;       // its length so far
+    char *pRoomEnd; // with pLine in the block: the end of the room the block had for it
     LONG lCapacity; // slots in lhpLineArray
     int nTabs;      // spaces a tab becomes
 };
@@ -170,14 +171,23 @@ static inline void copyPlainRun(const unsigned char **pp, const unsigned char *p
     *ppDst = pDst;
 }
 
-static void startLine(SplitState *ps) {
+// pNext is where the line stored last ended in the block, or NULL. The block is asked for room
+// only when the room it gave last runs out: asking for every line was a tenth of a load.
+static void startLine(SplitState *ps, char *pNext) {
     ps->nLen = 0;
+    if (pNext && ps->pRoomEnd - pNext >= LINE_ROOM) {
+        ps->pLine = pNext;
+        return;
+    }
     ps->pLine = fnLineTextRoom(LINE_ROOM);
-    if (!ps->pLine)
+    if (!ps->pLine) {
         ps->pLine = ps->pWork;
+        return;
+    }
+    ps->pRoomEnd = ps->pLine + fnLineTextRoomLeft();
 }
 
-static int lineTooLarge(SplitState *ps) {
+__attribute__((cold)) static int lineTooLarge(SplitState *ps) {
     fnAlert(ps->hwnd, "Line too large.", "Tallyquill, linesplit");
     if (g_pfnSendCloseFile)
         g_pfnSendCloseFile(ps->hwnd);
@@ -187,28 +197,31 @@ static int lineTooLarge(SplitState *ps) {
 
 // The assembled line ends at a line feed: one carriage return before it is dropped. A zero
 // byte inside ends the stored text, as it ends every reading of it.
-static int storeLine(SplitState *ps) {
+static inline int storeLine(SplitState *ps) {
     int nLen = ps->nLen;
     if (nLen > 0 && ps->pLine[nLen - 1] == '\r')
         nLen--;
-    if (nLen > MAX_LINE_CHARS)
+    if (__builtin_expect(nLen > MAX_LINE_CHARS, 0))
         return lineTooLarge(ps);
-    if (g_lineStore.lLineCount >= ps->lCapacity - 1 && !fnGlobalNew(ps->hwnd, &ps->lCapacity))
+    if (__builtin_expect(g_lineStore.lLineCount >= ps->lCapacity - 1, 0) &&
+        !fnGlobalNew(ps->hwnd, &ps->lCapacity))
         return 0;
     char *pText = nullptr;
+    char *pNext = nullptr;
     if (ps->pLine == ps->pWork) {
         pText = fnAllocLineText(ps->pWork, nLen);
     } else if (PlatformAllocOk("line text")) {
         pText = ps->pLine;
         pText[nLen] = '\0';
         fnLineTextCommit(nLen + 1);
+        pNext = pText + nLen + 1;
     }
-    if (!pText) {
+    if (__builtin_expect(!pText, 0)) {
         fnAlert(ps->hwnd, "Insufficient memory", "Tallyquill");
         return 0;
     }
     g_lineStore.lhpLineArray[g_lineStore.lLineCount++] = pText;
-    startLine(ps);
+    startLine(ps, pNext);
     return 1;
 }
 
@@ -244,7 +257,7 @@ static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
 
 static int splitFile(SplitState *ps, const char *szPath) {
     const unsigned char *pChunk = (const unsigned char *)fnReadBuffer();
-    startLine(ps);
+    startLine(ps, nullptr);
     for (;;) {
         int n = 0;
         if (!fnReadFileChunk(ps->hwnd, szPath, &n))
@@ -265,7 +278,7 @@ int linesplit(HWND hwnd, const char *szPath) {
         return 0;
     fnFreeLineStore();
 
-    SplitState state = {hwnd, nullptr, nullptr, 0, FIRST_LINE_CAPACITY, g_settings.nTabs};
+    SplitState state = {hwnd, nullptr, nullptr, 0, nullptr, FIRST_LINE_CAPACITY, g_settings.nTabs};
     char **pArray = nullptr;
     if (PlatformAllocOk("lhpLineArray first call"))
         pArray = (char **)std::realloc(g_lineStore.lhpLineArray,

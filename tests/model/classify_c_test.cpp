@@ -1,3 +1,4 @@
+#include "chunked_check.h"
 #include "model/classify.h"
 #include "model/functions.h"
 #include "model/linestore.h"
@@ -101,6 +102,11 @@ TEST(CPass1, TableOfCases) {
         std::vector<WORD> words = runPass1(c.lines, c.infos);
         EXPECT_EQ(hexWords(words), hexWords(c.words)) << c.szName;
     }
+}
+
+TEST(CPass1, ChunkedAsOnOneThreadOnEveryCase) {
+    for (const Pass1Case &c : kPass1Cases)
+        fnTestExpectChunkedAsOneThread(c.lines, c.infos, c.szName);
 }
 
 TEST(CPass1, FailedLineCopyStopsThePassAndTheFinderStillRuns) {

@@ -1,3 +1,4 @@
+#include "chunked_check.h"
 #include "model/appwindows.h"
 #include "model/classify.h"
 #include "model/functions.h"
@@ -103,6 +104,11 @@ const std::vector<FinderCase> kFinderCases = {
 TEST(CFunctionFinder, TableOfCases) {
     for (const FinderCase &c : kFinderCases)
         EXPECT_EQ(findFunctions(c.lines), c.found) << c.szName;
+}
+
+TEST(CFunctionFinder, ChunkedAsOnOneThreadOnEveryCase) {
+    for (const FinderCase &c : kFinderCases)
+        fnTestExpectChunkedAsOneThread(c.lines, {}, c.szName);
 }
 
 TEST(CFunctionFinder, FailedCopyKeepsTheBlocksFoundWithTheirTops) {

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# Every speed comparison in one run, each side by side with its peer on the same files, printed
+# as ratios against the targets:
+#   count      tallyquill-cli report against wc -l on one core and on all, against c_count and
+#              cloc on the million-line C file of system headers; against wc -l and fortran_count
+#              on a million-line FORTRAN file; peak memory against the file's size
+#   print      tallyquill-cli print against enscript | ps2pdf at the same lines a page, in pages a
+#              second, and the memory printing adds for the whole file and a quarter of it
+#   view       bench_view: repaint and one-line scroll, the cell cache against the text engine
+#   firstview  the companion's exit to the painted view against tallyquill-cli lines (on Xvfb)
+#   passes     bench_model, the load and the passes on their own
+# usage: bench/run.sh [SECTION...]   (every section without arguments)
+# TQ_BENCH_PRINT_LINES shortens the printed file (default: the whole million lines).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${TQ_BUILD_DIR:-$root/build}"
+sections=("$@")
+[ ${#sections[@]} -gt 0 ] || sections=(count print view firstview passes)
+bash "$root/bench/setup.sh"
+"$root/scripts/build.sh" >/dev/null
+data="$root/bench/data"
+mkdir -p "$data"
+export TALLYQUILL_HOME="$data/home"
+mkdir -p "$TALLYQUILL_HOME"
+cli="$build/src/tallyquill-cli"
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The C file: this machine's system headers in name order, a million lines of real code,
+# topped up with generated code where fewer are installed.
+c_file="$data/headers.c"
+if [ ! -s "$c_file" ]; then
+  find /usr/include -name '*.h' -type f 2>/dev/null | LC_ALL=C sort | xargs cat 2>/dev/null |
+    head -n 1000000 >"$c_file" || true
+  have=$(wc -l <"$c_file")
+  [ "$have" -ge 1000000 ] || "$build/bench/bench_gen" c $((1000000 - have)) >>"$c_file"
+fi
+f_file="$data/big.f"
+[ -s "$f_file" ] || "$build/bench/bench_gen" fortran 1000000 >"$f_file"
+
+# hyperfine's mean seconds of each command, by the name given with -n.
+times() {
+  local json="$work/t.json"
+  hyperfine -N --style none --warmup "$1" --runs "$2" --export-json "$json" "${@:3}" >/dev/null 2>&1
+  python3 -c 'import json,sys
+for r in json.load(open(sys.argv[1]))["results"]: print(r["command"], r["mean"])' "$json"
+}
+mean() { awk -v n="$1" '$1 == n { print $2 }' "$work/all.times"; }
+ratio() { python3 -c "print(f'{$1:.2f}')"; }
+verdict() { python3 -c "print('met' if $1 else 'NOT met')"; }
+
+count() {
+  local cpu=$(( $(nproc) - 1 ))
+  : >"$work/all.times"
+  for f in "$c_file" "$f_file"; do
+    local tag; tag=$(basename "$f")
+    times 2 10 -n "tq-$tag" "$cli report $f" -n "wc-$tag" "wc -l $f" \
+      -n "tq1-$tag" "taskset -c $cpu $cli report $f" -n "wc1-$tag" "taskset -c $cpu wc -l $f" \
+      >>"$work/all.times"
+  done
+  times 1 5 -n c_count "c_count $c_file" -n fortran_count "fortran_count $f_file" >>"$work/all.times"
+  times 0 2 -n cloc "cloc --quiet $c_file" >>"$work/all.times"
+  local c; c=$(basename "$c_file")
+  local fo; fo=$(basename "$f_file")
+  local t1 w1 t w cc cl tf wf tf1 wf1 fc
+  t1=$(mean "tq1-$c"); w1=$(mean "wc1-$c"); t=$(mean "tq-$c"); w=$(mean "wc-$c")
+  cc=$(mean c_count); cl=$(mean cloc); fc=$(mean fortran_count)
+  tf=$(mean "tq-$fo"); wf=$(mean "wc-$fo"); tf1=$(mean "tq1-$fo"); wf1=$(mean "wc1-$fo")
+  echo "== counting: $c_file, $(wc -l <"$c_file") lines, $(stat -c %s "$c_file") bytes"
+  printf '%-44s %8.1f ms\n' "tallyquill-cli report, one core" "$(python3 -c "print($t1*1e3)")" \
+    "wc -l, one core" "$(python3 -c "print($w1*1e3)")" \
+    "tallyquill-cli report, all cores" "$(python3 -c "print($t*1e3)")" \
+    "wc -l, all cores" "$(python3 -c "print($w*1e3)")" \
+    "c_count" "$(python3 -c "print($cc*1e3)")" "cloc" "$(python3 -c "print($cl*1e3)")"
+  echo "one core:  $(ratio "$t1/$w1")x the time of wc -l (target <= 8: $(verdict "$t1/$w1 <= 8"))"
+  echo "all cores: $(ratio "$t/$w")x the time of wc -l (target <= 4: $(verdict "$t/$w <= 4"))"
+  echo "$(ratio "$cc/$t")x faster than c_count (target >= 6: $(verdict "$cc/$t >= 6"))"
+  echo "$(ratio "$cl/$t")x faster than cloc (target >= 60: $(verdict "$cl/$t >= 60"))"
+  echo "== counting: $f_file, $(wc -l <"$f_file") lines, $(stat -c %s "$f_file") bytes"
+  echo "tallyquill-cli report $(python3 -c "print(f'{$tf*1e3:.1f}')") ms," \
+       "wc -l $(python3 -c "print(f'{$wf*1e3:.1f}')") ms, fortran_count $(python3 -c "print(f'{$fc*1e3:.1f}')") ms"
+  echo "all cores: $(ratio "$tf/$wf")x the time of wc -l (target <= 3: $(verdict "$tf/$wf <= 3"))"
+  echo "one core:  $(ratio "$tf1/$wf1")x the time of wc -l"
+  echo "$(ratio "$fc/$tf")x faster than fortran_count"
+  for f in "$c_file" "$f_file"; do
+    local peak bytes
+    peak=$(/usr/bin/time -f %M "$cli" report "$f" 2>&1 >/dev/null | tail -1)
+    bytes=$(stat -c %s "$f")
+    echo "peak memory $(basename "$f"): ${peak} KiB, $(ratio "$peak*1024/$bytes")x the file" \
+         "(target <= 1.5: $(verdict "$peak*1024/$bytes <= 1.5"))"
+  done
+}
+
+seconds() { local t0 t1; t0=$(date +%s%N); "$@"; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 ))e-3; }
+pages() { pdfinfo "$1" | awk '/^Pages:/ { print $2 }'; }
+
+print() {
+  local lines="${TQ_BENCH_PRINT_LINES:-1000000}"
+  local f="$work/print.c"
+  head -n "$lines" "$c_file" >"$f"
+  # The lines a page of the program's own layout holds: the first page, less header and number.
+  "$cli" print "$f" --pages 1-1 --to "$work/one.pdf"
+  local lpp=$(( $(pdftotext -layout "$work/one.pdf" - | grep -c '[^[:space:]]') - 2 ))
+  echo "== printing: $lines lines of $(basename "$c_file"), $lpp lines a page"
+  local t_tq p_tq t_en p_en
+  t_tq=$(seconds "$cli" print "$f" --to "$work/tq.pdf"); p_tq=$(pages "$work/tq.pdf")
+  t_en=$(seconds sh -c "enscript -q -B -L $lpp -p - '$f' | ps2pdf - '$work/en.pdf'")
+  p_en=$(pages "$work/en.pdf")
+  python3 - "$t_tq" "$p_tq" "$t_en" "$p_en" <<'PY'
+import sys
+t_tq, p_tq, t_en, p_en = float(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
+print(f"tallyquill-cli print   {p_tq:6d} pages {t_tq:7.1f} s {p_tq / t_tq:7.0f} pages/s")
+print(f"enscript | ps2pdf      {p_en:6d} pages {t_en:7.1f} s {p_en / t_en:7.0f} pages/s")
+r = (p_tq / t_tq) / (p_en / t_en)
+print(f"tallyquill-cli: {r:4.2f}x the pipeline's pages a second (target >= 2: "
+      f"{'met' if r >= 2 else 'NOT met'})")
+PY
+  head -n $((lines / 4)) "$f" >"$work/quarter.c"
+  for g in "$work/quarter.c" "$f"; do
+    local load prn
+    load=$(/usr/bin/time -f %M "$cli" report "$g" 2>&1 >/dev/null | tail -1)
+    prn=$(/usr/bin/time -f %M "$cli" print "$g" --to "$work/m.pdf" 2>&1 >/dev/null | tail -1)
+    echo "$(wc -l <"$g") lines: load ${load} KiB, print ${prn} KiB, printing adds $((prn - load)) KiB"
+  done
+  echo "(target: what printing adds stays the same for both)"
+}
+
+view() {
+  echo "== the file view (bench_view, Qt's offscreen platform)"
+  "$build/bench/bench_view" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_format=json --benchmark_out="$work/view.json" >/dev/null 2>&1
+  python3 - "$work/view.json" <<'PY'
+import json, sys
+t = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        t[b["run_name"]] = b["real_time"]
+for name in ("BM_FullRepaint", "BM_LineScroll"):
+    for n in (100, 1000000):
+        cells = t[f"{name}/lines:{n}/shaped:0"]
+        shaped = t[f"{name}/lines:{n}/shaped:1"]
+        print(f"{name:15s} {n:8d} lines: {cells:7.0f} us, text engine {shaped:7.0f} us, "
+              f"{shaped / cells:4.2f}x faster (target >= 1.5: {'met' if shaped / cells >= 1.5 else 'NOT met'})")
+    a, b = t[f"{name}/lines:100/shaped:0"], t[f"{name}/lines:1000000/shaped:0"]
+    print(f"{name:15s} a million lines against 100: {b / a:4.2f}x (target within 1.10)")
+PY
+}
+
+firstview() {
+  local display_note="Qt's offscreen platform"
+  if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+    exec 3<> <(:)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    local n; read -r -t 10 n <&3 || n=""
+    exec 3<&-
+    [ -z "$n" ] || { export DISPLAY=":$n"; display_note="Xvfb $DISPLAY"; }
+  fi
+  echo "== the first view of $(basename "$c_file") ($display_note)"
+  local best
+  best=$("$build/bench/bench_firstview" "$c_file" 5 2>/dev/null | awk '/^best/ { print $2 }')
+  times 1 5 -n lines "$cli lines $c_file" >"$work/lines.times"
+  local l; l=$(awk '{ print $2 * 1000 }' "$work/lines.times")
+  echo "companion's exit to painted view ${best} ms; tallyquill-cli lines ${l} ms" \
+       "(target < lines + 100 ms: $(verdict "$best < $l + 100"))"
+}
+
+passes() {
+  echo "== the passes (bench_model)"
+  "$build/bench/bench_model" --benchmark_counters_tabular=true 2>/dev/null
+}
+
+for s in "${sections[@]}"; do
+  case "$s" in
+  count | print | view | firstview | passes) "$s" ;;
+  *) echo "bench/run.sh: unknown section $s" >&2; exit 2 ;;
+  esac
+done

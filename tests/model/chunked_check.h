@@ -1,0 +1,85 @@
+// Checks that pass 1 and the function finder give the one-thread result when the lines are read
+// in chunks, wherever the chunks start.
+#pragma once
+
+#include "model/classify.h"
+#include "model/functions.h"
+#include "model/linestore.h"
+#include "support/store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+struct ChunkedResult {
+    std::vector<WORD> words;
+    std::vector<LONG> found; // start, end and top of each function, in queue order
+    bool operator==(const ChunkedResult &) const = default;
+};
+
+// The lines' words and the queue after one run; empty chunk starts run on one thread.
+inline ChunkedResult fnTestRunC(const std::vector<std::string> &lines,
+                                const std::vector<WORD> &infos,
+                                const std::vector<LONG> &chunkStarts) {
+    fnTestStoreLines(lines, infos);
+    fnQueueClear(&g_functionQueue);
+    if (chunkStarts.empty()) {
+        fnClassifyCPass1();
+        fnFindCFunctions();
+    } else {
+        fnClassifyCChunked(chunkStarts);
+    }
+    ChunkedResult r;
+    for (LONG i = 0; i < fnLineCount(); i++)
+        r.words.push_back(fnLineInfo(i));
+    while (!fnQueueEmpty(&g_functionQueue)) {
+        FunctionExtent e;
+        fnQueuePop(&g_functionQueue, &e);
+        r.found.insert(r.found.end(), {e.lStart, e.lEnd, e.lTop});
+    }
+    return r;
+}
+
+inline std::string fnTestStartsText(const std::vector<LONG> &starts) {
+    std::string sz;
+    for (LONG l : starts)
+        sz += " " + std::to_string(l);
+    return sz;
+}
+
+// Every way of cutting a short file into chunks; for a longer one, a cut before each line, every
+// line a chunk of its own, and cuts every nStep lines.
+inline void fnTestExpectChunkedAsOneThread(const std::vector<std::string> &lines,
+                                           const std::vector<WORD> &infos, const char *szName,
+                                           LONG nStep = 7) {
+    ChunkedResult one = fnTestRunC(lines, infos, {});
+    LONG n = (LONG)lines.size();
+    std::vector<std::vector<LONG>> cuts;
+    if (n <= 12) {
+        for (unsigned nMask = 0; nMask < (1u << (n > 1 ? n - 1 : 0)); nMask++) {
+            std::vector<LONG> starts = {0};
+            for (LONG l = 1; l < n; l++)
+                if (nMask & (1u << (l - 1)))
+                    starts.push_back(l);
+            cuts.push_back(starts);
+        }
+    } else {
+        for (LONG l = 1; l < n; l++)
+            cuts.push_back({0, l});
+        std::vector<LONG> every, stepped;
+        for (LONG l = 0; l < n; l++) {
+            every.push_back(l);
+            if (l % nStep == 0)
+                stepped.push_back(l);
+        }
+        cuts.push_back(every);
+        cuts.push_back(stepped);
+    }
+    for (const std::vector<LONG> &starts : cuts) {
+        ChunkedResult r = fnTestRunC(lines, infos, starts);
+        EXPECT_TRUE(r == one) << szName << ", chunks starting at" << fnTestStartsText(starts);
+        if (!(r == one))
+            return; // one failing cut tells enough
+    }
+}

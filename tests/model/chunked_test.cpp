@@ -1,0 +1,128 @@
+// C/C++ pass 1 and the finder read in chunks on several threads: the same words and functions
+// as one thread, with chunks starting at every awkward place, on real and generated files.
+#include "chunked_check.h"
+
+#include "model/loader.h"
+#include "model/options.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+const WORD CONT = LI_CONTINUATION;
+const WORD EXEMPT = LI_CONT_EXEMPT;
+
+struct AwkwardCase {
+    const char *szName;
+    std::vector<std::string> lines;
+    std::vector<WORD> infos; // words before the pass; empty: all 0
+};
+
+const std::vector<AwkwardCase> kAwkwardCases = {
+    {"a chunk starts inside a block comment",
+     {"int a;", "/* one", "   two { ", "   three } */ int b;", "void f()", "{", "}"},
+     {}},
+    {"a chunk starts inside a comment that the next line closes and reopens",
+     {"/*", "x */ /* y", "z */ void f() {", "}"},
+     {}},
+    {"a chunk starts inside a string continued by a backslash",
+     {"const char *s = \"a\\", "b { \\", "c\"; void f() {", "}"},
+     {}},
+    {"a chunk starts after a carriage return left at a line's end",
+     {"int a;\r", "/* x\r", "*/ void f()\r", "{\r", "}\r"},
+     {}},
+    {"a chunk starts at a continuation of a // comment",
+     {"x = 1; // note that runs", "on { here", "void f() {", "}"},
+     {0, CONT, 0, 0}},
+    {"a chunk starts at an exempt continuation",
+     {"// a", "{ b", "}", ""},
+     {0, CONT | EXEMPT, 0, 0}},
+    {"a character literal holding a quote opens a string across chunks",
+     {"char q = '\"';", "void f() {", "}\";", "void g() {", "}"},
+     {}},
+    {"braces deeper than one across chunks",
+     {"void f()", "{", "  if (x) {", "    y;", "  }", "}", "}", "{", "void g() {", "}"},
+     {}},
+    {"words that carry bits from an earlier run",
+     {"int a; // c", "/* open", "close */", "x"},
+     {LI_LINE_COMMENT | LI_MASKED, LI_OPEN_STRING, LI_BLANK | 0x8000, LI_COMMENT}},
+    {"blank and white lines between states", {"/*", "", "   ", "*/", "", "\"a\\", "", "b\""}, {}},
+};
+
+TEST(ChunkedPass, AwkwardPlacesGiveTheOneThreadResult) {
+    for (const AwkwardCase &c : kAwkwardCases)
+        fnTestExpectChunkedAsOneThread(c.lines, c.infos, c.szName);
+}
+
+std::vector<std::string> readLines(const std::string &szPath) {
+    std::ifstream in(szPath, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string sz;
+    while (std::getline(in, sz))
+        lines.push_back(sz);
+    return lines;
+}
+
+TEST(ChunkedPass, TheSampleFilesGiveTheOneThreadResult) {
+    int nFiles = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(TQ_SAMPLES)) {
+        std::string szExt = entry.path().extension().string();
+        if (szExt != ".c" && szExt != ".h" && szExt != ".cpp")
+            continue;
+        fnTestExpectChunkedAsOneThread(readLines(entry.path().string()), {},
+                                       entry.path().filename().c_str(), 3);
+        nFiles++;
+    }
+    EXPECT_GT(nFiles, 0);
+}
+
+// Text made of the characters that change the state, so that chunks start in every state.
+TEST(ChunkedPass, RandomStateChangesGiveTheOneThreadResult) {
+    const char *aPieces[] = {"/*", "*/", "//", "\"", "\\", "'", "{", "}", " ", "x", "\t", "\r"};
+    std::mt19937 rng(13);
+    for (int nFile = 0; nFile < 20; nFile++) {
+        std::vector<std::string> lines(60);
+        std::vector<WORD> infos(60);
+        for (size_t l = 0; l < lines.size(); l++) {
+            int nPieces = (int)(rng() % 8);
+            for (int k = 0; k < nPieces; k++)
+                lines[l] += aPieces[rng() % 12];
+            infos[l] = rng() % 5 == 0 ? CONT : 0;
+        }
+        fnTestExpectChunkedAsOneThread(lines, infos,
+                                       ("random file " + std::to_string(nFile)).c_str(), 2);
+    }
+}
+
+TEST(ChunkedPass, OnlyLargeFilesWithoutScriptedFailuresGoParallel) {
+    fnTestStoreLines({"void f() {", "}"});
+    EXPECT_FALSE(fnClassifyCInParallel());
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300000; i++)
+        lines.push_back(i % 3 == 0 ? "void f() {" : i % 3 == 1 ? "  /* x */ y;" : "}");
+    ChunkedResult one = fnTestRunC(lines, {}, {});
+    fnTestStoreLines(lines);
+    fnQueueClear(&g_functionQueue);
+    TestFailAllocation("line copy", 1000000);
+    EXPECT_FALSE(fnClassifyCInParallel());
+    TestReset();
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one processor";
+    EXPECT_TRUE(fnClassifyCInParallel());
+    ChunkedResult r;
+    for (LONG i = 0; i < fnLineCount(); i++)
+        r.words.push_back(fnLineInfo(i));
+    while (!fnQueueEmpty(&g_functionQueue)) {
+        FunctionExtent e;
+        fnQueuePop(&g_functionQueue, &e);
+        r.found.insert(r.found.end(), {e.lStart, e.lEnd, e.lTop});
+    }
+    EXPECT_TRUE(r == one);
+    EXPECT_EQ(r.found.size(), 3u * 100000);
+}
+
+} // namespace
