@@ -13,6 +13,7 @@
 #include "model/linestore.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <thread>
 
 // Below this many lines one thread is done before more could start.
@@ -46,6 +47,14 @@ void mendChunk(const Chunk &chunk, const WORD *pIn, WORD *pOut) {
             return;
         wPrev = pOut[l] = w;
     }
+}
+
+// The processors this process may run on: a command pinned to one gains nothing from threads.
+unsigned processorsAllowed() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return (unsigned)CPU_COUNT(&set);
+    return std::thread::hardware_concurrency();
 }
 
 template <class Fn> void onThreads(size_t nChunks, Fn fn) {
@@ -85,8 +94,7 @@ void fnClassifyCChunked(const std::vector<LONG> &chunkStarts) {
 
 bool fnClassifyCInParallel() {
     LONG lCount = g_lineStore.lLineCount;
-    unsigned nThreads =
-        std::min(std::thread::hardware_concurrency(), (unsigned)PARALLEL_MAX_THREADS);
+    unsigned nThreads = std::min(processorsAllowed(), (unsigned)PARALLEL_MAX_THREADS);
     if (g_bPlatformAllocFailuresArmed || lCount < PARALLEL_MIN_LINES || nThreads < 2)
         return false;
     std::vector<LONG> starts;
