@@ -77,19 +77,19 @@ void fnClassifyCChunked(const std::vector<LONG> &chunkStarts) {
             chunks.push_back({chunkStarts[k], lTo});
     }
     WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    std::vector<WORD> out((size_t)lCount);
-    onThreads(chunks.size(), [&](size_t k) { passChunk(chunks[k], pInfo, out.data()); });
-    for (size_t k = 1; k < chunks.size(); k++)
-        mendChunk(chunks[k], pInfo, out.data());
-    std::copy(out.begin(), out.end(), pInfo);
-
+    {
+        // The words before the pass stay where they are until every chunk is mended: a mended
+        // line is read again from its old word.
+        std::vector<WORD> out((size_t)lCount);
+        onThreads(chunks.size(), [&](size_t k) { passChunk(chunks[k], pInfo, out.data()); });
+        for (size_t k = 1; k < chunks.size(); k++)
+            mendChunk(chunks[k], pInfo, out.data());
+        std::copy(out.begin(), out.end(), pInfo);
+    }
     std::vector<std::vector<LONG>> braces(chunks.size());
     onThreads(chunks.size(),
               [&](size_t k) { fnCollectBraces(chunks[k].lFrom, chunks[k].lTo, &braces[k]); });
-    std::vector<LONG> all;
-    for (std::vector<LONG> &v : braces)
-        all.insert(all.end(), v.begin(), v.end());
-    fnFindCFunctionsFrom(all);
+    fnFindCFunctionsFrom(braces);
 }
 
 bool fnClassifyCInParallel() {

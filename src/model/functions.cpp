@@ -246,14 +246,15 @@ void fnFindCFunctions() {
     giveTops();
 }
 
-void fnFindCFunctionsFrom(const std::vector<LONG> &braces) {
+void fnFindCFunctionsFrom(const std::vector<std::vector<LONG>> &braces) {
     FinderState finder = {0, {0, 0, 0}};
-    for (LONG n : braces) {
-        if (n > 0)
-            finder.open(n - 1);
-        else
-            finder.close(-n - 1);
-    }
+    for (const std::vector<LONG> &stretch : braces)
+        for (LONG n : stretch) {
+            if (n > 0)
+                finder.open(n - 1);
+            else
+                finder.close(-n - 1);
+        }
     giveTops();
 }
 

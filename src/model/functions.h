@@ -24,8 +24,8 @@ void fnFindCFunctions();
 // The braces the finder counts on lines lFrom..lTo-1, after pass 1, appended in order: l + 1 for
 // a '{' on line l, -(l + 1) for a '}'. Stretches may be collected at the same time.
 void fnCollectBraces(LONG lFrom, LONG lTo, std::vector<LONG> *pBraces);
-// fnFindCFunctions from the braces of the whole file, collected in order.
-void fnFindCFunctionsFrom(const std::vector<LONG> &braces);
+// fnFindCFunctions from the braces of the whole file, collected stretch after stretch in order.
+void fnFindCFunctionsFrom(const std::vector<std::vector<LONG>> &braces);
 // Empties the global queue into the list, then shows or repaints the Functions window.
 void fnBuildFunctionsList();
 // The line-limits row of a function, as "%s %ld %ld  " makes it from "   Line limits:" and the
