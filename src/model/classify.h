@@ -16,26 +16,33 @@ inline bool fnIsWhite(unsigned char c) {
 }
 bool fnIsBlankText(const char *szText);
 
-// The first of the bytes cStops, or the terminating zero, at or after p. Sixteen bytes at a
-// time where the processor allows: an aligned load never crosses into the next page, so
-// reading past the terminating zero inside the same sixteen bytes is harmless.
-template <char... cStops>
-__attribute__((no_sanitize("address"))) inline const char *fnSkipToAny(const char *p) {
 #ifdef __SSE2__
-    auto stopMask = [](const char *pBlock) {
-        __m128i v = _mm_load_si128((const __m128i *)pBlock);
+// The first byte at or after p whose bit stopMask sets for a 16-byte aligned block. An aligned
+// load never crosses into the next page, so reading past the terminating zero inside the same
+// sixteen bytes is harmless; stopMask must stop at the zero.
+template <class StopMask>
+__attribute__((no_sanitize("address"))) inline const char *fnScanBlocks(const char *p,
+                                                                        StopMask stopMask) {
+    unsigned nOffset = (unsigned)((uintptr_t)p & 15);
+    const char *pBlock = p - nOffset;
+    unsigned nMask = stopMask(_mm_load_si128((const __m128i *)pBlock)) & (0xFFFFu << nOffset);
+    while (!nMask) {
+        pBlock += 16;
+        nMask = stopMask(_mm_load_si128((const __m128i *)pBlock));
+    }
+    return pBlock + __builtin_ctz(nMask);
+}
+#endif
+
+// The first of the bytes cStops, or the terminating zero, at or after p. Sixteen bytes at a
+// time where the processor allows.
+template <char... cStops> inline const char *fnSkipToAny(const char *p) {
+#ifdef __SSE2__
+    return fnScanBlocks(p, [](__m128i v) {
         __m128i m = _mm_cmpeq_epi8(v, _mm_setzero_si128());
         ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(cStops)))), ...);
         return (unsigned)_mm_movemask_epi8(m);
-    };
-    unsigned nOffset = (unsigned)((uintptr_t)p & 15);
-    const char *pBlock = p - nOffset;
-    unsigned nMask = stopMask(pBlock) & (0xFFFFu << nOffset);
-    while (!nMask) {
-        pBlock += 16;
-        nMask = stopMask(pBlock);
-    }
-    return pBlock + __builtin_ctz(nMask);
+    });
 #else
     while (*p && ((*p != cStops) && ...))
         p++;
@@ -45,23 +52,14 @@ __attribute__((no_sanitize("address"))) inline const char *fnSkipToAny(const cha
 
 // The first byte at or after p that is not white space: the terminating zero for a blank text.
 // Sixteen bytes at a time, as fnSkipToAny: most lines open with a run of indentation.
-__attribute__((no_sanitize("address"))) inline const char *fnSkipWhite(const char *p) {
+inline const char *fnSkipWhite(const char *p) {
 #ifdef __SSE2__
-    auto stopMask = [](const char *pBlock) {
-        __m128i v = _mm_load_si128((const __m128i *)pBlock);
+    return fnScanBlocks(p, [](__m128i v) {
         __m128i vLow = _mm_sub_epi8(v, _mm_set1_epi8(9)); // 9-13 become 0-4
         __m128i vWhite = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
                                       _mm_cmpeq_epi8(_mm_min_epu8(vLow, _mm_set1_epi8(4)), vLow));
         return ~(unsigned)_mm_movemask_epi8(vWhite) & 0xFFFFu;
-    };
-    unsigned nOffset = (unsigned)((uintptr_t)p & 15);
-    const char *pBlock = p - nOffset;
-    unsigned nMask = stopMask(pBlock) & (0xFFFFu << nOffset);
-    while (!nMask) {
-        pBlock += 16;
-        nMask = stopMask(pBlock);
-    }
-    return pBlock + __builtin_ctz(nMask);
+    });
 #else
     while (*p && fnIsWhite((unsigned char)*p))
         p++;

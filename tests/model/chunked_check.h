@@ -18,6 +18,19 @@ struct ChunkedResult {
     bool operator==(const ChunkedResult &) const = default;
 };
 
+// The lines' words and the queue as a run left them.
+inline ChunkedResult fnTestResultOfStore() {
+    ChunkedResult r;
+    for (LONG i = 0; i < fnLineCount(); i++)
+        r.words.push_back(fnLineInfo(i));
+    while (!fnQueueEmpty(&g_functionQueue)) {
+        FunctionExtent e;
+        fnQueuePop(&g_functionQueue, &e);
+        r.found.insert(r.found.end(), {e.lStart, e.lEnd, e.lTop});
+    }
+    return r;
+}
+
 // The lines' words and the queue after one run; empty chunk starts run on one thread.
 inline ChunkedResult fnTestRunC(const std::vector<std::string> &lines,
                                 const std::vector<WORD> &infos,
@@ -30,15 +43,7 @@ inline ChunkedResult fnTestRunC(const std::vector<std::string> &lines,
     } else {
         fnClassifyCChunked(chunkStarts);
     }
-    ChunkedResult r;
-    for (LONG i = 0; i < fnLineCount(); i++)
-        r.words.push_back(fnLineInfo(i));
-    while (!fnQueueEmpty(&g_functionQueue)) {
-        FunctionExtent e;
-        fnQueuePop(&g_functionQueue, &e);
-        r.found.insert(r.found.end(), {e.lStart, e.lEnd, e.lTop});
-    }
-    return r;
+    return fnTestResultOfStore();
 }
 
 inline std::string fnTestStartsText(const std::vector<LONG> &starts) {

@@ -13,9 +13,6 @@
 
 namespace {
 
-const WORD CONT = LI_CONTINUATION;
-const WORD EXEMPT = LI_CONT_EXEMPT;
-
 struct AwkwardCase {
     const char *szName;
     std::vector<std::string> lines;
@@ -37,10 +34,10 @@ const std::vector<AwkwardCase> kAwkwardCases = {
      {}},
     {"a chunk starts at a continuation of a // comment",
      {"x = 1; // note that runs", "on { here", "void f() {", "}"},
-     {0, CONT, 0, 0}},
+     {0, LI_CONTINUATION, 0, 0}},
     {"a chunk starts at an exempt continuation",
      {"// a", "{ b", "}", ""},
-     {0, CONT | EXEMPT, 0, 0}},
+     {0, LI_CONTINUATION | LI_CONT_EXEMPT, 0, 0}},
     {"a character literal holding a quote opens a string across chunks",
      {"char q = '\"';", "void f() {", "}\";", "void g() {", "}"},
      {}},
@@ -91,7 +88,7 @@ TEST(ChunkedPass, RandomStateChangesGiveTheOneThreadResult) {
             int nPieces = (int)(rng() % 8);
             for (int k = 0; k < nPieces; k++)
                 lines[l] += aPieces[rng() % 12];
-            infos[l] = rng() % 5 == 0 ? CONT : 0;
+            infos[l] = rng() % 5 == 0 ? LI_CONTINUATION : 0;
         }
         fnTestExpectChunkedAsOneThread(lines, infos,
                                        ("random file " + std::to_string(nFile)).c_str(), 2);
@@ -113,14 +110,7 @@ TEST(ChunkedPass, OnlyLargeFilesWithoutScriptedFailuresGoParallel) {
     if (std::thread::hardware_concurrency() < 2)
         GTEST_SKIP() << "one processor";
     EXPECT_TRUE(fnClassifyCInParallel());
-    ChunkedResult r;
-    for (LONG i = 0; i < fnLineCount(); i++)
-        r.words.push_back(fnLineInfo(i));
-    while (!fnQueueEmpty(&g_functionQueue)) {
-        FunctionExtent e;
-        fnQueuePop(&g_functionQueue, &e);
-        r.found.insert(r.found.end(), {e.lStart, e.lEnd, e.lTop});
-    }
+    ChunkedResult r = fnTestResultOfStore();
     EXPECT_TRUE(r == one);
     EXPECT_EQ(r.found.size(), 3u * 100000);
 }
