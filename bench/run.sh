@@ -10,7 +10,8 @@
 #   firstview  the companion's exit to the painted view against tallyquill-cli lines (on Xvfb)
 #   passes     bench_model, the load and the passes on their own
 # usage: bench/run.sh [SECTION...]   (every section without arguments)
-# TQ_BENCH_PRINT_LINES shortens the printed file (default: the whole million lines).
+# TQ_BENCH_PRINT_LINES shortens the printed file (default: the whole million lines);
+# TQ_BENCH_DISPLAY is the number of the Xvfb display firstview starts (default: a free one).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TQ_BUILD_DIR:-$root/build}"
@@ -153,12 +154,20 @@ PY
 
 firstview() {
   local display_note="Qt's offscreen platform"
+  # An Xvfb of its own, on TQ_BENCH_DISPLAY's number or the first free one.
   if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-    exec 3<> <(:)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    local n; read -r -t 10 n <&3 || n=""
-    exec 3<&-
+    local n="${TQ_BENCH_DISPLAY:-}"
+    if [ -n "$n" ]; then
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    else
+      exec 3<> <(:)
+      Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      read -r -t 10 n <&3 || n=""
+      exec 3<&-
+    fi
     [ -z "$n" ] || { export DISPLAY=":$n"; display_note="Xvfb $DISPLAY"; }
   fi
   echo "== the first view of $(basename "$c_file") ($display_note)"

@@ -197,7 +197,7 @@ __attribute__((cold)) static int lineTooLarge(SplitState *ps) {
 
 // The assembled line ends at a line feed: one carriage return before it is dropped. A zero
 // byte inside ends the stored text, as it ends every reading of it.
-static inline int storeLine(SplitState *ps) {
+__attribute__((always_inline)) static inline int storeLine(SplitState *ps) {
     int nLen = ps->nLen;
     if (nLen > 0 && ps->pLine[nLen - 1] == '\r')
         nLen--;
