@@ -83,7 +83,8 @@ static bool countLoaded(const CountJob &job, const CountSettings &settings, File
         s_messages.push_back("Cannot enter the file's directory");
         return false;
     }
-    if (!fnReadFileModel(fnMainWindow(), szPath.c_str(), szName.c_str(), false))
+    // Classified right below: the load's blank-only run would only be undone.
+    if (!fnReadFileToCount(fnMainWindow(), szPath.c_str(), szName.c_str()))
         return false;
     if (job.nStyle)
         g_settings.nFileStyle = job.nStyle;
