@@ -3,20 +3,12 @@
 # with all its processes against cloc --by-file, sloccount's c_count and a plain cat of the
 # files. Headers count as C here (--ext h=c --ext hpp=c), as cloc and c_count take them.
 # Usage: bench/tree_bench.sh [TREE] (default /usr/include). Needs hyperfine, cloc and sloccount
-# (Debian packages); installs them when missing.
+# (Debian packages); bench/setup.sh installs them when missing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TQ_BUILD_DIR:-$root/build}"
 tree="${1:-/usr/include}"
-"$root/scripts/setup.sh"
-missing=()
-for p in hyperfine cloc sloccount; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+bash "$root/bench/setup.sh"
 "$root/scripts/build.sh" >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
