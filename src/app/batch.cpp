@@ -144,8 +144,7 @@ static bool isShadingValue(const char *sz) {
 // In the Printer Lines mode the lines counted are the printer lines, as on the desktop, and
 // making them measures the printer.
 static bool needsPrinter(const BatchRequest &req) {
-    return isPrintCommand(req) ||
-           (g_settings.nScrLineStyle == SL_PRINTER_LINES && !isTreeRun(req));
+    return isPrintCommand(req) || (g_settings.nScrLineStyle == SL_PRINTER_LINES && !isTreeRun(req));
 }
 #endif
 
@@ -409,8 +408,10 @@ static int runRequest(const BatchRequest &req) {
                      req.szFile.c_str(), std::strerror(errno));
         return EXIT_FILE_FAILED;
     }
-    // Printing reads the file as the desktop program left it; counting classifies right away.
-    int nLoaded = isPrintCommand(req)
+    // Printing and the printer lines start from the file as the desktop program leaves it;
+    // counting file lines classifies right away.
+    bool bDesktopLoad = isPrintCommand(req) || g_settings.nScrLineStyle == SL_PRINTER_LINES;
+    int nLoaded = bDesktopLoad
                       ? fnReadFileModel(fnMainWindow(), szPath.c_str(), szName.c_str(), false)
                       : fnReadFileToCount(fnMainWindow(), szPath.c_str(), szName.c_str());
     if (!nLoaded)
