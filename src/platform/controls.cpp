@@ -4,8 +4,10 @@
 #include "platform/widgets.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,19 +32,44 @@ class ManualRadioButton : public QRadioButton {
     void nextCheckState() override {}
 };
 
-// The focus moving inside Qt (Tab, a click) moves the layer's focus with it.
-class FocusFollower : public QObject {
-  public:
-    explicit FocusFollower(HWND hwnd) : m_hwnd(hwnd) {}
-    HWND m_hwnd;
+// Every control's widget hands its keys to the layer, which queues them for the control's
+// window procedure (subclassed or not) by way of the dialog manager; the procedure hands them
+// back to the widget. A click that gives a control Qt's focus becomes the layer's SetFocus.
+// One filter serves every control; the widget names its window in a property.
+const char *const s_szWindowProperty = "tqHwnd";
 
+class ControlEvents : public QObject {
   protected:
-    bool eventFilter(QObject *, QEvent *pEvent) override {
-        if (pEvent->type() == QEvent::FocusIn && isLive(m_hwnd))
-            noteQtFocus(m_hwnd);
-        return false;
+    bool eventFilter(QObject *pObject, QEvent *pEvent) override {
+        HWND hwnd = (HWND)pObject->property(s_szWindowProperty).value<quintptr>();
+        if (!isLive(hwnd))
+            return false;
+        switch (pEvent->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (replayingKey())
+                return false;
+            queueKeyEvent(hwnd, static_cast<QKeyEvent *>(pEvent),
+                          pEvent->type() == QEvent::KeyPress, true);
+            return true;
+        case QEvent::ShortcutOverride:
+            // The control's keys are the control's, not the menus' shortcuts.
+            pEvent->accept();
+            return true;
+        case QEvent::FocusIn:
+            if (static_cast<QFocusEvent *>(pEvent)->reason() == Qt::MouseFocusReason)
+                noteQtFocus(hwnd);
+            return false;
+        default:
+            return false;
+        }
     }
 };
+
+ControlEvents *controlEvents() {
+    static ControlEvents *p = new ControlEvents; // one for the process, like the application
+    return p;
+}
 
 ButtonKind kindOf(DWORD dwStyle) {
     switch (dwStyle & 0x0F) {
@@ -93,6 +120,12 @@ void checkInGroup(HWND hwnd) {
     }
 }
 
+// The "&x" shows underlined; the dialog manager, not a Qt shortcut, answers the key.
+void setButtonText(QAbstractButton *pButton, HWND hwnd) {
+    pButton->setText(text(hwnd));
+    pButton->setShortcut(QKeySequence());
+}
+
 QWidget *makeButton(HWND hwnd, QWidget *pParent) {
     DWORD s = hwnd->dwStyle;
     UINT uKind = s & 0x0F;
@@ -119,7 +152,7 @@ QWidget *makeButton(HWND hwnd, QWidget *pParent) {
     }
     }
     pButton->setParent(pParent);
-    pButton->setText(text(hwnd));
+    setButtonText(pButton, hwnd);
     if (s & BS_LEFTTEXT)
         pButton->setLayoutDirection(Qt::RightToLeft);
     bool bAutoRadio = uKind == BS_AUTORADIOBUTTON;
@@ -206,7 +239,7 @@ LRESULT onSetText(HWND hwnd, const char *szText) {
     if (QLineEdit *pEdit = edit(hwnd))
         pEdit->setText(text(hwnd));
     else if (QAbstractButton *pButton = button(hwnd))
-        pButton->setText(text(hwnd));
+        setButtonText(pButton, hwnd);
     else if (QGroupBox *pGroup = qobject_cast<QGroupBox *>(pWidget))
         pGroup->setTitle(text(hwnd));
     else if (QLabel *pLabel = qobject_cast<QLabel *>(pWidget))
@@ -294,6 +327,79 @@ LRESULT onEditMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+// What the dialog manager leaves to each kind of control.
+LRESULT dialogCode(HWND hwnd) {
+    switch (hwnd->pClass->nControl) {
+    case CONTROL_EDIT:
+        return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    case CONTROL_STATIC:
+        return DLGC_STATIC;
+    }
+    switch (hwnd->dwStyle & 0x0F) {
+    case BS_DEFPUSHBUTTON:
+        return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    case BS_PUSHBUTTON:
+        return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+        return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    case BS_GROUPBOX:
+        return DLGC_STATIC;
+    }
+    return DLGC_BUTTON;
+}
+
+Qt::KeyboardModifiers modifiersNow() {
+    Qt::KeyboardModifiers mods;
+    if (GetKeyState(VK_SHIFT) < 0)
+        mods |= Qt::ShiftModifier;
+    if (GetKeyState(VK_CONTROL) < 0)
+        mods |= Qt::ControlModifier;
+    if (GetKeyState(VK_MENU) < 0)
+        mods |= Qt::AltModifier;
+    return mods;
+}
+
+// A key message the control's procedure passed on is handed to its Qt control: the key itself
+// on WM_KEYDOWN and WM_KEYUP (editing keys, the space bar of a button), the character on
+// WM_CHAR, so that a procedure that swallows a character keeps it from being typed.
+LRESULT onKey(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    QWidget *pWidget = hwnd->pWidget;
+    if (!pWidget)
+        return 0;
+    bool bEdit = hwnd->pClass->nControl == CONTROL_EDIT;
+    bool bButton = hwnd->pClass->nControl == CONTROL_BUTTON;
+    if (uMsg == WM_CHAR) {
+        if (!bEdit || wParam < 0x20)
+            return 0;
+        QString szText(QChar((char16_t)(BYTE)wParam));
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, modifiersNow(), szText);
+        KeyReplay replay;
+        QCoreApplication::sendEvent(pWidget, &event);
+        return 0;
+    }
+    UINT uVk = (UINT)wParam;
+    int nKey = qtKeyOf(uVk);
+    bool bWanted =
+        bEdit ? uVk != VK_TAB && uVk != VK_RETURN && uVk != VK_ESCAPE : bButton && uVk == VK_SPACE;
+    if (!nKey || !bWanted)
+        return 0;
+    bool bRepeat = uMsg == WM_KEYDOWN && (lParam & ((LPARAM)1 << 30));
+    QKeyEvent event(uMsg == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, nKey,
+                    modifiersNow(), QString(), bRepeat);
+    KeyReplay replay;
+    QCoreApplication::sendEvent(pWidget, &event);
+    return 0;
+}
+
+LRESULT onFocus(HWND hwnd, UINT uMsg) {
+    if (hwnd->pClass->nControl == CONTROL_EDIT && isLive(hwnd->hwndParent))
+        SendMessage(hwnd->hwndParent, WM_COMMAND,
+                    MAKEWPARAM(hwnd->nId, uMsg == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS),
+                    (LPARAM)hwnd);
+    return 0;
+}
+
 } // namespace
 
 QWidget *createControlWidget(HWND hwnd, QWidget *pParent) {
@@ -317,7 +423,8 @@ QWidget *createControlWidget(HWND hwnd, QWidget *pParent) {
                                                : Qt::ClickFocus);
     if (s & WS_DISABLED)
         pWidget->setEnabled(false);
-    pWidget->installEventFilter(new FocusFollower(hwnd));
+    pWidget->setProperty(s_szWindowProperty, QVariant::fromValue((quintptr)hwnd));
+    pWidget->installEventFilter(controlEvents());
     pWidget->hide();
     return pWidget;
 }
@@ -333,9 +440,22 @@ LRESULT controlProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH:
         return (LRESULT)currentText(hwnd).size();
     case WM_SETFONT:
-        if (hwnd->pWidget && lParam)
+        // The font is the control's from now on; the flag only asks for the repaint at once.
+        if (hwnd->pWidget) {
             hwnd->pWidget->setFont(qfontOfObject((HFONT)wParam));
+            if (lParam)
+                hwnd->pWidget->update();
+        }
         return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        return onKey(hwnd, uMsg, wParam, lParam);
+    case WM_GETDLGCODE:
+        return dialogCode(hwnd);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        return onFocus(hwnd, uMsg);
     case BM_GETCHECK:
     case BM_SETCHECK:
     case BM_GETSTATE:

@@ -71,14 +71,6 @@ RECT outerFor(RECT rc, DWORD dwStyle) {
     return rc;
 }
 
-HWND firstTabStop(HWND hDlg) {
-    for (HWND w : allWindows())
-        if (w->hwndParent == hDlg && (w->dwStyle & WS_CHILD) && (w->dwStyle & WS_TABSTOP) &&
-            !(w->dwStyle & WS_DISABLED) && (w->dwStyle & WS_VISIBLE))
-            return w;
-    return nullptr;
-}
-
 void makeControls(HWND hDlg, const DLGRES *pRes, HINSTANCE hInstance) {
     DialogState *pState = hDlg->pDialog;
     for (int i = 0; i < pRes->nItems; i++) {
@@ -127,7 +119,7 @@ HWND createDialog(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner, D
     if (hDlg->pFrame)
         hDlg->pFrame->setFont(font);
     makeControls(hDlg, pRes, hInstance);
-    HWND hwndFocus = firstTabStop(hDlg);
+    HWND hwndFocus = GetNextDlgTabItem(hDlg, nullptr, FALSE);
     if (callProc(hDlg, WM_INITDIALOG, (WPARAM)hwndFocus, lInitParam) && isLive(hwndFocus))
         SetFocus(hwndFocus);
     if (isLive(hDlg) && !bModal && (pRes->dwStyle & WS_VISIBLE))
@@ -179,59 +171,6 @@ int defaultId(HWND hDlg) {
     return IDOK;
 }
 
-bool isPushButton(HWND hwnd) {
-    return isLive(hwnd) && hwnd->pClass->nControl == CONTROL_BUTTON &&
-           (hwnd->dwStyle & 0x0F) <= BS_DEFPUSHBUTTON;
-}
-
-void command(HWND hDlg, int nId) {
-    HWND hwndCtl = GetDlgItem(hDlg, nId);
-    if (hwndCtl && !IsWindowEnabled(hwndCtl))
-        return;
-    callProc(hDlg, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), (LPARAM)hwndCtl);
-}
-
-void tabToNext(HWND hDlg, bool bBack) {
-    std::vector<HWND> stops;
-    for (HWND w : allWindows())
-        if (w->hwndParent == hDlg && (w->dwStyle & WS_TABSTOP) && !(w->dwStyle & WS_DISABLED) &&
-            (w->dwStyle & WS_VISIBLE))
-            stops.push_back(w);
-    if (stops.empty())
-        return;
-    HWND hwndFocus = GetFocus();
-    size_t n = 0;
-    while (n < stops.size() && stops[n] != hwndFocus)
-        n++;
-    if (n == stops.size())
-        n = bBack ? 0 : stops.size() - 1;
-    n = bBack ? (n + stops.size() - 1) % stops.size() : (n + 1) % stops.size();
-    SetFocus(stops[n]);
-}
-
-bool dialogKey(HWND hDlg, const MSG *pMsg) {
-    if (pMsg->message == WM_CHAR &&
-        (pMsg->wParam == '\r' || pMsg->wParam == 27 || pMsg->wParam == '\t'))
-        return true;
-    if (pMsg->message != WM_KEYDOWN)
-        return false;
-    switch (pMsg->wParam) {
-    case VK_RETURN: {
-        HWND hwndFocus = GetFocus();
-        bool bFocusedPush = isPushButton(hwndFocus) && hwndFocus->hwndParent == hDlg;
-        command(hDlg, bFocusedPush ? hwndFocus->nId : defaultId(hDlg));
-        return true;
-    }
-    case VK_ESCAPE:
-        command(hDlg, IDCANCEL);
-        return true;
-    case VK_TAB:
-        tabToNext(hDlg, GetKeyState(VK_SHIFT) < 0);
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 LRESULT dialogFrameProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -254,6 +193,21 @@ LRESULT dialogFrameProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     }
     case DM_GETDEFID:
         return MAKELONG(defaultId(hwnd), DC_HASDEFID);
+    case WM_NEXTDLGCTL:
+        dialogSetFocus(LOWORD(lParam) ? (HWND)wParam
+                                      : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0));
+        return 0;
+    case WM_ACTIVATE:
+        // The control that had the focus gets it back, whatever took it meanwhile (a message
+        // box, the owner's disabling).
+        if (LOWORD(wParam) != WA_INACTIVE && pState && GetFocus() != hwnd &&
+            !IsChild(hwnd, GetFocus()))
+            restoreDialogFocus(hwnd);
+        return 0;
+    case WM_SETFOCUS:
+        if (pState)
+            restoreDialogFocus(hwnd);
+        return 0;
     case DM_SETDEFID:
         if (pState)
             pState->nDefId = (int)wParam;
@@ -331,6 +285,7 @@ BOOL IsDialogMessage(HWND hDlg, MSG *pMsg) {
         return FALSE;
     if (dialogKey(hDlg, pMsg))
         return TRUE;
+    TranslateMessage(pMsg);
     DispatchMessage(pMsg);
     return TRUE;
 }
@@ -463,6 +418,16 @@ bool TestTypeText(HWND hDlg, int nId, const std::string &szText) {
     pEdit->selectAll();
     pEdit->insert(QString::fromLatin1(szText.c_str()));
     return true;
+}
+
+HWND TestQtFocus() {
+    QWidget *pFocus = QApplication::focusWidget();
+    if (!pFocus)
+        return nullptr;
+    for (HWND w : allWindows())
+        if (w->pWidget == pFocus || (QWidget *)w->pSurface == pFocus)
+            return w;
+    return nullptr;
 }
 
 const std::vector<TestDialog> &TestDialogLog() {

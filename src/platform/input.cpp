@@ -170,8 +170,18 @@ POINT cursorNow() {
     return POINT{pt.x(), pt.y()};
 }
 
-void noteInputTaken(const MSG &) {
-    std::memcpy(in().abAtMsg, in().abDown, sizeof in().abAtMsg);
+// Keys queued before they are handled keep the state they were made in: Shift+Tab is a
+// backward Tab even when the Shift key is up again by the time the Tab is taken.
+void noteInputTaken(const std::bitset<256> &keys) {
+    for (size_t i = 0; i < 256; i++)
+        in().abAtMsg[i] = keys[i];
+}
+
+std::bitset<256> keysDown() {
+    std::bitset<256> keys;
+    for (size_t i = 0; i < 256; i++)
+        keys[i] = in().abDown[i];
+    return keys;
 }
 
 void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest) {
@@ -199,10 +209,6 @@ void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest) {
 }
 
 void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText) {
-    // A menu opened with Alt takes the Alt release for itself; without asking the keyboard,
-    // every later key would count as typed with Alt held.
-    if (!testMode() && uVk != VK_MENU)
-        setButtonState(VK_MENU, (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0);
     hwnd = focusTarget(hwnd);
     if (!isLive(hwnd) || !enabledChain(hwnd))
         return;
@@ -254,8 +260,8 @@ void activate(HWND hwnd, int nCode) {
 
 void requestQtActivation(HWND hwnd) {
     Input &input = in();
-    if (testMode() || !isLive(hwnd) || hwnd != input.hwndActive || !hwnd->pFrame ||
-        !hwnd->pFrame->isVisible() || QApplication::activeWindow() == hwnd->pFrame)
+    if (!isLive(hwnd) || hwnd != input.hwndActive || !hwnd->pFrame || !hwnd->pFrame->isVisible() ||
+        QApplication::activeWindow() == hwnd->pFrame)
         return;
     input.pRequested = hwnd->pFrame;
     input.sinceRequest.start();
@@ -310,7 +316,11 @@ void requestClose(HWND hwnd) {
 }
 
 void noteQtFocus(HWND hwnd) {
-    in().hwndFocus = hwnd;
+    // The layer's SetFocus, with its messages, as soon as window procedures may run.
+    deferSystem([hwnd] {
+        if (isLive(hwnd) && GetFocus() != hwnd && enabledChain(hwnd))
+            SetFocus(hwnd);
+    });
 }
 
 void pointerLeft() {
@@ -381,6 +391,7 @@ HWND SetFocus(HWND hwnd) {
         hwndOld = isLive(input.hwndFocus) ? input.hwndFocus : nullptr;
     }
     input.hwndFocus = hwnd;
+    noteDialogFocus(hwnd);
     if (hwndOld)
         callProc(hwndOld, WM_KILLFOCUS, (WPARAM)hwnd, 0);
     if (isLive(hwnd) && input.hwndFocus == hwnd) {

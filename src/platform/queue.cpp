@@ -83,7 +83,7 @@ bool takePosted(MSG *pMsg, HWND hwnd, UINT uMin, UINT uMax, bool bRemove) {
             queue.szLastKey = qm.szText;
         }
         if (qm.bInput)
-            noteInputTaken(qm.msg);
+            noteInputTaken(qm.keys);
         *pMsg = qm.msg;
         return true;
     }
@@ -159,8 +159,10 @@ bool waitForMore(HWND hwnd, UINT uMin, UINT uMax) {
 
 } // namespace
 
-void postInput(const QueuedMessage &qm) {
+void postInput(const QueuedMessage &qmIn) {
     Queue &queue = q();
+    QueuedMessage qm = qmIn;
+    qm.keys = keysDown();
     // Moves are merged as the system merges them: only the latest position is kept.
     if (qm.msg.message == WM_MOUSEMOVE && !queue.messages.empty()) {
         QueuedMessage &last = queue.messages.back();

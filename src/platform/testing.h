@@ -170,6 +170,10 @@ bool TestPressButton(HWND hDlg, int nId);
 // Replaces the text of the dialog's edit control nId as typing would.
 bool TestTypeText(HWND hDlg, int nId, const std::string &szText);
 
+// The window whose Qt widget holds Qt's keyboard focus (NULL for none or another's): where a
+// real key event goes, to compare with the layer's GetFocus.
+HWND TestQtFocus();
+
 struct TestDialog {
     std::string szTemplate; // "#n" for a template named by number
     int nResult;            // what DialogBox returned

@@ -39,23 +39,71 @@ const KeyName s_aKeys[] = {
     {Qt::Key_Delete, VK_DELETE},
 };
 
-void keyEvent(HWND hwnd, QKeyEvent *pEvent, bool bDown) {
+bool keepsText(UINT uVk) {
+    return uVk == VK_RETURN || uVk == VK_BACK || uVk == VK_ESCAPE || uVk == VK_TAB;
+}
+
+// The modifiers as the event says they were: a menu opened with Alt keeps its release, so the
+// state the layer last heard of would count every later key as typed with Alt held.
+void followModifiers(UINT uVk, Qt::KeyboardModifiers mods) {
+    if (uVk != VK_MENU)
+        setButtonState(VK_MENU, (mods & Qt::AltModifier) != 0);
+    if (uVk != VK_SHIFT)
+        setButtonState(VK_SHIFT, (mods & Qt::ShiftModifier) != 0);
+    if (uVk != VK_CONTROL)
+        setButtonState(VK_CONTROL, (mods & Qt::ControlModifier) != 0);
+}
+
+} // namespace
+
+static int s_nReplaying = 0; // keys being handed to a control by its window procedure
+
+KeyReplay::KeyReplay() {
+    s_nReplaying++;
+}
+
+KeyReplay::~KeyReplay() {
+    s_nReplaying--;
+}
+
+bool replayingKey() {
+    return s_nReplaying > 0;
+}
+
+void queueKeyEvent(HWND hwnd, QKeyEvent *pEvent, bool bDown, bool bControl) {
+    if (replayingKey() || !isLive(hwnd))
+        return;
     UINT uVk = virtualKeyOf(pEvent->key());
-    if (!uVk || !isLive(hwnd))
+    QString szText = bDown ? pEvent->text() : QString();
+    if (!szText.isEmpty() && szText[0].unicode() < 0x20 && !keepsText(uVk))
+        szText.clear();
+    if (!uVk && (!bControl || szText.isEmpty()))
         return;
     // The desktop's own Alt+F4 comes here only where no window manager took it.
     if (bDown && uVk == VK_F4 && (pEvent->modifiers() & Qt::AltModifier)) {
         requestClose(topLevelOf(hwnd));
         return;
     }
-    QString szText = bDown ? pEvent->text() : QString();
-    if (!szText.isEmpty() && szText[0].unicode() < 0x20 && uVk != VK_RETURN && uVk != VK_BACK &&
-        uVk != VK_ESCAPE && uVk != VK_TAB)
-        szText.clear();
+    // Alt with a letter types it for the mnemonics, whatever text the desktop gave.
+    if (bDown && szText.isEmpty() && (pEvent->modifiers() & Qt::AltModifier) &&
+        ((uVk >= 'A' && uVk <= 'Z') || (uVk >= '0' && uVk <= '9')))
+        szText = QString(QChar((char16_t)((uVk >= 'A' && uVk <= 'Z') ? uVk - 'A' + 'a' : uVk)));
+    followModifiers(uVk, pEvent->modifiers());
     enqueueKey(hwnd, bDown ? WM_KEYDOWN : WM_KEYUP, uVk, szText);
 }
 
-} // namespace
+int qtKeyOf(UINT uVk) {
+    if (uVk >= '0' && uVk <= '9')
+        return Qt::Key_0 + (int)(uVk - '0');
+    if (uVk >= 'A' && uVk <= 'Z')
+        return Qt::Key_A + (int)(uVk - 'A');
+    if (uVk >= VK_F1 && uVk <= VK_F12)
+        return Qt::Key_F1 + (int)(uVk - VK_F1);
+    for (const KeyName &k : s_aKeys)
+        if (k.uVk == uVk)
+            return k.nQt;
+    return 0;
+}
 
 UINT virtualKeyOf(int nQtKey) {
     if (nQtKey >= Qt::Key_0 && nQtKey <= Qt::Key_9)
@@ -115,11 +163,11 @@ void SurfaceWidget::mouseMoveEvent(QMouseEvent *pEvent) {
 }
 
 void SurfaceWidget::keyPressEvent(QKeyEvent *pEvent) {
-    keyEvent(m_hwnd, pEvent, true);
+    queueKeyEvent(m_hwnd, pEvent, true, false);
 }
 
 void SurfaceWidget::keyReleaseEvent(QKeyEvent *pEvent) {
-    keyEvent(m_hwnd, pEvent, false);
+    queueKeyEvent(m_hwnd, pEvent, false, false);
 }
 
 bool SurfaceWidget::event(QEvent *pEvent) {
@@ -174,7 +222,7 @@ void FrameWidget::keyPressEvent(QKeyEvent *pEvent) {
         pEvent->ignore();
         return;
     }
-    keyEvent(m_hwnd, pEvent, true);
+    queueKeyEvent(m_hwnd, pEvent, true, false);
 }
 
 void FrameWidget::paintEvent(QPaintEvent *) {

@@ -48,5 +48,18 @@ class FrameWidget : public QWidget {
 
 // Qt key to virtual key; 0 for keys the program has no name for.
 UINT virtualKeyOf(int nQtKey);
+// And back, for the keys a control's window procedure hands to its Qt control; 0 for none.
+int qtKeyOf(UINT uVk);
+// A key Qt gave one of the task's widgets becomes a key message for hwnd (the focus window
+// takes it). bControl: a dialog control's key, whose text matters even where the key has no
+// virtual key of its own (punctuation typed into an edit).
+void queueKeyEvent(HWND hwnd, QKeyEvent *pEvent, bool bDown, bool bControl);
+// While a control's window procedure hands a key to its Qt control, the key is the control's
+// own and is not turned into a message again on its way up the widgets.
+bool replayingKey();
+struct KeyReplay {
+    KeyReplay();
+    ~KeyReplay();
+};
 
 } // namespace platform

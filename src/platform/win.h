@@ -195,6 +195,8 @@ void PlatformSetDebugLogSink(DEBUGLOGSINK pfnSink);
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021
+#define WM_NEXTDLGCTL 0x0028 // lParam TRUE: focus to the control wParam; else the next (wParam 0)
+                              // or previous (wParam 1) tab stop
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_NCCREATE 0x0081
@@ -202,6 +204,7 @@ void PlatformSetDebugLogSink(DEBUGLOGSINK pfnSink);
 #define WM_NCCALCSIZE 0x0083
 #define WM_NCHITTEST 0x0084
 #define WM_NCPAINT 0x0085
+#define WM_GETDLGCODE 0x0087
 #define WM_KEYFIRST 0x0100
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -1093,6 +1096,20 @@ template <class PROC> void FreeProcInstance(PROC) {}
 #define DM_SETDEFID (WM_USER + 1)
 #define DC_HASDEFID 0x534B
 
+// What a control asks of the dialog manager (WM_GETDLGCODE): the keys it keeps for itself and
+// what kind of control it is.
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
 #define BST_UNCHECKED 0
 #define BST_CHECKED 1
 #define BST_INDETERMINATE 2
@@ -1114,9 +1131,19 @@ HWND CreateDialog(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner,
 HWND CreateDialogParam(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner,
                        DLGPROC lpDialogFunc, LPARAM lInitParam);
 BOOL EndDialog(HWND hDlg, int nResult);
-// Takes a message meant for the dialog or one of its controls (keyboard interface included)
-// and dispatches it; FALSE for a message of any other window.
+// Takes a message meant for the dialog or one of its controls and dispatches it; FALSE for a
+// message of any other window. The keyboard interface, for keys the focused control does not
+// claim with WM_GETDLGCODE: Tab and Shift+Tab move over the WS_TABSTOP controls (into a group of
+// radio buttons on its checked one), the arrows within a WS_GROUP run (clicking a radio button
+// they reach), a mnemonic ("&x", with Alt, or alone where the focus takes no characters) clicks
+// its button or gives a label's focus to the control after it, Enter is the command of the
+// focused push button or the default one, Escape IDCANCEL.
 BOOL IsDialogMessage(HWND hDlg, MSG *pMsg);
+// The next (or, bPrevious, the previous) control the Tab key would reach from hwndCtl.
+HWND GetNextDlgTabItem(HWND hDlg, HWND hwndCtl, BOOL bPrevious);
+// The next (previous) enabled control of hwndCtl's group, the run of controls from one with
+// WS_GROUP to the next one with it; it wraps around.
+HWND GetNextDlgGroupItem(HWND hDlg, HWND hwndCtl, BOOL bPrevious);
 
 HWND GetDlgItem(HWND hDlg, int nIdDlgItem);
 int GetDlgCtrlID(HWND hwnd);

@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <bitset>
 #include <functional>
 #include <map>
 #include <string>
@@ -65,6 +66,8 @@ struct DialogState {
     int nDefId = 0; // DM_SETDEFID's choice; 0: the BS_DEFPUSHBUTTON control's id
     int nBaseX = 0; // the dialog font's base units
     int nBaseY = 0;
+    HWND hwndFocusSave =
+        nullptr; // the control that had the focus last, given it back on activation
 };
 
 } // namespace platform
@@ -172,6 +175,7 @@ struct QueuedMessage {
     MSG msg;
     bool bInput = false;      // made from the mouse or keyboard
     bool bActivating = false; // a button press that may have to activate its window first
+    std::bitset<256> keys;    // input: the keys and buttons down when it was made
     QString szText;           // key-down: the text the key types
 };
 void postInput(const QueuedMessage &qm);
@@ -211,10 +215,11 @@ void setButtonState(UINT uVk, bool bDown);
 // The pointer position without looking at new events.
 POINT cursorNow();
 // Key and button state as of the input message last taken (GetKeyState).
-void noteInputTaken(const MSG &msg);
+void noteInputTaken(const std::bitset<256> &keys);
+std::bitset<256> keysDown();
 void requestClose(HWND hwnd);
 void pointerLeft();
-// The focus moved inside Qt (a dialog control took it with Tab or a click).
+// A click gave a control Qt's focus: the layer's focus follows, with its messages.
 void noteQtFocus(HWND hwnd);
 void resetInput();
 
@@ -249,6 +254,17 @@ LRESULT controlProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT dialogFrameProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 void registerBuiltinClasses();
 void resetDialogs();
+// The focus went to hwnd: a dialog it lies in remembers it, to give it back later.
+void noteDialogFocus(HWND hwnd);
+// The dialog's keyboard interface (dlgnav.cpp): true when pMsg was one of its keys, now done.
+bool dialogKey(HWND hDlg, const MSG *pMsg);
+// The focus goes to a control as the dialog manager gives it: an edit has its text selected.
+void dialogSetFocus(HWND hwndCtl);
+// Where a dialog's focus goes when the dialog is activated or asked to take the focus.
+void restoreDialogFocus(HWND hDlg);
+bool isDialog(HWND hwnd);
+// The dialog's controls, in creation order (the tab order).
+std::vector<HWND> dialogControls(HWND hDlg);
 
 // ---- GDI (gdi.cpp, font.cpp) ----
 

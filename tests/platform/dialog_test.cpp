@@ -55,6 +55,9 @@ INT_PTR SearchProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_COMMAND: {
         WORD wId = LOWORD(wParam);
+        // Edits tell of their focus too; the commands are the buttons'.
+        if (HIWORD(wParam) != BN_CLICKED)
+            return FALSE;
         s_seen.commands.push_back(wId);
         if (wId >= ID_RADIO_FIRST && wId <= ID_RADIO_LAST) {
             CheckRadioButton(hDlg, ID_RADIO_FIRST, ID_RADIO_LAST, wId);

@@ -1,0 +1,336 @@
+// A dialog worked with the keyboard as a person works it: real Qt key events go to the widget
+// that has Qt's focus, and the dialog manager moves the focus, checks the radio buttons, follows
+// the mnemonics and answers Enter and Escape. A subclassed edit sees its keys first.
+#include "platform_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum {
+    ID_NAME = 101,
+    ID_COUNT = 102,
+    ID_WRAP = 103,
+    ID_LEFT = 110,
+    ID_RIGHT = 111,
+    ID_TOP = 120,
+    ID_MIDDLE = 121,
+    ID_BOTTOM = 122,
+};
+
+// Two edits with labels, a check box, a group of automatic radio buttons and one of radio
+// buttons the procedure checks, and OK and Cancel.
+const DLGITEMRES s_aKeysItems[] = {
+    {"STATIC", "&Name:", -1, SS_LEFT, 4, 4, 40, 8},
+    {"EDIT", "", ID_NAME, WS_BORDER | WS_TABSTOP, 48, 4, 80, 12},
+    {"STATIC", "&Count:", -1, SS_LEFT, 4, 20, 40, 8},
+    {"EDIT", "", ID_COUNT, WS_BORDER | WS_TABSTOP, 48, 20, 80, 12},
+    {"BUTTON", "&Wrap lines", ID_WRAP, BS_AUTOCHECKBOX | WS_TABSTOP, 4, 36, 80, 10},
+    {"BUTTON", "&Left", ID_LEFT, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 4, 50, 50, 10},
+    {"BUTTON", "&Right", ID_RIGHT, BS_AUTORADIOBUTTON, 60, 50, 50, 10},
+    {"BUTTON", "&Top", ID_TOP, BS_RADIOBUTTON | WS_GROUP | WS_TABSTOP, 4, 64, 40, 10},
+    {"BUTTON", "&Middle", ID_MIDDLE, BS_RADIOBUTTON, 48, 64, 40, 10},
+    {"BUTTON", "&Bottom", ID_BOTTOM, BS_RADIOBUTTON, 92, 64, 40, 10},
+    {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 20, 80, 40, 14},
+    {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 70, 80, 40, 14},
+};
+const DLGRES s_aKeysDialogs[] = {
+    {"KeysBox", "Keys", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 20, 20,
+     140, 100, nullptr, 0, s_aKeysItems, (int)(sizeof s_aKeysItems / sizeof s_aKeysItems[0])},
+};
+
+struct Heard {
+    std::vector<WORD> clicks;                // BN_CLICKED ids
+    std::vector<std::pair<WORD, WORD>> edit; // (id, EN_SETFOCUS or EN_KILLFOCUS)
+};
+Heard s_heard;
+
+INT_PTR keysProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        CheckRadioButton(hDlg, ID_LEFT, ID_RIGHT, ID_LEFT);
+        CheckRadioButton(hDlg, ID_TOP, ID_BOTTOM, ID_TOP);
+        return TRUE;
+    case WM_COMMAND: {
+        WORD wId = LOWORD(wParam), wCode = HIWORD(wParam);
+        if (wCode == EN_SETFOCUS || wCode == EN_KILLFOCUS) {
+            s_heard.edit.push_back({wId, wCode});
+            return TRUE;
+        }
+        if (wCode != BN_CLICKED)
+            return FALSE;
+        s_heard.clicks.push_back(wId);
+        if (wId >= ID_TOP && wId <= ID_BOTTOM)
+            CheckRadioButton(hDlg, ID_TOP, ID_BOTTOM, wId);
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
+
+// A subclassed edit: it sees every key message, swallows the character 'x' and, when told to,
+// keeps Tab for itself.
+std::vector<std::pair<UINT, WPARAM>> s_subclassSeen;
+WNDPROC s_pfnEditProc = nullptr;
+bool s_bWantTab = false;
+
+LRESULT subclassProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_KEYDOWN || uMsg == WM_CHAR)
+        s_subclassSeen.push_back({uMsg, wParam});
+    if (uMsg == WM_CHAR && wParam == 'x')
+        return 0;
+    if (uMsg == WM_GETDLGCODE && s_bWantTab)
+        return CallWindowProc(s_pfnEditProc, hwnd, uMsg, wParam, lParam) | DLGC_WANTTAB;
+    return CallWindowProc(s_pfnEditProc, hwnd, uMsg, wParam, lParam);
+}
+
+} // namespace
+
+class DialogKeysTest : public PlatformTest {
+  protected:
+    HWND hDlg = nullptr;
+    void SetUp() override {
+        PlatformTest::SetUp();
+        static bool bAdded = false;
+        if (!bAdded)
+            PlatformAddDialogs(s_aKeysDialogs, 1);
+        bAdded = true;
+        s_heard = Heard();
+        s_subclassSeen.clear();
+        s_bWantTab = false;
+        hDlg = CreateDialog(nullptr, "KeysBox", nullptr, keysProc);
+        ASSERT_NE(hDlg, nullptr);
+        pump();
+        ASSERT_TRUE(QTest::qWaitFor([] { return TestQtFocus() != nullptr; }));
+    }
+
+    // The modeless dialog's part of the program's loop.
+    void pump() {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessage(hDlg, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        }
+    }
+
+    // A key pressed and released where Qt's focus is, then the messages it made.
+    void key(Qt::Key nKey, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget *pFocus = QApplication::focusWidget();
+        ASSERT_NE(pFocus, nullptr);
+        QTest::keyClick(pFocus, nKey, mods);
+        pump();
+    }
+
+    void type(const char *szText) {
+        QWidget *pFocus = QApplication::focusWidget();
+        ASSERT_NE(pFocus, nullptr);
+        QTest::keyClicks(pFocus, QString::fromLatin1(szText));
+        pump();
+    }
+
+    int focusId() {
+        // The layer's focus and Qt's agree, or real keys would go elsewhere.
+        EXPECT_EQ(TestQtFocus(), GetFocus());
+        return GetDlgCtrlID(GetFocus());
+    }
+
+    std::string text(int nId) {
+        char sz[64];
+        GetDlgItemText(hDlg, nId, sz, sizeof sz);
+        return sz;
+    }
+
+    UINT checked(int nId) { return IsDlgButtonChecked(hDlg, nId); }
+};
+
+TEST_F(DialogKeysTest, TabAndShiftTabGoRoundTheTabStopsIntoEachGroupOnItsCheckedButton) {
+    ASSERT_EQ(focusId(), ID_NAME);
+    CheckRadioButton(hDlg, ID_TOP, ID_BOTTOM, ID_BOTTOM);
+    const int anForward[] = {ID_COUNT, ID_WRAP, ID_LEFT, ID_BOTTOM, IDOK, IDCANCEL, ID_NAME};
+    for (int nId : anForward) {
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focusId(), nId);
+    }
+    const int anBack[] = {IDCANCEL, IDOK, ID_BOTTOM, ID_LEFT, ID_WRAP, ID_COUNT, ID_NAME};
+    for (int nId : anBack) {
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusId(), nId);
+    }
+    EXPECT_TRUE(s_heard.clicks.empty()) << "Tab clicks nothing";
+}
+
+TEST_F(DialogKeysTest, ArrowsStayInTheGroupAndMoveTheCheck) {
+    struct Case {
+        const char *szName;
+        int nFrom;
+        Qt::Key nKey;
+        int nTo; // focused and checked afterwards
+        int nUnchecked;
+    };
+    const Case aCases[] = {
+        {"down on the first automatic button", ID_LEFT, Qt::Key_Down, ID_RIGHT, ID_LEFT},
+        {"right wraps round the group", ID_RIGHT, Qt::Key_Right, ID_LEFT, ID_RIGHT},
+        {"up wraps back", ID_LEFT, Qt::Key_Up, ID_RIGHT, ID_LEFT},
+        {"down on a button the procedure checks", ID_TOP, Qt::Key_Down, ID_MIDDLE, ID_TOP},
+        {"up from the first to the last", ID_TOP, Qt::Key_Up, ID_BOTTOM, ID_TOP},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.szName);
+        if (c.nFrom <= ID_RIGHT)
+            CheckRadioButton(hDlg, ID_LEFT, ID_RIGHT, c.nFrom);
+        else
+            CheckRadioButton(hDlg, ID_TOP, ID_BOTTOM, c.nFrom);
+        SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, c.nFrom), TRUE);
+        pump();
+        ASSERT_EQ(focusId(), c.nFrom);
+        key(c.nKey);
+        EXPECT_EQ(focusId(), c.nTo);
+        EXPECT_EQ(checked(c.nTo), (UINT)BST_CHECKED);
+        EXPECT_EQ(checked(c.nUnchecked), (UINT)BST_UNCHECKED);
+    }
+}
+
+TEST_F(DialogKeysTest, MnemonicsTakeTheFocusToTheLabelledControlOrClickTheButton) {
+    struct Case {
+        const char *szName;
+        int nFrom;
+        Qt::Key nKey;
+        Qt::KeyboardModifiers mods;
+        int nFocus;
+    };
+    const Case aCases[] = {
+        {"Alt and a label's letter: the edit after it", ID_NAME, Qt::Key_C, Qt::AltModifier,
+         ID_COUNT},
+        {"back to the first label's edit", ID_COUNT, Qt::Key_N, Qt::AltModifier, ID_NAME},
+        {"a check box's letter checks it", ID_NAME, Qt::Key_W, Qt::AltModifier, ID_WRAP},
+        {"a radio button's letter alone where the focus takes no characters", ID_WRAP, Qt::Key_R,
+         Qt::NoModifier, ID_RIGHT},
+        {"a radio button the procedure checks", ID_NAME, Qt::Key_M, Qt::AltModifier, ID_MIDDLE},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.szName);
+        SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, c.nFrom), TRUE);
+        pump();
+        key(c.nKey, c.mods);
+        EXPECT_EQ(focusId(), c.nFocus);
+        if (c.nFocus != ID_NAME && c.nFocus != ID_COUNT) {
+            EXPECT_EQ(checked(c.nFocus), (UINT)BST_CHECKED);
+        }
+    }
+    EXPECT_EQ(checked(ID_LEFT), (UINT)BST_UNCHECKED);
+    EXPECT_EQ(checked(ID_TOP), (UINT)BST_UNCHECKED);
+    // In an edit a letter is typed, not taken as a mnemonic.
+    SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, ID_NAME), TRUE);
+    pump();
+    type("wt");
+    EXPECT_EQ(focusId(), ID_NAME);
+    EXPECT_EQ(text(ID_NAME), "wt");
+}
+
+TEST_F(DialogKeysTest, EnterIsTheDefaultOrFocusedButtonAndEscapeIsCancel) {
+    struct Case {
+        const char *szName;
+        int nFocus;
+        Qt::Key nKey;
+        WORD wCommand;
+    };
+    const Case aCases[] = {
+        {"Enter in an edit", ID_NAME, Qt::Key_Return, IDOK},
+        {"Enter on a check box", ID_WRAP, Qt::Key_Return, IDOK},
+        {"Enter on Cancel", IDCANCEL, Qt::Key_Return, IDCANCEL},
+        {"Escape in an edit", ID_COUNT, Qt::Key_Escape, IDCANCEL},
+        {"space on Cancel", IDCANCEL, Qt::Key_Space, IDCANCEL},
+    };
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.szName);
+        s_heard.clicks.clear();
+        SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, c.nFocus), TRUE);
+        pump();
+        key(c.nKey);
+        EXPECT_EQ(s_heard.clicks, std::vector<WORD>{c.wCommand});
+        EXPECT_EQ(text(ID_NAME), "") << "the key types nothing";
+    }
+}
+
+TEST_F(DialogKeysTest, EditsTypeTheirKeysAndTellTheDialogOfTheirFocus) {
+    type("a.b-1");
+    EXPECT_EQ(text(ID_NAME), "a.b-1");
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Home);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(text(ID_NAME), ".b-");
+    s_heard.edit.clear();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(s_heard.edit, (std::vector<std::pair<WORD, WORD>>{{ID_NAME, EN_KILLFOCUS},
+                                                                {ID_COUNT, EN_SETFOCUS}}));
+    // Tabbing into an edit selects its text, so that typing replaces it.
+    SetDlgItemText(hDlg, ID_NAME, "old");
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    type("new");
+    EXPECT_EQ(text(ID_NAME), "new");
+}
+
+TEST_F(DialogKeysTest, ASubclassedEditSeesItsKeysFirst) {
+    HWND hwndCount = GetDlgItem(hDlg, ID_COUNT);
+    s_pfnEditProc = (WNDPROC)SetWindowLongPtr(hwndCount, GWL_WNDPROC, (LONG_PTR)subclassProc);
+    SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hwndCount, TRUE);
+    pump();
+    type("1x2");
+    EXPECT_EQ(text(ID_COUNT), "12") << "the swallowed character is not typed";
+    EXPECT_EQ(s_subclassSeen, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, '1'},
+                                                                    {WM_CHAR, '1'},
+                                                                    {WM_KEYDOWN, 'X'},
+                                                                    {WM_CHAR, 'x'},
+                                                                    {WM_KEYDOWN, '2'},
+                                                                    {WM_CHAR, '2'}}));
+    // A control that asks for Tab with WM_GETDLGCODE gets it, and the focus stays.
+    s_bWantTab = true;
+    s_subclassSeen.clear();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focusId(), ID_COUNT);
+    ASSERT_FALSE(s_subclassSeen.empty());
+    EXPECT_EQ(s_subclassSeen.front(), (std::pair<UINT, WPARAM>{WM_KEYDOWN, VK_TAB}));
+}
+
+TEST_F(DialogKeysTest, NextDialogControlMovesTheFocusAsTheDialogManagerDoes) {
+    SetDlgItemText(hDlg, ID_COUNT, "42");
+    PostMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, ID_COUNT), TRUE);
+    pump();
+    EXPECT_EQ(focusId(), ID_COUNT);
+    EXPECT_EQ(SendDlgItemMessage(hDlg, ID_COUNT, EM_GETSEL, 0, 0), MAKELONG(0, 2));
+    PostMessage(hDlg, WM_NEXTDLGCTL, 0, FALSE);
+    pump();
+    EXPECT_EQ(focusId(), ID_WRAP);
+    PostMessage(hDlg, WM_NEXTDLGCTL, 1, FALSE);
+    pump();
+    EXPECT_EQ(focusId(), ID_COUNT);
+}
+
+TEST_F(DialogKeysTest, TheFocusedControlComesBackWhenTheDialogIsActiveAgain) {
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focusId(), ID_COUNT);
+    HWND hwndOther = make();
+    ShowWindow(hwndOther, SW_SHOWNORMAL);
+    SetActiveWindow(hwndOther);
+    pump();
+    EXPECT_NE(GetFocus(), GetDlgItem(hDlg, ID_COUNT));
+    SetActiveWindow(hDlg);
+    pump();
+    EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, ID_COUNT));
+    // Disabled and enabled again, as a message box does to its owner.
+    EnableWindow(hDlg, FALSE);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EnableWindow(hDlg, TRUE);
+    SetActiveWindow(hwndOther);
+    SetActiveWindow(hDlg);
+    EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, ID_COUNT));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TestQtFocus() == GetFocus(); }));
+    type("7");
+    EXPECT_EQ(text(ID_COUNT), "7");
+}
