@@ -1,5 +1,6 @@
 // Device contexts, GDI objects and their selection, colours, device capabilities.
 #include "platform/gdi.h"
+#include "platform/handles.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -688,4 +689,20 @@ void TestSetScreenSize(int nWidth, int nHeight) {
 
 void TestSetDisplayBits(int nBits) {
     state().nDisplayBits = nBits;
+}
+
+void *DC::operator new(size_t nBytes) {
+    return platform::handleAlloc(nBytes);
+}
+
+void DC::operator delete(void *p, size_t nBytes) {
+    platform::handleFree(p, nBytes);
+}
+
+void *GDIOBJ::operator new(size_t nBytes) {
+    return platform::handleAlloc(nBytes);
+}
+
+void GDIOBJ::operator delete(void *p, size_t nBytes) {
+    platform::handleFree(p, nBytes);
 }

@@ -45,6 +45,10 @@ struct PrinterJob; // printer.cpp
 } // namespace platform
 
 struct DC {
+    // A released DC's address is never a DC's again (handles.cpp).
+    static void *operator new(size_t nBytes);
+    static void operator delete(void *p, size_t nBytes);
+
     enum Kind { WINDOW, PAINT, INFO, MEMORY, PRINTER };
     Kind kind = INFO;
     HWND hwnd = nullptr;                     // WINDOW and PAINT

@@ -40,9 +40,12 @@ typedef CURSOR *HCURSOR;
 struct ICON;
 typedef ICON *HICON;
 
-// GDI objects share a base so that SelectObject and DeleteObject take any of them.
+// GDI objects share a base so that SelectObject and DeleteObject take any of them. Like
+// windows and DCs they are never made at the address of one that is gone.
 struct GDIOBJ {
     virtual ~GDIOBJ() = default;
+    static void *operator new(size_t nBytes);
+    static void operator delete(void *p, size_t nBytes);
 };
 struct PENOBJ : GDIOBJ {};
 struct BRUSHOBJ : GDIOBJ {};
@@ -195,8 +198,9 @@ void PlatformSetDebugLogSink(DEBUGLOGSINK pfnSink);
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021
-#define WM_NEXTDLGCTL 0x0028 // lParam TRUE: focus to the control wParam; else the next (wParam 0)
-                              // or previous (wParam 1) tab stop
+#define WM_NEXTDLGCTL                                                                              \
+    0x0028 // lParam TRUE: focus to the control wParam; else the next (wParam 0)
+           // or previous (wParam 1) tab stop
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_NCCREATE 0x0081

@@ -1,4 +1,5 @@
 // Window classes and windows: creation, destruction, words, properties, texts, relations.
+#include "platform/handles.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
 
@@ -634,4 +635,12 @@ HANDLE RemoveProp(HWND hwnd, const char *szName) {
             return h;
         }
     return nullptr;
+}
+
+void *WND::operator new(size_t nBytes) {
+    return platform::handleAlloc(nBytes);
+}
+
+void WND::operator delete(void *p, size_t nBytes) {
+    platform::handleFree(p, nBytes);
 }

@@ -73,6 +73,10 @@ struct DialogState {
 } // namespace platform
 
 struct WND {
+    // A destroyed window's address is never a window's again (handles.cpp).
+    static void *operator new(size_t nBytes);
+    static void operator delete(void *p, size_t nBytes);
+
     platform::WindowClass *pClass = nullptr;
     WNDPROC lpfnWndProc = nullptr;
     DWORD dwStyle = 0; // WS_VISIBLE, WS_DISABLED and WS_MINIMIZE are the window's state
