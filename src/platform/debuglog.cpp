@@ -12,10 +12,12 @@ void PlatformSetDebugLogSink(DEBUGLOGSINK pfnSink) {
 static const size_t MAX_KEPT_ENTRIES = 4096;
 
 void fnDebugLog(int nWindow, const char *szText) {
-    std::vector<TestDebugEntry> &log = platform::state().debug;
-    if (log.size() >= MAX_KEPT_ENTRIES)
-        log.erase(log.begin(), log.begin() + MAX_KEPT_ENTRIES / 2);
-    log.push_back({nWindow, szText ? szText : ""});
+    if (platform::ScriptedDesktop *pScripted = platform::scripted()) {
+        std::vector<TestDebugEntry> &log = pScripted->debug;
+        if (log.size() >= MAX_KEPT_ENTRIES)
+            log.erase(log.begin(), log.begin() + MAX_KEPT_ENTRIES / 2);
+        log.push_back({nWindow, szText ? szText : ""});
+    }
     if (s_pfnSink)
         s_pfnSink(nWindow, szText ? szText : "");
 }

@@ -145,9 +145,9 @@ int runModal(HWND hDlg) {
     DialogState *pState = hDlg->pDialog;
     while (isLive(hDlg) && !pState->bEnded) {
         MSG msg;
-        int nStalls = state().nStalls;
+        int nStalls = scripted() ? scripted()->nStalls : 0;
         if (!GetMessage(&msg, nullptr, 0, 0)) {
-            if (state().nStalls != nStalls)
+            if (scripted() && scripted()->nStalls != nStalls)
                 return -1; // a test left the dialog with nothing to do
             // The quit request belongs to the program's own loop.
             PostQuitMessage((int)msg.wParam);
@@ -230,7 +230,8 @@ int DialogBoxParam(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner,
     HWND hDlg = createDialog(hInstance, szTemplate, hwndOwner, lpDialogFunc, lInitParam, true);
     std::string szName = resourceName(szTemplate);
     if (!hDlg) {
-        d().log.push_back(TestDialog{szName, -1});
+        if (scripted())
+            d().log.push_back(TestDialog{szName, -1});
         return -1;
     }
     HWND hwndTop = hDlg->hwndOwner;
@@ -247,7 +248,8 @@ int DialogBoxParam(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner,
         EnableWindow(hwndTop, TRUE);
     if (isLive(hDlg))
         DestroyWindow(hDlg);
-    d().log.push_back(TestDialog{szName, nResult});
+    if (scripted())
+        d().log.push_back(TestDialog{szName, nResult});
     return nResult;
 }
 

@@ -4,5 +4,5 @@
 void PlatformSetDisplayColors(int nColors) {
     if (nColors <= 0)
         return;
-    platform::state().nDisplayBits = nColors <= 2 ? 1 : nColors <= 16 ? 4 : nColors <= 256 ? 8 : 24;
+    platform::g_nDisplayBits = nColors <= 2 ? 1 : nColors <= 16 ? 4 : nColors <= 256 ? 8 : 24;
 }

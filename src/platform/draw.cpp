@@ -102,9 +102,9 @@ BOOL Polyline(HDC hdc, const POINT *ppt, int nCount) {
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     if (!isLiveDC(hdc))
         return FALSE;
-    if (state().bRecordDrawing) {
+    if (scripted() && scripted()->bRecordDrawing) {
         recordDraw("Rectangle", hdc, left, top, right, bottom, std::string());
-        state().draws.back().crFill = fillColor(hdc->hBrush);
+        scripted()->draws.back().crFill = fillColor(hdc->hBrush);
     }
     QPainter *p = painterOf(hdc);
     if (!p || right <= left || bottom <= top)
@@ -130,9 +130,9 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 int FillRect(HDC hdc, const RECT *prc, HBRUSH hbr) {
     if (!isLiveDC(hdc) || !prc)
         return 0;
-    if (state().bRecordDrawing) {
+    if (scripted() && scripted()->bRecordDrawing) {
         recordDraw("FillRect", hdc, prc->left, prc->top, prc->right, prc->bottom, std::string());
-        state().draws.back().crFill = fillColor(hbr);
+        scripted()->draws.back().crFill = fillColor(hbr);
     }
     QColor c;
     QPainter *p = painterOf(hdc);

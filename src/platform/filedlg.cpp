@@ -13,7 +13,7 @@
 
 namespace {
 
-std::deque<std::string> &scripted() {
+std::deque<std::string> &scriptedPaths() {
     static std::deque<std::string> *p = new std::deque<std::string>;
     return *p;
 }
@@ -97,8 +97,8 @@ class TypedNameDialog : public QFileDialog {
 BOOL runDialog(OPENFILENAME *pOfn, bool bSave) {
     if (!pOfn)
         return FALSE;
-    if (platform::state().bTesting) {
-        std::deque<std::string> &q = scripted();
+    if (platform::scripted()) {
+        std::deque<std::string> &q = scriptedPaths();
         if (q.empty())
             return FALSE;
         std::string szPath = q.front();
@@ -155,13 +155,13 @@ BOOL GetSaveFileName(OPENFILENAME *pOfn) {
 }
 
 void TestScriptFileDialog(const std::string &szPath) {
-    scripted().push_back(szPath);
+    scriptedPaths().push_back(szPath);
 }
 
 namespace platform {
 
 void resetFileDialogs() {
-    scripted().clear();
+    scriptedPaths().clear();
 }
 
 } // namespace platform

@@ -140,7 +140,7 @@ bool ask(CHOOSEFONT *pcf, QFont *pFont) {
     HWND hwndTop = platform::topLevelOf(pcf->hwndOwner);
     QFontDialog dialog(hwndTop && hwndTop->pWidget ? hwndTop->pWidget : nullptr);
     setUp(&dialog, pcf);
-    if (platform::state().bTesting) {
+    if (platform::scripted()) {
         record(&dialog, pcf);
         return scriptedAnswer(pFont);
     }

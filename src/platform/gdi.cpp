@@ -539,7 +539,7 @@ int GetDeviceCaps(HDC hdc, int nIndex) {
         return 0;
     if (hdc->kind == DC::PRINTER)
         return printerDeviceCaps(hdc, nIndex);
-    int nBits = state().nDisplayBits;
+    int nBits = g_nDisplayBits;
     if (hdc->kind == DC::MEMORY && hdc->pBitmap && hdc->pBitmap->bMono)
         nBits = 1;
     QRect rcScreen = screenRect();
@@ -576,7 +576,7 @@ COLORREF GetNearestColor(HDC hdc, COLORREF crColor) {
     if (!isLiveDC(hdc))
         return CLR_INVALID;
     crColor &= 0x00FFFFFF;
-    int nBits = state().nDisplayBits;
+    int nBits = g_nDisplayBits;
     if (hdc->kind == DC::MEMORY && hdc->pBitmap && hdc->pBitmap->bMono)
         nBits = 1;
     if (nBits == 1)
@@ -653,9 +653,10 @@ namespace platform {
 
 void recordDraw(const char *szCall, HDC hdc, int x, int y, int x2, int y2,
                 const std::string &szText) {
-    TestState &s = state();
-    if (!s.bRecordDrawing)
+    ScriptedDesktop *pScripted = scripted();
+    if (!pScripted || !pScripted->bRecordDrawing)
         return;
+    ScriptedDesktop &s = *pScripted;
     COLORREF crFill = CLR_INVALID;
     if (std::strcmp(szCall, "LineTo") == 0 && penOf(hdc)->nStyle != PS_NULL)
         crFill = penOf(hdc)->cr;
@@ -671,12 +672,12 @@ using namespace platform;
 
 void TestRecordDrawing(bool bOn) {
     if (bOn)
-        state().draws.clear();
-    state().bRecordDrawing = bOn;
+        script().draws.clear();
+    script().bRecordDrawing = bOn;
 }
 
 const std::vector<TestDrawCall> &TestDrawLog() {
-    return state().draws;
+    return script().draws;
 }
 
 int TestGdiObjectCount() {
@@ -684,11 +685,11 @@ int TestGdiObjectCount() {
 }
 
 void TestSetScreenSize(int nWidth, int nHeight) {
-    state().rcScreen = QRect(0, 0, nWidth, nHeight);
+    script().rcScreen = QRect(0, 0, nWidth, nHeight);
 }
 
 void TestSetDisplayBits(int nBits) {
-    state().nDisplayBits = nBits;
+    g_nDisplayBits = nBits;
 }
 
 void *DC::operator new(size_t nBytes) {

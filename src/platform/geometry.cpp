@@ -42,7 +42,11 @@ void learnFrame(HWND hwnd) {
     QWindow *pWindow = pFrame->windowHandle();
     if (!pWindow || !pFrame->isVisible() || pFrame->isMinimized())
         return;
-    QMargins m = hwnd->bTestFrame ? hwnd->mTestFrame : pWindow->frameMargins();
+    QMargins m = pWindow->frameMargins();
+    if (ScriptedDesktop *pScripted = scripted())
+        for (const auto &frame : pScripted->frames)
+            if (frame.first == hwnd)
+                m = frame.second;
     if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
         return;
     hwnd->mFrame = m;
@@ -264,9 +268,8 @@ RECT toRECT(const QRect &rc) {
 }
 
 QRect screenRect() {
-    QRect rcTest = state().rcScreen;
-    if (!rcTest.isEmpty())
-        return rcTest;
+    if (scripted() && !scripted()->rcScreen.isEmpty())
+        return scripted()->rcScreen;
     ensureApp();
     QScreen *pScreen = QGuiApplication::primaryScreen();
     return pScreen ? pScreen->geometry() : QRect(0, 0, 800, 600);
@@ -731,8 +734,14 @@ void TestDesktopFrame(HWND hwnd, int nLeft, int nTop, int nRight, int nBottom) {
         s_bTestFrames = true;
         std::copy(std::begin(s_aFrameSeen), std::end(s_aFrameSeen), std::begin(s_aFrameReal));
     }
-    hwnd->mTestFrame = QMargins(nLeft, nTop, nRight, nBottom);
-    hwnd->bTestFrame = true;
+    std::vector<std::pair<HWND, QMargins>> &frames = script().frames;
+    QMargins m(nLeft, nTop, nRight, nBottom);
+    auto it =
+        std::find_if(frames.begin(), frames.end(), [hwnd](auto &f) { return f.first == hwnd; });
+    if (it != frames.end())
+        it->second = m;
+    else
+        frames.push_back({hwnd, m});
     deferSystem([hwnd] { frameChangedBySystem(hwnd); });
 }
 

@@ -1,8 +1,13 @@
-// State shared by the platform's implementation files and the testing hooks. Private.
+// The layer's side of the seam with the desktop. The program gets the real desktop (Qt's
+// clock, pointer, activation, message boxes and dialogs, the window manager's frames); the tests
+// install a scripted one, which holds everything only they read: the virtual clock, the scripted
+// pointer and answers, and the logs. Nothing here exists, or grows, in the program users get.
+// Private.
 #pragma once
 
 #include "platform/testing.h"
 
+#include <QMargins>
 #include <QRect>
 
 #include <string>
@@ -16,7 +21,7 @@ struct AllocFailure {
     int nTimes; // failures still to give; < 0 forever
 };
 
-struct TestState {
+struct ScriptedDesktop {
     std::vector<AllocFailure> failures; // scripted allocation failures
     std::vector<int> answers;           // scripted message-box answers, next first
     size_t nNextAnswer = 0;
@@ -29,9 +34,7 @@ struct TestState {
     std::function<bool()> fnIdle; // what a wait with nothing to do asks
     int nStalls = 0;              // waits that found nothing that could ever end them
     QRect rcScreen;               // the screen a test asked for; empty: the real one
-    int nDisplayBits = 24;        // colour depth GetNearestColor answers for
 
-    bool bTesting = false; // a test drives: scripted pointer, answered boxes, no real popups
     POINT ptCursor{0, 0};
     std::vector<TestPointerStep> pointerSteps;
     size_t nNextStep = 0;
@@ -39,11 +42,20 @@ struct TestState {
 
     bool bRecordDrawing = false;
     std::vector<TestDrawCall> draws;
+    std::vector<std::pair<HWND, QMargins>> frames; // frames the scripted window manager gave
 };
 
-TestState &state();
+// The scripted desktop, or NULL where the real one is in use (the program, and tests that
+// watch a real display).
+ScriptedDesktop *scripted();
+// The tests' hooks install it when they first need it.
+ScriptedDesktop &script();
 
+// What the model asked of a window, for the scripted desktop's log.
 void recordWindowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2);
+
+// Colour depth GetNearestColor answers for: the display's, or what [Display] colors asks.
+extern int g_nDisplayBits;
 
 // The desktop's message box; set once the desktop program runs, so that the batch front end,
 // which never sets it, need not load Qt at all.

@@ -33,7 +33,7 @@ Input &in() {
 }
 
 bool testMode() {
-    return state().bTesting;
+    return scripted() != nullptr;
 }
 
 bool enabledChain(HWND hwnd) {
@@ -103,7 +103,7 @@ bool needsActivation(HWND hwnd) {
 }
 
 void applyPointerStep() {
-    TestState &s = state();
+    ScriptedDesktop &s = script();
     if (s.nNextStep >= s.pointerSteps.size()) {
         if (!s.pointerSteps.empty())
             in().abDown[VK_LBUTTON] = false;
@@ -130,8 +130,8 @@ void poll() {
         input.abDown[VK_MBUTTON] = b & Qt::MiddleButton;
         return;
     }
-    if (state().fnPoll)
-        state().fnPoll();
+    if (script().fnPoll)
+        script().fnPoll();
 }
 
 HWND focusTarget(HWND hwnd) {
@@ -163,7 +163,7 @@ void setButtonState(UINT uVk, bool bDown) {
 
 POINT cursorNow() {
     if (testMode())
-        return state().ptCursor;
+        return script().ptCursor;
     if (!QCoreApplication::instance())
         return POINT{0, 0};
     QPoint pt = QCursor::pos();
@@ -187,7 +187,7 @@ std::bitset<256> keysDown() {
 void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest) {
     Input &input = in();
     if (bFromTest) {
-        state().ptCursor = ptScreen;
+        script().ptCursor = ptScreen;
         followButtons(uMsg);
     }
     HWND hwnd = isLive(input.hwndCapture) ? input.hwndCapture : hwndHit;
@@ -465,7 +465,7 @@ void TestCloseRequest(HWND hwnd) {
 }
 
 void TestSetCursorPos(int x, int y) {
-    state().ptCursor = POINT{x, y};
+    script().ptCursor = POINT{x, y};
 }
 
 void TestSetButton(UINT uVirtKey, bool bDown) {
@@ -473,15 +473,15 @@ void TestSetButton(UINT uVirtKey, bool bDown) {
 }
 
 void TestScriptPointer(const std::vector<TestPointerStep> &steps) {
-    state().pointerSteps = steps;
-    state().nNextStep = 0;
+    script().pointerSteps = steps;
+    script().nNextStep = 0;
 }
 
 int TestPointerStepsLeft() {
-    TestState &s = state();
+    ScriptedDesktop &s = script();
     return (int)(s.pointerSteps.size() - s.nNextStep);
 }
 
 void TestSetPollHook(std::function<void()> fnPoll) {
-    state().fnPoll = std::move(fnPoll);
+    script().fnPoll = std::move(fnPoll);
 }

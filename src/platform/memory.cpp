@@ -7,8 +7,10 @@
 bool g_bPlatformAllocFailuresArmed;
 
 bool PlatformAllocCheck(const char *szSite) {
-    platform::TestState &s = platform::state();
-    for (platform::AllocFailure &f : s.failures) {
+    platform::ScriptedDesktop *pScripted = platform::scripted();
+    if (!pScripted)
+        return true;
+    for (platform::AllocFailure &f : pScripted->failures) {
         if (f.szSite != szSite || f.nTimes == 0)
             continue;
         if (f.nSkip > 0) {

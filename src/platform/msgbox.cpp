@@ -43,19 +43,19 @@ static const char *answerName(int nAnswer) {
 }
 
 int MessageBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT uType) {
-    platform::TestState &s = platform::state();
+    platform::ScriptedDesktop *pScripted = platform::scripted();
     UINT uButtons = uType & MB_TYPEMASK;
     int nAnswer = firstButton(uButtons);
-    bool bScripted = s.nNextAnswer < s.answers.size();
-    if (bScripted)
-        nAnswer = s.answers[s.nNextAnswer++];
+    if (pScripted && pScripted->nNextAnswer < pScripted->answers.size())
+        nAnswer = pScripted->answers[pScripted->nNextAnswer++];
     else if (s_bConsole && isQuestion(uButtons))
         nAnswer = s_nConsoleAnswer == IDOK ? firstButton(uButtons)
                                            : (uButtons == MB_YESNO ? IDNO : IDCANCEL);
-    else if (!s_bConsole && !s.bTesting && platform::g_pfnDesktopMessageBox)
+    else if (!s_bConsole && !pScripted && platform::g_pfnDesktopMessageBox)
         nAnswer = platform::g_pfnDesktopMessageBox(hwndOwner, szText, szCaption, uType);
-    s.boxes.push_back({hwndOwner, szText ? szText : "", szCaption ? szCaption : "",
-                       uType & MB_ICONMASK, uButtons, nAnswer});
+    if (pScripted)
+        pScripted->boxes.push_back({hwndOwner, szText ? szText : "", szCaption ? szCaption : "",
+                                    uType & MB_ICONMASK, uButtons, nAnswer});
     if (s_bConsole && s_pfnConsoleSink) {
         s_pfnConsoleSink(szCaption ? szCaption : "", szText ? szText : "",
                          isQuestion(uButtons) ? answerName(nAnswer) : nullptr);

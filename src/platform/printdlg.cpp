@@ -181,7 +181,7 @@ bool askQt(const PRINTDLG *pPd, Answer *pAnswer) {
 
 bool nextAnswer(const PRINTDLG *pPd, Answer *pAnswer) {
     PrintDialogs &d = pd();
-    if (platform::state().bTesting) {
+    if (platform::scripted()) {
         if (d.bWatch)
             watchDialog(pPd);
         if (d.scripts.empty())
@@ -219,7 +219,7 @@ HDC openChosen(const Answer &answer) {
 BOOL PrintDlg(PRINTDLG *pPd) {
     if (!pPd)
         return FALSE;
-    if (platform::state().bTesting)
+    if (platform::scripted())
         pd().log.push_back(*pPd);
     Answer answer;
     if (!nextAnswer(pPd, &answer))

@@ -138,7 +138,7 @@ bool waitForMore(HWND hwnd, UINT uMin, UINT uMax) {
             advanceToNextTimer(hwnd);
             return true;
         }
-        TestState &s = state();
+        ScriptedDesktop &s = script();
         if (s.fnIdle && s.fnIdle())
             return true;
         s.nStalls++;

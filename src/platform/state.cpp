@@ -1,17 +1,27 @@
-// The layer's shared state, in an object of its own: the parts the batch front end uses
-// (allocation checks, message boxes, the debug log) must not pull in the window system.
+// The seam's state, in an object of its own: the parts the batch front end uses (allocation
+// checks, message boxes, the debug log) must not pull in the window system.
 #define QT_NO_VERSION_TAGGING // the batch front end links this without Qt
 #include "platform/hooks.h"
 
 namespace platform {
 
-TestState &state() {
-    static TestState *p = new TestState; // outlives every static destructor that might ask
-    return *p;
+static ScriptedDesktop *s_pScripted = nullptr; // kept to the end: static destructors may ask
+
+ScriptedDesktop *scripted() {
+    return s_pScripted;
+}
+
+ScriptedDesktop &script() {
+    if (!s_pScripted)
+        s_pScripted = new ScriptedDesktop;
+    return *s_pScripted;
 }
 
 void recordWindowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2) {
-    state().calls.push_back({szCall, hwnd, nArg1, nArg2});
+    if (s_pScripted)
+        s_pScripted->calls.push_back({szCall, hwnd, nArg1, nArg2});
 }
+
+int g_nDisplayBits = 24;
 
 } // namespace platform

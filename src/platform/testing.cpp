@@ -1,50 +1,51 @@
 #include "platform/hooks.h"
 
-using platform::state;
+using platform::script;
+using platform::scripted;
 
 void TestReset() {
     platform::resetWindowSystem();
-    state() = platform::TestState();
-    g_bPlatformAllocFailuresArmed = false;
     // Tests drive the task: the clock, the pointer and the answers are theirs.
-    state().bTesting = true;
-    state().bVirtualClock = true;
+    script() = platform::ScriptedDesktop();
+    script().bVirtualClock = true;
+    g_bPlatformAllocFailuresArmed = false;
+    platform::g_nDisplayBits = 24;
 }
 
 void TestScriptMessageBoxes(const std::vector<int> &answers) {
-    state().answers = answers;
-    state().nNextAnswer = 0;
+    script().answers = answers;
+    script().nNextAnswer = 0;
 }
 
 const std::vector<TestMessageBox> &TestMessageBoxLog() {
-    return state().boxes;
+    return script().boxes;
 }
 
 void TestFailAllocation(const std::string &szSite, int nSkip, int nTimes) {
-    state().failures.push_back({szSite, nSkip, nTimes});
+    script().failures.push_back({szSite, nSkip, nTimes});
     g_bPlatformAllocFailuresArmed = true;
 }
 
 const std::vector<TestWindowCall> &TestWindowCallLog() {
-    return state().calls;
+    return script().calls;
 }
 
 const std::vector<TestDebugEntry> &TestDebugLog() {
-    return state().debug;
+    return script().debug;
 }
 
 void TestSetIdleHook(std::function<bool()> fnIdle) {
-    state().fnIdle = std::move(fnIdle);
+    script().fnIdle = std::move(fnIdle);
 }
 
 int TestStallCount() {
-    return state().nStalls;
+    return script().nStalls;
 }
 
 void TestUseRealClock() {
-    state().bVirtualClock = false;
+    script().bVirtualClock = false;
 }
 
 void TestAdvanceClock(DWORD nMs) {
-    state().nVirtualNow += nMs;
+    script().nVirtualNow += nMs;
 }

@@ -39,9 +39,9 @@ long until(DWORD nDue, DWORD nNow) {
 } // namespace
 
 DWORD now() {
-    TestState &s = state();
-    if (s.bVirtualClock)
-        return s.nVirtualNow;
+    ScriptedDesktop *pScripted = scripted();
+    if (pScripted && pScripted->bVirtualClock)
+        return pScripted->nVirtualNow;
     static QElapsedTimer *pClock = nullptr;
     if (!pClock) {
         pClock = new QElapsedTimer;
@@ -51,7 +51,7 @@ DWORD now() {
 }
 
 bool virtualClock() {
-    return state().bVirtualClock;
+    return scripted() && scripted()->bVirtualClock;
 }
 
 bool takeTimer(MSG *pMsg, HWND hwndFilter, bool bRemove) {
@@ -87,7 +87,7 @@ long msToNextTimer(HWND hwndFilter) {
 void advanceToNextTimer(HWND hwndFilter) {
     long n = msToNextTimer(hwndFilter);
     if (n > 0)
-        state().nVirtualNow += (DWORD)n;
+        script().nVirtualNow += (DWORD)n;
 }
 
 void killTimersOf(HWND hwnd) {

@@ -108,13 +108,11 @@ struct WND {
     QWidget *pWidget = nullptr;                  // outermost widget: frame, surface or control
     platform::FrameWidget *pFrame = nullptr;     // top-level windows: the Qt window
     platform::SurfaceWidget *pSurface = nullptr; // the client area's widget
-    bool bEmbedded = false;   // an owned popup placed inside its owner's Qt window
-    QPoint ptEmbed;           // its place relative to the owner's outer top-left
-    QMargins mPlaced;         // the desktop's frame the Qt window was last placed with
-    QMargins mFrame;          // the desktop's frame around this window, once bFrameKnown
-    bool bFrameKnown = false; // the desktop has framed the window and said how
-    QMargins mTestFrame;      // with bTestFrame: the frame a test's desktop gives the window
-    bool bTestFrame = false;
+    bool bEmbedded = false;      // an owned popup placed inside its owner's Qt window
+    QPoint ptEmbed;              // its place relative to the owner's outer top-left
+    QMargins mPlaced;            // the desktop's frame the Qt window was last placed with
+    QMargins mFrame;             // the desktop's frame around this window, once bFrameKnown
+    bool bFrameKnown = false;    // the desktop has framed the window and said how
     bool bFrameCheckDue = false; // the desktop's news about the frame waits to be looked at
 
     HMENU hSysMenu = nullptr;
