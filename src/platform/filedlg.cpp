@@ -133,7 +133,7 @@ BOOL runDialog(OPENFILENAME *pOfn, bool bSave) {
         if (dialog.windowHandle())
             dialog.windowHandle()->setTransientParent(startingWindow());
     }
-    if (dialog.exec() != QDialog::Accepted)
+    if (platform::runQtModal(&dialog, pOfn->hwndOwner) != QDialog::Accepted)
         return FALSE;
     QString szChosen = dialog.szTakenAsTyped;
     if (szChosen.isEmpty() && !dialog.selectedFiles().isEmpty())

@@ -144,7 +144,7 @@ bool ask(CHOOSEFONT *pcf, QFont *pFont) {
         record(&dialog, pcf);
         return scriptedAnswer(pFont);
     }
-    if (dialog.exec() != QDialog::Accepted)
+    if (platform::runQtModal(&dialog, pcf->hwndOwner) != QDialog::Accepted)
         return false;
     *pFont = dialog.selectedFont();
     return true;

@@ -50,6 +50,8 @@ struct ScriptedDesktop {
 ScriptedDesktop *scripted();
 // The tests' hooks install it when they first need it.
 ScriptedDesktop &script();
+// Back to the real desktop.
+void dropScripted();
 
 // What the model asked of a window, for the scripted desktop's log.
 void recordWindowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2);

@@ -24,7 +24,6 @@ struct Input {
     QElapsedTimer sinceSystemActivation;
     // The Qt window the layer last asked the desktop to activate, while the answer is due.
     QPointer<QWidget> pRequested;
-    QElapsedTimer sinceRequest;
 };
 
 Input &in() {
@@ -264,7 +263,6 @@ void requestQtActivation(HWND hwnd) {
         QApplication::activeWindow() == hwnd->pFrame)
         return;
     input.pRequested = hwnd->pFrame;
-    input.sinceRequest.start();
     hwnd->pFrame->activateWindow();
 }
 
@@ -273,13 +271,17 @@ void systemActivated() {
         return; // tests make every activation themselves
     Input &input = in();
     QWidget *pActive = QApplication::activeWindow();
-    // The desktop answering the layer's own request, or still busy with it, is no news.
+    // The desktop answering the layer's own request is no news, nor is its passing through no
+    // active window on the way; the request stays pending until Qt confirms it, or until the
+    // desktop makes another window active after all (a click elsewhere, the window manager's
+    // own choice), which is news.
     if (input.pRequested) {
-        if (pActive == input.pRequested || input.sinceRequest.elapsed() < 1000) {
-            if (pActive == input.pRequested)
-                input.pRequested = nullptr;
+        if (pActive == input.pRequested) {
+            input.pRequested = nullptr;
             return;
         }
+        if (!pActive)
+            return;
         input.pRequested = nullptr;
     }
     FrameWidget *pFrame = dynamic_cast<FrameWidget *>(pActive);

@@ -63,36 +63,14 @@ int platform::showQtBox(HWND hwndOwner, const char *szText, const char *szCaptio
     QMessageBox *pBox = new QMessageBox(qtIcon(uType & MB_ICONMASK), szShownCaption,
                                         shownText(szText), buttons, nullptr);
     widenForCaption(pBox, szShownCaption);
-    if (hwndTop)
-        platform::keepInFrontOf(pBox, hwndTop);
-    bool bDisabled = hwndTop && IsWindowEnabled(hwndTop);
-    if (bDisabled)
-        EnableWindow(hwndTop, FALSE);
-    bool bDone = false;
-    int nAnswer = uButtons == MB_OK ? IDOK : uButtons == MB_YESNO ? IDNO : IDCANCEL;
-    QObject::connect(pBox, &QMessageBox::finished, pBox, [&bDone, &nAnswer, pBox](int) {
-        QMessageBox::StandardButton b = pBox->standardButton(pBox->clickedButton());
-        if (b == QMessageBox::Ok)
-            nAnswer = IDOK;
-        else if (b == QMessageBox::Yes)
-            nAnswer = IDYES;
-        else if (b == QMessageBox::No)
-            nAnswer = IDNO;
-        bDone = true;
-        PostMessage(nullptr, WM_NULL, 0, 0); // wakes the loop below
-    });
-    pBox->open();
-    while (!bDone) {
-        MSG msg;
-        if (!GetMessage(&msg, nullptr, 0, 0)) {
-            PostQuitMessage((int)msg.wParam);
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    if (bDisabled && platform::isLive(hwndTop))
-        EnableWindow(hwndTop, TRUE);
+    platform::runQtModal(pBox, hwndTop);
+    QMessageBox::StandardButton b = pBox->standardButton(pBox->clickedButton());
+    int nAnswer = b == QMessageBox::Ok    ? IDOK
+                  : b == QMessageBox::Yes ? IDYES
+                  : b == QMessageBox::No  ? IDNO
+                  : uButtons == MB_OK     ? IDOK
+                  : uButtons == MB_YESNO  ? IDNO
+                                          : IDCANCEL;
     pBox->disconnect();
     pBox->deleteLater();
     return nAnswer;

@@ -162,7 +162,7 @@ bool askQt(const PRINTDLG *pPd, Answer *pAnswer) {
     HWND hwndTop = platform::topLevelOf(pPd->hwndOwner);
     ProgramPrintDialog dialog(&printer, hwndTop ? hwndTop->pWidget : nullptr, defaultPrinter());
     configure(&dialog, pPd);
-    if (dialog.exec() != QDialog::Accepted)
+    if (platform::runQtModal(&dialog, pPd->hwndOwner) != QDialog::Accepted)
         return false;
     pAnswer->bOk = true;
     pAnswer->bPageRange = printer.printRange() == QPrinter::PageRange;

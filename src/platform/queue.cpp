@@ -282,13 +282,16 @@ BOOL TranslateMessage(const MSG *pMsg) {
 }
 
 LRESULT DispatchMessage(const MSG *pMsg) {
-    if (!pMsg || !isLive(pMsg->hwnd))
+    if (!pMsg)
         return 0;
-    if (pMsg->message == WM_TIMER && pMsg->lParam) {
+    // A timer of no window has only its procedure.
+    if (pMsg->message == WM_TIMER && pMsg->lParam && (!pMsg->hwnd || isLive(pMsg->hwnd))) {
         TIMERPROC pfn = (TIMERPROC)pMsg->lParam;
         pfn(pMsg->hwnd, WM_TIMER, (UINT)pMsg->wParam, now());
         return 0;
     }
+    if (!isLive(pMsg->hwnd))
+        return 0;
     return callProc(pMsg->hwnd, pMsg->message, pMsg->wParam, pMsg->lParam);
 }
 

@@ -17,6 +17,11 @@ ScriptedDesktop &script() {
     return *s_pScripted;
 }
 
+void dropScripted() {
+    delete s_pScripted;
+    s_pScripted = nullptr;
+}
+
 void recordWindowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2) {
     if (s_pScripted)
         s_pScripted->calls.push_back({szCall, hwnd, nArg1, nArg2});

@@ -12,6 +12,13 @@ void TestReset() {
     platform::g_nDisplayBits = 24;
 }
 
+void TestUseRealDesktop() {
+    platform::resetWindowSystem();
+    platform::dropScripted();
+    g_bPlatformAllocFailuresArmed = false;
+    platform::g_pfnDesktopMessageBox = platform::showQtBox;
+}
+
 void TestScriptMessageBoxes(const std::vector<int> &answers) {
     script().answers = answers;
     script().nNextAnswer = 0;

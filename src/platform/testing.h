@@ -33,6 +33,10 @@ struct TestDebugEntry {
 // Puts every hook back to its start: no scripted answers, empty logs, no forced failures,
 // message boxes answered IDOK (or IDCANCEL for OK/Cancel boxes when told so).
 void TestReset();
+// For tests that watch the real desktop: the window system back to its start, and the program's
+// own desktop in place of the scripted one (the real clock, pointer, activation, message boxes
+// and Qt's dialogs); the logs and scripts are gone until the next TestReset.
+void TestUseRealDesktop();
 
 // Answers for the next message boxes, in order; when the script is used up, every box is
 // answered with its first button (IDOK for OK and OK/Cancel boxes).

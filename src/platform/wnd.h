@@ -10,6 +10,8 @@
 #include <QRegion>
 #include <QWidget>
 
+class QDialog;
+
 #include <bitset>
 #include <functional>
 #include <map>
@@ -286,6 +288,14 @@ void resetGdi();
 
 Qt::CursorShape cursorShapeOf(HCURSOR hCursor);
 QPixmap iconPixmap(HICON hIcon);
+
+// ---- Qt's own modal dialogs (qtmodal.cpp) ----
+
+// The one way the layer runs a Qt dialog (message box, print, file or font dialog): opened modal
+// over hwndOwner's top-level window, which is disabled through the layer meanwhile, with the
+// layer's messages dispatched until the dialog finishes; the owner is activated again after it,
+// and a dialog owner gives its focused control the focus again. Returns the dialog's result.
+int runQtModal(QDialog *pDialog, HWND hwndOwner);
 
 // ---- Programs, help and file dialogs (shell.cpp, filedlg.cpp) ----
 

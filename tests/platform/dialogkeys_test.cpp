@@ -88,6 +88,24 @@ LRESULT subclassProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return CallWindowProc(s_pfnEditProc, hwnd, uMsg, wParam, lParam);
 }
 
+void addKeysDialog() {
+    static bool bAdded = false;
+    if (!bAdded)
+        PlatformAddDialogs(s_aKeysDialogs, 1);
+    bAdded = true;
+}
+
+// The modeless dialog's part of the program's loop.
+void pumpDialog(HWND hDlg) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!IsDialogMessage(hDlg, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+}
+
 } // namespace
 
 class DialogKeysTest : public PlatformTest {
@@ -95,10 +113,7 @@ class DialogKeysTest : public PlatformTest {
     HWND hDlg = nullptr;
     void SetUp() override {
         PlatformTest::SetUp();
-        static bool bAdded = false;
-        if (!bAdded)
-            PlatformAddDialogs(s_aKeysDialogs, 1);
-        bAdded = true;
+        addKeysDialog();
         s_heard = Heard();
         s_subclassSeen.clear();
         s_bWantTab = false;
@@ -108,16 +123,7 @@ class DialogKeysTest : public PlatformTest {
         ASSERT_TRUE(QTest::qWaitFor([] { return TestQtFocus() != nullptr; }));
     }
 
-    // The modeless dialog's part of the program's loop.
-    void pump() {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!IsDialogMessage(hDlg, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
-        }
-    }
+    void pump() { pumpDialog(hDlg); }
 
     // A key pressed and released where Qt's focus is, then the messages it made.
     void key(Qt::Key nKey, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -333,4 +339,68 @@ TEST_F(DialogKeysTest, TheFocusedControlComesBackWhenTheDialogIsActiveAgain) {
     ASSERT_TRUE(QTest::qWaitFor([] { return TestQtFocus() == GetFocus(); }));
     type("7");
     EXPECT_EQ(text(ID_COUNT), "7");
+}
+
+// ---- Qt's own modal dialogs -----------------------------------------------------------------
+// A real message box on the program's own desktop (offscreen here): the layer's loop runs on
+// while it is up, its owner is disabled, and the dialog's edit has the focus back afterwards.
+
+namespace {
+
+struct BoxWatch {
+    HWND hDlg = nullptr;
+    int nTicks = 0;
+    bool bOwnerDisabled = false;
+    bool bAnswered = false;
+};
+BoxWatch s_watch;
+
+void boxTimerProc(HWND, UINT, UINT, DWORD) {
+    s_watch.nTicks++;
+    QWidget *pBox = QApplication::activeModalWidget();
+    if (!pBox || s_watch.bAnswered || s_watch.nTicks < 3)
+        return;
+    s_watch.bOwnerDisabled = !IsWindowEnabled(s_watch.hDlg);
+    s_watch.bAnswered = true;
+    QTest::keyClick(pBox, Qt::Key_Return);
+}
+
+} // namespace
+
+TEST(QtModalTest, AMessageBoxKeepsTheLoopRunningAndGivesTheDialogItsFocusBack) {
+    TestUseRealDesktop();
+    addKeysDialog();
+    s_watch = BoxWatch();
+    HWND hDlg = CreateDialog(nullptr, "KeysBox", nullptr, keysProc);
+    ASSERT_NE(hDlg, nullptr);
+    s_watch.hDlg = hDlg;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pumpDialog(hDlg);
+        return TestQtFocus() != nullptr && TestQtFocus() == GetFocus();
+    }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    pumpDialog(hDlg);
+    HWND hwndCount = GetDlgItem(hDlg, ID_COUNT);
+    ASSERT_EQ(GetFocus(), hwndCount);
+
+    // A timer of no window: its procedure is all it has.
+    UINT uTimer = SetTimer(nullptr, 0, 20, boxTimerProc);
+    EXPECT_EQ(MessageBox(hDlg, "Go on?", "Keys", MB_OKCANCEL), IDOK);
+    KillTimer(nullptr, uTimer);
+    EXPECT_GE(s_watch.nTicks, 3) << "the layer's timers ran while the box was up";
+    EXPECT_TRUE(s_watch.bOwnerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(hDlg));
+    EXPECT_EQ(GetActiveWindow(), hDlg);
+    EXPECT_EQ(GetFocus(), hwndCount);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pumpDialog(hDlg);
+        return TestQtFocus() == hwndCount;
+    }));
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    pumpDialog(hDlg);
+    char sz[8];
+    GetDlgItemText(hDlg, ID_COUNT, sz, sizeof sz);
+    EXPECT_STREQ(sz, "5");
+    DestroyWindow(hDlg);
+    TestReset();
 }
