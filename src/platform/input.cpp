@@ -24,6 +24,9 @@ struct Input {
     QElapsedTimer sinceSystemActivation;
     // The Qt window the layer last asked the desktop to activate, while the answer is due.
     QPointer<QWidget> pRequested;
+    // The Qt windows asked for before it since the desktop last confirmed one: the desktop may
+    // still be answering those (a window shown and activated just before).
+    std::vector<QPointer<QWidget>> earlier;
 };
 
 Input &in() {
@@ -262,6 +265,8 @@ void requestQtActivation(HWND hwnd) {
     if (!isLive(hwnd) || hwnd != input.hwndActive || !hwnd->pFrame || !hwnd->pFrame->isVisible() ||
         QApplication::activeWindow() == hwnd->pFrame)
         return;
+    if (input.pRequested && input.pRequested != hwnd->pFrame)
+        input.earlier.push_back(input.pRequested);
     input.pRequested = hwnd->pFrame;
     hwnd->pFrame->activateWindow();
 }
@@ -278,11 +283,19 @@ void systemActivated() {
     if (input.pRequested) {
         if (pActive == input.pRequested) {
             input.pRequested = nullptr;
+            input.earlier.clear();
             return;
         }
         if (!pActive)
             return;
+        for (const QPointer<QWidget> &p : input.earlier)
+            if (p == pActive) {
+                // An older request answered late: the latest one is asked again.
+                input.pRequested->activateWindow();
+                return;
+            }
         input.pRequested = nullptr;
+        input.earlier.clear();
     }
     FrameWidget *pFrame = dynamic_cast<FrameWidget *>(pActive);
     HWND hwnd = pFrame ? pFrame->m_hwnd : nullptr;

@@ -1,8 +1,9 @@
 // A ratio bar on a real display, pressed by a real pointer: holding an arrow for a second
 // repeats as it should and leaves the processor alone between the passes of the polling loop.
-// Runs only with an X server (for instance Xvfb), QT_QPA_PLATFORM=xcb and xdotool:
-//   xvfb-run -a env QT_QPA_PLATFORM=xcb test_controls --gtest_filter='RatioBarScreen*'
+// Runs on a desktop of its own (support/desktop.h):
+//   TQ_DESKTOP=1 scripts/with-desktop.sh build/tests/test_controls --gtest_filter='RatioBarScreen*'
 #include "controls/ratiobar.h"
+#include "support/desktop.h"
 #include "support/pump.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +30,9 @@ static LRESULT screenOwnerProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lPara
     return DefWindowProc(hwnd, uMsg, wParam, lParam);
 }
 
-static bool realDisplay() {
-    const char *szPlatform = std::getenv("QT_QPA_PLATFORM");
-    return std::getenv("DISPLAY") && szPlatform && std::strcmp(szPlatform, "xcb") == 0 &&
-           std::system("command -v xdotool >/dev/null 2>&1") == 0;
-}
-
 // The test hooks would drive the layer themselves; this test sets itself up without them.
 TEST(RatioBarScreenTest, AHeldArrowRepeatsAndLeavesTheProcessorAlone) {
-    if (!realDisplay())
-        GTEST_SKIP() << "needs $DISPLAY, QT_QPA_PLATFORM=xcb and xdotool";
+    TQ_NEED_DESKTOP();
     WNDCLASS wc{};
     wc.lpfnWndProc = screenOwnerProc;
     wc.hInstance = PlatformInstance();

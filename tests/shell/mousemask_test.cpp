@@ -4,6 +4,7 @@
 //
 // A press runs the drag loop until the left button is up; the scripted pointer lets it go when
 // its steps are used up, so every press here comes with a script.
+#include "support/desktop.h"
 #include "support/pump.h"
 #include "view_fixture.h"
 
@@ -294,21 +295,14 @@ TEST_F(MouseMaskTest, TheFunctionsWindowRefusesClicksDuringADrag) {
 }
 
 // ---- On a real display ----------------------------------------------------------------------
-// A drag by a real pointer: held still over the view, then below it, then released. Runs only
-// with an X server (for instance Xvfb), QT_QPA_PLATFORM=xcb and xdotool:
-//   xvfb-run -a env QT_QPA_PLATFORM=xcb test_shell --gtest_filter='MouseMaskScreen*'
+// A drag by a real pointer: held still over the view, then below it, then released. Runs on a
+// desktop of its own (support/desktop.h):
+//   TQ_DESKTOP=1 scripts/with-desktop.sh build/tests/test_shell --gtest_filter='MouseMaskScreen*'
 // With $TQ_SCREENSHOTS naming a directory, a screenshot of the drag is saved there.
-
-static bool realDisplay() {
-    const char *szPlatform = std::getenv("QT_QPA_PLATFORM");
-    return std::getenv("DISPLAY") && szPlatform && std::strcmp(szPlatform, "xcb") == 0 &&
-           std::system("command -v xdotool >/dev/null 2>&1") == 0;
-}
 
 // The test hooks would drive the layer themselves; this test sets itself up without them.
 TEST(MouseMaskScreenTest, ADragBelowTheViewScrollsAtAReadableSpeedAndLeavesTheProcessorAlone) {
-    if (!realDisplay())
-        GTEST_SKIP() << "needs $DISPLAY, QT_QPA_PLATFORM=xcb and xdotool";
+    TQ_NEED_DESKTOP();
     TempDir dir;
     setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
     fnAddResources();
