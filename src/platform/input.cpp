@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 
 #include <cstring>
 
@@ -470,9 +471,30 @@ void TestMouse(HWND hwnd, UINT uMsg, int x, int y) {
     enqueueMouse(hwnd, uMsg, pt, true);
 }
 
+// The key is a real Qt key event, sent where the focus window's keys arrive, so that it takes
+// the path a person's key takes.
 void TestKey(UINT uVirtKey, bool bDown, char ch) {
     QString szText = (bDown && ch) ? QString(QLatin1Char(ch)) : QString();
-    enqueueKey(nullptr, bDown ? WM_KEYDOWN : WM_KEYUP, uVirtKey, szText);
+    Input &input = in();
+    HWND hwnd = isLive(input.hwndFocus) ? input.hwndFocus : GetActiveWindow();
+    QWidget *pWidget = !isLive(hwnd)    ? nullptr
+                       : hwnd->pSurface ? (QWidget *)hwnd->pSurface
+                                        : hwnd->pWidget;
+    int nKey = qtKeyOf(uVirtKey);
+    if (!pWidget || !nKey) {
+        enqueueKey(nullptr, bDown ? WM_KEYDOWN : WM_KEYUP, uVirtKey, szText);
+        return;
+    }
+    Qt::KeyboardModifiers mods;
+    if (input.abDown[VK_SHIFT])
+        mods |= Qt::ShiftModifier;
+    if (input.abDown[VK_CONTROL])
+        mods |= Qt::ControlModifier;
+    if (input.abDown[VK_MENU])
+        mods |= Qt::AltModifier;
+    bool bRepeat = bDown && input.abDown[uVirtKey & 0xFF];
+    QKeyEvent event(bDown ? QEvent::KeyPress : QEvent::KeyRelease, nKey, mods, szText, bRepeat);
+    QCoreApplication::sendEvent(pWidget, &event);
 }
 
 void TestCloseRequest(HWND hwnd) {

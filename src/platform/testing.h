@@ -109,7 +109,9 @@ void TestAdvanceClock(DWORD nMs);
 // desktop would queue it, at client coordinates x, y, and the pointer and the buttons follow.
 // Disabled windows get nothing; a press on an inactive window goes through WM_MOUSEACTIVATE.
 void TestMouse(HWND hwnd, UINT uMsg, int x, int y);
-// A key goes to the focus window (or the active one); ch is the character it types, if any.
+// A key goes to the focus window (or the active one) as a real Qt key event, sent to the
+// window's widget; ch is the character it types, if any. Tests of what a person types send
+// their keys to QApplication::focusWidget() themselves (QTest::keyClick).
 void TestKey(UINT uVirtKey, bool bDown, char ch = 0);
 // The desktop's close request (its close button, Alt+F4 in the window manager).
 void TestCloseRequest(HWND hwnd);
