@@ -86,6 +86,16 @@ TEST(DialogScreenTest, RealKeysWorkTheDialogAsADesktopDialogIsWorked) {
     fnXdotool("type 42");
     EXPECT_TRUE(waitFor([] { return text(ID_COUNT) == "42"; })) << text(ID_COUNT);
 
+    // A click on the other edit gives it the layer's focus, with the edits' notifications.
+    s_heard.edit.clear();
+    RECT rc;
+    GetWindowRect(GetDlgItem(s_hDlg, ID_NAME), &rc);
+    fnXdotool("mousemove " + std::to_string((rc.left + rc.right) / 2) + " " +
+              std::to_string((rc.top + rc.bottom) / 2) + " click 1");
+    EXPECT_TRUE(waitFor([] { return focusOn(ID_NAME); }));
+    EXPECT_EQ(s_heard.edit, (std::vector<std::pair<WORD, WORD>>{{ID_COUNT, EN_KILLFOCUS},
+                                                                {ID_NAME, EN_SETFOCUS}}));
+
     s_heard.clicks.clear();
     fnXdotool("key Return");
     EXPECT_TRUE(waitFor([] { return s_heard.clicks == std::vector<WORD>{IDOK}; }));
