@@ -100,24 +100,9 @@ void notify(HWND hwnd, WORD wCode) {
 // An automatic radio button checks itself and clears the others of its group: the siblings
 // between the WS_GROUP controls around it.
 void checkInGroup(HWND hwnd) {
-    std::vector<HWND> siblings;
-    for (HWND w : allWindows())
-        if (w->hwndParent == hwnd->hwndParent && (w->dwStyle & WS_CHILD))
-            siblings.push_back(w);
-    size_t nMe = 0;
-    while (nMe < siblings.size() && siblings[nMe] != hwnd)
-        nMe++;
-    size_t nFirst = nMe;
-    while (nFirst > 0 && !(siblings[nFirst]->dwStyle & WS_GROUP))
-        nFirst--;
-    size_t nEnd = nMe + 1;
-    while (nEnd < siblings.size() && !(siblings[nEnd]->dwStyle & WS_GROUP))
-        nEnd++;
-    for (size_t i = nFirst; i < nEnd; i++) {
-        HWND w = siblings[i];
+    for (HWND w : groupOf(hwnd))
         if (w->pClass->nControl == CONTROL_BUTTON && kindOf(w->dwStyle) == KIND_RADIO)
             callProc(w, BM_SETCHECK, w == hwnd ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
 }
 
 // The "&x" shows underlined; the dialog manager, not a Qt shortcut, answers the key.

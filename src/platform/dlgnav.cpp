@@ -132,6 +132,16 @@ void moveInGroup(HWND hDlg, HWND hwndFocus, bool bPrevious) {
 
 } // namespace
 
+std::vector<HWND> groupOf(HWND hwnd) {
+    std::vector<HWND> v = dialogControls(hwnd->hwndParent);
+    size_t nAt = indexOf(v, hwnd);
+    if (nAt >= v.size())
+        return {};
+    size_t nFirst, nEnd;
+    groupBounds(v, nAt, &nFirst, &nEnd);
+    return std::vector<HWND>(v.begin() + (long)nFirst, v.begin() + (long)nEnd);
+}
+
 bool isDialog(HWND hwnd) {
     return isLive(hwnd) && hwnd->pDialog;
 }

@@ -269,6 +269,8 @@ void restoreDialogFocus(HWND hDlg);
 bool isDialog(HWND hwnd);
 // The dialog's controls, in creation order (the tab order).
 std::vector<HWND> dialogControls(HWND hDlg);
+// The run of hwnd's siblings from the WS_GROUP one at or before it to the next WS_GROUP one.
+std::vector<HWND> groupOf(HWND hwnd);
 
 // ---- GDI (gdi.cpp, font.cpp) ----
 

@@ -18,6 +18,12 @@ struct HandleCase {
 
 TEST_F(HandlesTest, AStaleHandleIsNeverAnotherObjectAndIsRefused) {
     HWND hwndHost = make();
+    auto refusedObject = [hwndHost](void *h) {
+        HDC hdc = GetDC(hwndHost);
+        EXPECT_EQ(SelectObject(hdc, (HGDIOBJ)h), nullptr);
+        ReleaseDC(hwndHost, hdc);
+        EXPECT_FALSE(DeleteObject((HGDIOBJ)h));
+    };
     const HandleCase aCases[] = {
         {"window", [] { return (void *)make(); }, [](void *h) { DestroyWindow((HWND)h); },
          [](void *h) {
@@ -39,13 +45,7 @@ TEST_F(HandlesTest, AStaleHandleIsNeverAnotherObjectAndIsRefused) {
              EXPECT_FALSE(TextOut(hdc, 0, 0, "x", 1));
          }},
         {"pen", [] { return (void *)CreatePen(PS_SOLID, 1, RGB(1, 2, 3)); },
-         [](void *h) { DeleteObject((HGDIOBJ)h); },
-         [hwndHost](void *h) {
-             HDC hdc = GetDC(hwndHost);
-             EXPECT_EQ(SelectObject(hdc, (HGDIOBJ)h), nullptr);
-             ReleaseDC(hwndHost, hdc);
-             EXPECT_FALSE(DeleteObject((HGDIOBJ)h));
-         }},
+         [](void *h) { DeleteObject((HGDIOBJ)h); }, refusedObject},
         {"brush", [] { return (void *)CreateSolidBrush(RGB(4, 5, 6)); },
          [](void *h) { DeleteObject((HGDIOBJ)h); },
          [hwndHost](void *h) {
@@ -62,13 +62,7 @@ TEST_F(HandlesTest, AStaleHandleIsNeverAnotherObjectAndIsRefused) {
              lf.lfHeight = 12;
              return (void *)CreateFontIndirect(&lf);
          },
-         [](void *h) { DeleteObject((HGDIOBJ)h); },
-         [hwndHost](void *h) {
-             HDC hdc = GetDC(hwndHost);
-             EXPECT_EQ(SelectObject(hdc, (HGDIOBJ)h), nullptr);
-             ReleaseDC(hwndHost, hdc);
-             EXPECT_FALSE(DeleteObject((HGDIOBJ)h));
-         }},
+         [](void *h) { DeleteObject((HGDIOBJ)h); }, refusedObject},
     };
     for (const HandleCase &c : aCases) {
         SCOPED_TRACE(c.szName);
