@@ -563,6 +563,8 @@ void showInternal(HWND hwnd, int nCmdShow) {
     bool bActivate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && hwnd->pFrame;
     if (bActivate)
         activate(hwnd, WA_ACTIVE);
+    else if (GetActiveWindow() != hwnd)
+        shownWithoutActivation(hwnd);
 }
 
 } // namespace platform

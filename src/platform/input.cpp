@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -28,6 +29,10 @@ struct Input {
     // The Qt windows asked for before it since the desktop last confirmed one: the desktop may
     // still be answering those (a window shown and activated just before).
     std::vector<QPointer<QWidget>> earlier;
+    // Qt windows the layer showed without activating them, until the user's first input: a
+    // window manager that focuses every new window activates them anyway, which is not the
+    // user's choice.
+    std::vector<QPointer<QWidget>> shownInactive;
 };
 
 Input &in() {
@@ -197,8 +202,10 @@ void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest) {
     if (!isLive(hwnd) || !enabledChain(hwnd))
         return;
     bool bActivating = !isLive(input.hwndCapture) && isButtonDown(uMsg) && needsActivation(hwnd);
-    if (isButtonDown(uMsg))
+    if (isButtonDown(uMsg)) {
         input.hwndSystemActivated = nullptr;
+        input.shownInactive.clear();
+    }
     if ((uMsg == WM_LBUTTONDBLCLK || uMsg == WM_RBUTTONDBLCLK || uMsg == WM_MBUTTONDBLCLK) &&
         !(hwnd->pClass->style & CS_DBLCLKS))
         uMsg -= 2; // a second press, for a class that asked for no double clicks
@@ -216,6 +223,8 @@ void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText) {
     if (!isLive(hwnd) || !enabledChain(hwnd))
         return;
     bool bDown = uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN;
+    if (bDown)
+        in().shownInactive.clear();
     // Alt held (or F10) makes system keys, which the menus and the close request listen to.
     bool bSystem = (in().abDown[VK_MENU] && uVk != VK_MENU) || uVk == VK_F10;
     if (uVk == VK_MENU)
@@ -243,9 +252,18 @@ bool mouseActivate(HWND hwnd, UINT uMsg) {
     return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
 }
 
+void shownWithoutActivation(HWND hwnd) {
+    if (isLive(hwnd) && hwnd->pFrame)
+        in().shownInactive.push_back(hwnd->pFrame);
+}
+
 void activate(HWND hwnd, int nCode) {
     Input &input = in();
     hwnd = topLevelOf(hwnd);
+    if (isLive(hwnd) && hwnd->pFrame) {
+        std::vector<QPointer<QWidget>> &v = input.shownInactive;
+        v.erase(std::remove(v.begin(), v.end(), hwnd->pFrame), v.end());
+    }
     if (hwnd == input.hwndActive)
         return;
     HWND hwndOld = input.hwndActive;
@@ -298,6 +316,11 @@ void systemActivated() {
         input.pRequested = nullptr;
         input.earlier.clear();
     }
+    for (const QPointer<QWidget> &p : input.shownInactive)
+        if (p == pActive && isLive(input.hwndActive) && input.hwndActive->pFrame != pActive) {
+            requestQtActivation(input.hwndActive);
+            return;
+        }
     FrameWidget *pFrame = dynamic_cast<FrameWidget *>(pActive);
     HWND hwnd = pFrame ? pFrame->m_hwnd : nullptr;
     if (!pActive) {

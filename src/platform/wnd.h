@@ -210,6 +210,8 @@ void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText);
 // press is eaten.
 bool mouseActivate(HWND hwnd, UINT uMsg);
 void activate(HWND hwnd, int nCode);
+// The layer showed the window and left the activation where it was.
+void shownWithoutActivation(HWND hwnd);
 // Asks the desktop to activate the Qt window of the active window (once it is shown).
 void requestQtActivation(HWND hwnd);
 // Qt's active window changed: the desktop activated one of ours (or another program's).
