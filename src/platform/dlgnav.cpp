@@ -40,8 +40,22 @@ void groupBounds(const std::vector<HWND> &v, size_t nAt, size_t *pnFirst, size_t
     *pnEnd = nEnd;
 }
 
-// Tabbing into a group of radio buttons lands on the one that is checked.
+// A group of radio buttons of which only one is a tab stop is one stop, which lands on the
+// button that is checked; in a group where every button is a tab stop (the colour dialog's),
+// Tab goes from button to button.
+bool isOneStop(const std::vector<HWND> &v, size_t nAt) {
+    size_t nFirst, nEnd;
+    groupBounds(v, nAt, &nFirst, &nEnd);
+    int nStops = 0;
+    for (size_t i = nFirst; i < nEnd; i++)
+        nStops += isRadio(v[i]) && (v[i]->dwStyle & WS_TABSTOP);
+    return nStops <= 1;
+}
+
+// Tabbing into a group of radio buttons that is one stop lands on the one that is checked.
 HWND checkedOfGroup(const std::vector<HWND> &v, size_t nAt) {
+    if (!isOneStop(v, nAt))
+        return v[nAt];
     size_t nFirst, nEnd;
     groupBounds(v, nAt, &nFirst, &nEnd);
     for (size_t i = nFirst; i < nEnd; i++)
@@ -233,7 +247,7 @@ HWND GetNextDlgTabItem(HWND hDlg, HWND hwndCtl, BOOL bPrevious) {
     if (v.empty())
         return nullptr;
     size_t nFrom = indexOf(v, hwndCtl);
-    bool bFromRadio = nFrom < v.size() && isRadio(v[nFrom]);
+    bool bFromRadio = nFrom < v.size() && isRadio(v[nFrom]) && isOneStop(v, nFrom);
     for (size_t k = 1; k <= v.size(); k++) {
         size_t i;
         if (nFrom >= v.size())

@@ -326,3 +326,59 @@ TEST(QtModalTest, AMessageBoxKeepsTheLoopRunningAndGivesTheDialogItsFocusBack) {
     DestroyWindow(hDlg);
     TestReset();
 }
+
+// A group where every radio button is a tab stop, as in the colour dialog: Tab goes from button
+// to button and checks nothing; the arrows still move the check.
+namespace {
+
+const DLGITEMRES s_aStopsItems[] = {
+    {"BUTTON", "&One", 301, BS_RADIOBUTTON | WS_TABSTOP | WS_GROUP, 4, 4, 40, 10},
+    {"BUTTON", "&Two", 302, BS_RADIOBUTTON | WS_TABSTOP, 4, 16, 40, 10},
+    {"BUTTON", "T&hree", 303, BS_RADIOBUTTON | WS_TABSTOP, 4, 28, 40, 10},
+    {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 4, 44, 40, 14},
+};
+const DLGRES s_aStopsDialogs[] = {
+    {"StopsBox", "Stops", WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 20, 20, 60, 64,
+     nullptr, 0, s_aStopsItems, 4},
+};
+
+INT_PTR stopsProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
+    if (uMsg == WM_INITDIALOG) {
+        CheckRadioButton(hDlg, 301, 303, 302);
+        return TRUE;
+    }
+    if (uMsg == WM_COMMAND && LOWORD(wParam) >= 301 && LOWORD(wParam) <= 303) {
+        CheckRadioButton(hDlg, 301, 303, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+TEST_F(DialogKeysTest, AGroupOfTabStopsIsTabbedThroughButtonByButton) {
+    static bool bAdded = false;
+    if (!bAdded)
+        PlatformAddDialogs(s_aStopsDialogs, 1);
+    bAdded = true;
+    DestroyWindow(hDlg);
+    hDlg = CreateDialog(nullptr, "StopsBox", nullptr, stopsProc);
+    ASSERT_NE(hDlg, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pump();
+        return TestQtFocus() != nullptr && TestQtFocus() == GetFocus();
+    }));
+    EXPECT_EQ(focusId(), 301);
+    const int anTab[] = {302, 303, IDOK, 301};
+    for (int nId : anTab) {
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focusId(), nId);
+    }
+    EXPECT_EQ(checked(302), (UINT)BST_CHECKED) << "Tab checks nothing";
+    key(Qt::Key_Down);
+    EXPECT_EQ(focusId(), 302);
+    key(Qt::Key_Down);
+    EXPECT_EQ(focusId(), 303);
+    EXPECT_EQ(checked(303), (UINT)BST_CHECKED);
+    EXPECT_EQ(checked(302), (UINT)BST_UNCHECKED);
+}
