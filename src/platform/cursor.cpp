@@ -68,7 +68,7 @@ QStyle::StandardPixmap standardIcon(const char *szName) {
 // program sets it for the length of a piece of work and takes no messages meanwhile.
 void applyShape(HCURSOR hCursor) {
     Cursors &cursors = c();
-    if (!QCoreApplication::instance() || scripted())
+    if (!desktop().showsPopups())
         return;
     bool bArrow = !hCursor || hCursor->shape == Qt::ArrowCursor;
     Qt::CursorShape shape = cursors.nShowCount < 0 ? Qt::BlankCursor

@@ -145,9 +145,9 @@ int runModal(HWND hDlg) {
     DialogState *pState = hDlg->pDialog;
     while (isLive(hDlg) && !pState->bEnded) {
         MSG msg;
-        int nStalls = scripted() ? scripted()->nStalls : 0;
+        int nStalls = desktop().stalls();
         if (!GetMessage(&msg, nullptr, 0, 0)) {
-            if (scripted() && scripted()->nStalls != nStalls)
+            if (desktop().stalls() != nStalls)
                 return -1; // a test left the dialog with nothing to do
             // The quit request belongs to the program's own loop.
             PostQuitMessage((int)msg.wParam);

@@ -42,11 +42,7 @@ void learnFrame(HWND hwnd) {
     QWindow *pWindow = pFrame->windowHandle();
     if (!pWindow || !pFrame->isVisible() || pFrame->isMinimized())
         return;
-    QMargins m = pWindow->frameMargins();
-    if (ScriptedDesktop *pScripted = scripted())
-        for (const auto &frame : pScripted->frames)
-            if (frame.first == hwnd)
-                m = frame.second;
+    QMargins m = desktop().frameOf(hwnd, pWindow);
     if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
         return;
     hwnd->mFrame = m;
@@ -268,11 +264,7 @@ RECT toRECT(const QRect &rc) {
 }
 
 QRect screenRect() {
-    if (scripted() && !scripted()->rcScreen.isEmpty())
-        return scripted()->rcScreen;
-    ensureApp();
-    QScreen *pScreen = QGuiApplication::primaryScreen();
-    return pScreen ? pScreen->geometry() : QRect(0, 0, 800, 600);
+    return desktop().screen();
 }
 
 QMargins frameMargins(HWND hwnd) {

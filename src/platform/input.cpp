@@ -40,10 +40,6 @@ Input &in() {
     return *p;
 }
 
-bool testMode() {
-    return scripted() != nullptr;
-}
-
 bool enabledChain(HWND hwnd) {
     for (HWND w = hwnd; isLive(w); w = w->hwndParent) {
         if (w->dwStyle & WS_DISABLED)
@@ -110,38 +106,6 @@ bool needsActivation(HWND hwnd) {
            input.sinceSystemActivation.elapsed() < 500;
 }
 
-void applyPointerStep() {
-    ScriptedDesktop &s = script();
-    if (s.nNextStep >= s.pointerSteps.size()) {
-        if (!s.pointerSteps.empty())
-            in().abDown[VK_LBUTTON] = false;
-        return;
-    }
-    const TestPointerStep &step = s.pointerSteps[s.nNextStep++];
-    POINT pt{step.x, step.y};
-    if (step.hwnd)
-        ClientToScreen(step.hwnd, &pt);
-    s.ptCursor = pt;
-    in().abDown[VK_LBUTTON] = step.bLeftDown;
-    s.nVirtualNow += step.nAdvanceMs;
-}
-
-void poll() {
-    if (!testMode()) {
-        // The loop that polls takes no messages; Qt's events still become queued messages so
-        // that the buttons' state is current and the release waits in the queue.
-        pumpQt();
-        Qt::MouseButtons b = QGuiApplication::mouseButtons();
-        Input &input = in();
-        input.abDown[VK_LBUTTON] = b & Qt::LeftButton;
-        input.abDown[VK_RBUTTON] = b & Qt::RightButton;
-        input.abDown[VK_MBUTTON] = b & Qt::MiddleButton;
-        return;
-    }
-    if (script().fnPoll)
-        script().fnPoll();
-}
-
 HWND focusTarget(HWND hwnd) {
     Input &input = in();
     if (isLive(input.hwndFocus))
@@ -170,12 +134,7 @@ void setButtonState(UINT uVk, bool bDown) {
 }
 
 POINT cursorNow() {
-    if (testMode())
-        return script().ptCursor;
-    if (!QCoreApplication::instance())
-        return POINT{0, 0};
-    QPoint pt = QCursor::pos();
-    return POINT{pt.x(), pt.y()};
+    return desktop().cursor();
 }
 
 // Keys queued before they are handled keep the state they were made in: Shift+Tab is a
@@ -291,8 +250,8 @@ void requestQtActivation(HWND hwnd) {
 }
 
 void systemActivated() {
-    if (testMode())
-        return; // tests make every activation themselves
+    if (!desktop().reportsNews())
+        return; // a scripted desktop makes every activation itself
     Input &input = in();
     QWidget *pActive = QApplication::activeWindow();
     // The desktop answering the layer's own request is no news, nor is its passing through no
@@ -365,7 +324,7 @@ void noteQtFocus(HWND hwnd) {
 void pointerLeft() {
     // Leaving the task's widgets, the pointer still tells the capture window where it went.
     Input &input = in();
-    if (isLive(input.hwndCapture) && !testMode())
+    if (isLive(input.hwndCapture) && desktop().reportsNews())
         enqueueMouse(input.hwndCapture, WM_MOUSEMOVE, cursorNow(), false);
 }
 
@@ -378,7 +337,7 @@ void resetInput() {
 using namespace platform;
 
 short GetAsyncKeyState(int nVirtKey) {
-    poll();
+    desktop().pollPointer(false);
     return in().abDown[nVirtKey & 0xFF] ? (short)0x8000 : 0;
 }
 
@@ -389,9 +348,7 @@ short GetKeyState(int nVirtKey) {
 BOOL GetCursorPos(POINT *ppt) {
     if (!ppt)
         return FALSE;
-    if (testMode())
-        applyPointerStep();
-    poll();
+    desktop().pollPointer(true);
     *ppt = cursorNow();
     return TRUE;
 }

@@ -226,7 +226,7 @@ bool closeAllowed(HWND hwnd) {
 
 void showSystemMenu(HWND hwnd) {
     hwnd = topLevelOf(hwnd);
-    if (!isLive(hwnd) || !hwnd->pFrame || scripted())
+    if (!isLive(hwnd) || !hwnd->pFrame || !desktop().showsPopups())
         return;
     HMENU hMenu = GetSystemMenu(hwnd, FALSE);
     QMenu *pMenu = new QMenu(hwnd->pFrame);

@@ -138,10 +138,8 @@ bool waitForMore(HWND hwnd, UINT uMin, UINT uMax) {
             advanceToNextTimer(hwnd);
             return true;
         }
-        ScriptedDesktop &s = script();
-        if (s.fnIdle && s.fnIdle())
+        if (desktop().idle())
             return true;
-        s.nStalls++;
         std::fprintf(stderr, "platform: nothing left that could end the wait for a message\n");
         return false;
     }

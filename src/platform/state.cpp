@@ -11,15 +11,8 @@ ScriptedDesktop *scripted() {
     return s_pScripted;
 }
 
-ScriptedDesktop &script() {
-    if (!s_pScripted)
-        s_pScripted = new ScriptedDesktop;
-    return *s_pScripted;
-}
-
-void dropScripted() {
-    delete s_pScripted;
-    s_pScripted = nullptr;
+void setScripted(ScriptedDesktop *p) {
+    s_pScripted = p;
 }
 
 void recordWindowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2) {

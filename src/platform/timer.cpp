@@ -1,7 +1,5 @@
-// Timers and the millisecond clock, real or (in tests) virtual.
+// Timers, and the millisecond clock the desktop keeps (real, or in tests virtual).
 #include "platform/wnd.h"
-
-#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -39,19 +37,11 @@ long until(DWORD nDue, DWORD nNow) {
 } // namespace
 
 DWORD now() {
-    ScriptedDesktop *pScripted = scripted();
-    if (pScripted && pScripted->bVirtualClock)
-        return pScripted->nVirtualNow;
-    static QElapsedTimer *pClock = nullptr;
-    if (!pClock) {
-        pClock = new QElapsedTimer;
-        pClock->start();
-    }
-    return (DWORD)pClock->elapsed();
+    return desktop().now();
 }
 
 bool virtualClock() {
-    return scripted() && scripted()->bVirtualClock;
+    return desktop().virtualClock();
 }
 
 bool takeTimer(MSG *pMsg, HWND hwndFilter, bool bRemove) {
@@ -87,7 +77,7 @@ long msToNextTimer(HWND hwndFilter) {
 void advanceToNextTimer(HWND hwndFilter) {
     long n = msToNextTimer(hwndFilter);
     if (n > 0)
-        script().nVirtualNow += (DWORD)n;
+        desktop().advanceClock((DWORD)n);
 }
 
 void killTimersOf(HWND hwnd) {

@@ -51,7 +51,8 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE *, BOOL, DWORD dwMill
         return WAIT_FAILED; // the layer has no objects to wait for
     // A test's time is its own: the virtual clock moves only when the test moves it, and a
     // scripted pointer has its input ready at once.
-    if (platform::scripted() || platform::virtualClock() || !QCoreApplication::instance())
+    if (!platform::desktop().reportsNews() || platform::virtualClock() ||
+        !QCoreApplication::instance())
         return WAIT_TIMEOUT;
     InputWatch watch(dwWakeMask);
     QCoreApplication::instance()->installEventFilter(&watch);

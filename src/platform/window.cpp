@@ -472,7 +472,7 @@ HWND phantom(HWND *phwnd, const char *szClass, const QRect &rc) {
 
 // The band the desktop's panels take at one whole edge of the screen, if any.
 QRect panelBand() {
-    if (scripted() && !scripted()->rcScreen.isEmpty())
+    if (!desktop().realScreen())
         return QRect();
     ensureApp();
     QScreen *pScreen = QGuiApplication::primaryScreen();
