@@ -225,6 +225,19 @@ void FrameWidget::keyPressEvent(QKeyEvent *pEvent) {
     queueKeyEvent(m_hwnd, pEvent, true, false);
 }
 
+bool FrameWidget::event(QEvent *pEvent) {
+    // Tab belongs to the dialog manager, not to Qt's focus chain, which the layer would not hear
+    // of.
+    if (pEvent->type() == QEvent::KeyPress) {
+        QKeyEvent *pKey = static_cast<QKeyEvent *>(pEvent);
+        if (pKey->key() == Qt::Key_Tab || pKey->key() == Qt::Key_Backtab) {
+            keyPressEvent(pKey);
+            return true;
+        }
+    }
+    return QWidget::event(pEvent);
+}
+
 void FrameWidget::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), toQColor(sysColor(COLOR_MENU)));

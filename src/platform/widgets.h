@@ -44,6 +44,7 @@ class FrameWidget : public QWidget {
     void changeEvent(QEvent *pEvent) override;
     void keyPressEvent(QKeyEvent *pEvent) override;
     void paintEvent(QPaintEvent *pEvent) override;
+    bool event(QEvent *pEvent) override;
 };
 
 // Qt key to virtual key; 0 for keys the program has no name for.

@@ -382,3 +382,17 @@ TEST_F(DialogKeysTest, AGroupOfTabStopsIsTabbedThroughButtonByButton) {
     EXPECT_EQ(checked(303), (UINT)BST_CHECKED);
     EXPECT_EQ(checked(302), (UINT)BST_UNCHECKED);
 }
+
+TEST_F(DialogKeysTest, TabFromTheDialogItselfGoesToItsFirstTabStop) {
+    // The focus on the dialog's own window (no control has it): Tab is the dialog manager's too.
+    SetFocus(nullptr);
+    SetFocus(hDlg);
+    SetFocus(nullptr);
+    pump();
+    ASSERT_EQ(GetFocus(), nullptr);
+    QWidget *pWindow = QApplication::activeWindow();
+    ASSERT_NE(pWindow, nullptr);
+    QTest::keyClick(pWindow, Qt::Key_Tab);
+    pump();
+    EXPECT_EQ(focusId(), ID_NAME);
+}
