@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 build="${TQ_BUILD_DIR:-$root/build}"
-screen='ScreenTest\.'
+screen='ScreenTest\.|DialogKeysTest\.'
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E "$screen"
 shots="$(mktemp -d)"
 trap 'rm -rf "$shots"' EXIT

@@ -23,7 +23,8 @@ struct DialogScript {
 
 struct Dialogs {
     std::vector<DialogScript> scripts;
-    std::vector<TestDialog> log;
+    std::vector<TestDialog> log; // kept for the scripted desktop, or a test on the real one
+    bool bWatched = false;       // a test on the real desktop scripts or reads the dialogs
 };
 
 Dialogs &d() {
@@ -230,7 +231,7 @@ int DialogBoxParam(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner,
     HWND hDlg = createDialog(hInstance, szTemplate, hwndOwner, lpDialogFunc, lInitParam, true);
     std::string szName = resourceName(szTemplate);
     if (!hDlg) {
-        if (scripted())
+        if (scripted() || d().bWatched)
             d().log.push_back(TestDialog{szName, -1});
         return -1;
     }
@@ -248,7 +249,7 @@ int DialogBoxParam(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner,
         EnableWindow(hwndTop, TRUE);
     if (isLive(hDlg))
         DestroyWindow(hDlg);
-    if (scripted())
+    if (scripted() || d().bWatched)
         d().log.push_back(TestDialog{szName, nResult});
     return nResult;
 }
@@ -401,6 +402,7 @@ BOOL MapDialogRect(HWND hDlg, RECT *prc) {
 // ---- Test hooks ----
 
 void TestScriptDialog(const std::string &szTemplate, std::function<void(HWND)> fnScript) {
+    d().bWatched = true;
     d().scripts.push_back(DialogScript{szTemplate, std::move(fnScript)});
 }
 
@@ -433,5 +435,6 @@ HWND TestQtFocus() {
 }
 
 const std::vector<TestDialog> &TestDialogLog() {
+    d().bWatched = true;
     return d().log;
 }

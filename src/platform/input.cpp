@@ -26,13 +26,11 @@ struct Input {
     QElapsedTimer sinceSystemActivation;
     // The Qt window the layer last asked the desktop to activate, while the answer is due.
     QPointer<QWidget> pRequested;
-    // The Qt windows asked for before it since the desktop last confirmed one: the desktop may
-    // still be answering those (a window shown and activated just before).
-    std::vector<QPointer<QWidget>> earlier;
-    // Qt windows the layer showed without activating them, until the user's first input: a
-    // window manager that focuses every new window activates them anyway, which is not the
+    // The Qt windows the layer asked the desktop to activate, or showed without activating them,
+    // since the user's last key or press: the desktop activating one of them may be a late
+    // answer to an older request, or a window manager focusing every new window, and is not the
     // user's choice.
-    std::vector<QPointer<QWidget>> shownInactive;
+    std::vector<QPointer<QWidget>> layerChosen;
 };
 
 Input &in() {
@@ -163,7 +161,7 @@ void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest) {
     bool bActivating = !isLive(input.hwndCapture) && isButtonDown(uMsg) && needsActivation(hwnd);
     if (isButtonDown(uMsg)) {
         input.hwndSystemActivated = nullptr;
-        input.shownInactive.clear();
+        input.layerChosen.clear();
     }
     if ((uMsg == WM_LBUTTONDBLCLK || uMsg == WM_RBUTTONDBLCLK || uMsg == WM_MBUTTONDBLCLK) &&
         !(hwnd->pClass->style & CS_DBLCLKS))
@@ -183,7 +181,7 @@ void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText) {
         return;
     bool bDown = uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN;
     if (bDown)
-        in().shownInactive.clear();
+        in().layerChosen.clear();
     // Alt held (or F10) makes system keys, which the menus and the close request listen to.
     bool bSystem = (in().abDown[VK_MENU] && uVk != VK_MENU) || uVk == VK_F10;
     if (uVk == VK_MENU)
@@ -211,18 +209,20 @@ bool mouseActivate(HWND hwnd, UINT uMsg) {
     return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
 }
 
+void noteLayerChosen(QWidget *pFrame) {
+    std::vector<QPointer<QWidget>> &v = in().layerChosen;
+    if (std::find(v.begin(), v.end(), pFrame) == v.end())
+        v.push_back(pFrame);
+}
+
 void shownWithoutActivation(HWND hwnd) {
     if (isLive(hwnd) && hwnd->pFrame)
-        in().shownInactive.push_back(hwnd->pFrame);
+        noteLayerChosen(hwnd->pFrame);
 }
 
 void activate(HWND hwnd, int nCode) {
     Input &input = in();
     hwnd = topLevelOf(hwnd);
-    if (isLive(hwnd) && hwnd->pFrame) {
-        std::vector<QPointer<QWidget>> &v = input.shownInactive;
-        v.erase(std::remove(v.begin(), v.end(), hwnd->pFrame), v.end());
-    }
     if (hwnd == input.hwndActive)
         return;
     HWND hwndOld = input.hwndActive;
@@ -243,8 +243,7 @@ void requestQtActivation(HWND hwnd) {
     if (!isLive(hwnd) || hwnd != input.hwndActive || !hwnd->pFrame || !hwnd->pFrame->isVisible() ||
         QApplication::activeWindow() == hwnd->pFrame)
         return;
-    if (input.pRequested && input.pRequested != hwnd->pFrame)
-        input.earlier.push_back(input.pRequested);
+    noteLayerChosen(hwnd->pFrame);
     input.pRequested = hwnd->pFrame;
     hwnd->pFrame->activateWindow();
 }
@@ -255,31 +254,24 @@ void systemActivated() {
     Input &input = in();
     QWidget *pActive = QApplication::activeWindow();
     // The desktop answering the layer's own request is no news, nor is its passing through no
-    // active window on the way; the request stays pending until Qt confirms it, or until the
-    // desktop makes another window active after all (a click elsewhere, the window manager's
-    // own choice), which is news.
-    if (input.pRequested) {
-        if (pActive == input.pRequested) {
+    // active window on the way: the request stays pending until Qt confirms it.
+    if (input.pRequested && (pActive == input.pRequested || !pActive)) {
+        if (pActive)
             input.pRequested = nullptr;
-            input.earlier.clear();
-            return;
-        }
-        if (!pActive)
-            return;
-        for (const QPointer<QWidget> &p : input.earlier)
-            if (p == pActive) {
-                // An older request answered late: the latest one is asked again.
-                input.pRequested->activateWindow();
-                return;
-            }
-        input.pRequested = nullptr;
-        input.earlier.clear();
+        return;
     }
-    for (const QPointer<QWidget> &p : input.shownInactive)
-        if (p == pActive && isLive(input.hwndActive) && input.hwndActive->pFrame != pActive) {
+    // A window the layer chose itself, activated when the layer has moved on: the desktop is
+    // asked again for the layer's active window.
+    for (const QPointer<QWidget> &p : input.layerChosen)
+        if (p == pActive && isLive(input.hwndActive) && input.hwndActive->pFrame &&
+            input.hwndActive->pFrame != pActive) {
+            input.pRequested = nullptr;
             requestQtActivation(input.hwndActive);
             return;
         }
+    // Any other window becoming active is the desktop's news (a click elsewhere, another
+    // program).
+    input.pRequested = nullptr;
     FrameWidget *pFrame = dynamic_cast<FrameWidget *>(pActive);
     HWND hwnd = pFrame ? pFrame->m_hwnd : nullptr;
     if (!pActive) {

@@ -1,7 +1,7 @@
 // The file-selection companion on a real display, a name typed into its dialog by xdotool as a
-// user types it. Runs only with an X server and a window manager (for instance Xvfb with
-// openbox), QT_QPA_PLATFORM=xcb and xdotool:
-//   xvfb-run -a sh -c 'openbox & QT_QPA_PLATFORM=xcb test_app --gtest_filter="PickfileScreen*"'
+// user types it. Runs on a desktop of its own (support/desktop.h):
+//   TQ_DESKTOP=1 scripts/with-desktop.sh build/tests/test_app --gtest_filter='PickfileScreen*'
+#include "support/desktop.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,6 @@
 
 namespace {
 
-bool realDisplay() {
-    const char *szPlatform = std::getenv("QT_QPA_PLATFORM");
-    return std::getenv("DISPLAY") && szPlatform && std::strcmp(szPlatform, "xcb") == 0 &&
-           std::system("command -v xdotool >/dev/null 2>&1") == 0;
-}
-
 // The companion's answer: the lines of its "FileName32" section, in the file's order.
 std::string answer(const TempDir &dir) {
     std::string szIni = dir.read("home/TLYQUILL.INI");
@@ -30,8 +24,7 @@ std::string answer(const TempDir &dir) {
 // A name without an extension that exists is taken as typed; one that does not exist gets the
 // default extension.
 TEST(PickfileScreenTest, ATypedNameThatExistsIsTakenAsItIs) {
-    if (!realDisplay())
-        GTEST_SKIP() << "needs $DISPLAY, QT_QPA_PLATFORM=xcb and xdotool";
+    TQ_NEED_DESKTOP();
     struct Case {
         const char *szName;
         const char *szTyped;

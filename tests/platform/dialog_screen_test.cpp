@@ -47,7 +47,7 @@ void answerBoxProc(HWND, UINT, UINT, DWORD) {
 
 } // namespace
 
-TEST(DialogScreenTest, RealKeysWorkTheDialogAsADesktopDialogIsWorked) {
+TEST(DialogManagerScreenTest, RealKeysWorkTheDialogAsADesktopDialogIsWorked) {
     TQ_NEED_DESKTOP();
     TestUseRealDesktop();
     addKeysDialog();

@@ -30,7 +30,7 @@ LRESULT subclassProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-class DialogKeysTest : public PlatformTest {
+class DialogManagerTest : public PlatformTest {
   protected:
     HWND hDlg = nullptr;
     void SetUp() override {
@@ -77,7 +77,7 @@ class DialogKeysTest : public PlatformTest {
     UINT checked(int nId) { return IsDlgButtonChecked(hDlg, nId); }
 };
 
-TEST_F(DialogKeysTest, TabAndShiftTabGoRoundTheTabStopsIntoEachGroupOnItsCheckedButton) {
+TEST_F(DialogManagerTest, TabAndShiftTabGoRoundTheTabStopsIntoEachGroupOnItsCheckedButton) {
     ASSERT_EQ(focusId(), ID_NAME);
     CheckRadioButton(hDlg, ID_TOP, ID_BOTTOM, ID_BOTTOM);
     const int anForward[] = {ID_COUNT, ID_WRAP, ID_LEFT, ID_BOTTOM, IDOK, IDCANCEL, ID_NAME};
@@ -93,7 +93,7 @@ TEST_F(DialogKeysTest, TabAndShiftTabGoRoundTheTabStopsIntoEachGroupOnItsChecked
     EXPECT_TRUE(s_heard.clicks.empty()) << "Tab clicks nothing";
 }
 
-TEST_F(DialogKeysTest, ArrowsStayInTheGroupAndMoveTheCheck) {
+TEST_F(DialogManagerTest, ArrowsStayInTheGroupAndMoveTheCheck) {
     struct Case {
         const char *szName;
         int nFrom;
@@ -124,7 +124,7 @@ TEST_F(DialogKeysTest, ArrowsStayInTheGroupAndMoveTheCheck) {
     }
 }
 
-TEST_F(DialogKeysTest, MnemonicsTakeTheFocusToTheLabelledControlOrClickTheButton) {
+TEST_F(DialogManagerTest, MnemonicsTakeTheFocusToTheLabelledControlOrClickTheButton) {
     struct Case {
         const char *szName;
         int nFrom;
@@ -161,7 +161,7 @@ TEST_F(DialogKeysTest, MnemonicsTakeTheFocusToTheLabelledControlOrClickTheButton
     EXPECT_EQ(text(ID_NAME), "wt");
 }
 
-TEST_F(DialogKeysTest, EnterIsTheDefaultOrFocusedButtonAndEscapeIsCancel) {
+TEST_F(DialogManagerTest, EnterIsTheDefaultOrFocusedButtonAndEscapeIsCancel) {
     struct Case {
         const char *szName;
         int nFocus;
@@ -186,7 +186,7 @@ TEST_F(DialogKeysTest, EnterIsTheDefaultOrFocusedButtonAndEscapeIsCancel) {
     }
 }
 
-TEST_F(DialogKeysTest, EditsTypeTheirKeysAndTellTheDialogOfTheirFocus) {
+TEST_F(DialogManagerTest, EditsTypeTheirKeysAndTellTheDialogOfTheirFocus) {
     type("a.b-1");
     EXPECT_EQ(text(ID_NAME), "a.b-1");
     key(Qt::Key_Backspace);
@@ -204,7 +204,7 @@ TEST_F(DialogKeysTest, EditsTypeTheirKeysAndTellTheDialogOfTheirFocus) {
     EXPECT_EQ(text(ID_NAME), "new");
 }
 
-TEST_F(DialogKeysTest, ASubclassedEditSeesItsKeysFirst) {
+TEST_F(DialogManagerTest, ASubclassedEditSeesItsKeysFirst) {
     HWND hwndCount = GetDlgItem(hDlg, ID_COUNT);
     s_pfnEditProc = (WNDPROC)SetWindowLongPtr(hwndCount, GWL_WNDPROC, (LONG_PTR)subclassProc);
     SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)hwndCount, TRUE);
@@ -226,7 +226,7 @@ TEST_F(DialogKeysTest, ASubclassedEditSeesItsKeysFirst) {
     EXPECT_EQ(s_subclassSeen.front(), (std::pair<UINT, WPARAM>{WM_KEYDOWN, VK_TAB}));
 }
 
-TEST_F(DialogKeysTest, NextDialogControlMovesTheFocusAsTheDialogManagerDoes) {
+TEST_F(DialogManagerTest, NextDialogControlMovesTheFocusAsTheDialogManagerDoes) {
     SetDlgItemText(hDlg, ID_COUNT, "42");
     PostMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, ID_COUNT), TRUE);
     pump();
@@ -240,7 +240,7 @@ TEST_F(DialogKeysTest, NextDialogControlMovesTheFocusAsTheDialogManagerDoes) {
     EXPECT_EQ(focusId(), ID_COUNT);
 }
 
-TEST_F(DialogKeysTest, TheFocusedControlComesBackWhenTheDialogIsActiveAgain) {
+TEST_F(DialogManagerTest, TheFocusedControlComesBackWhenTheDialogIsActiveAgain) {
     key(Qt::Key_Tab);
     ASSERT_EQ(focusId(), ID_COUNT);
     HWND hwndOther = make();
@@ -356,7 +356,7 @@ INT_PTR stopsProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
 
 } // namespace
 
-TEST_F(DialogKeysTest, AGroupOfTabStopsIsTabbedThroughButtonByButton) {
+TEST_F(DialogManagerTest, AGroupOfTabStopsIsTabbedThroughButtonByButton) {
     static bool bAdded = false;
     if (!bAdded)
         PlatformAddDialogs(s_aStopsDialogs, 1);
@@ -383,7 +383,7 @@ TEST_F(DialogKeysTest, AGroupOfTabStopsIsTabbedThroughButtonByButton) {
     EXPECT_EQ(checked(302), (UINT)BST_UNCHECKED);
 }
 
-TEST_F(DialogKeysTest, TabFromTheDialogItselfGoesToItsFirstTabStop) {
+TEST_F(DialogManagerTest, TabFromTheDialogItselfGoesToItsFirstTabStop) {
     // The focus on the dialog's own window (no control has it): Tab is the dialog manager's too.
     SetFocus(nullptr);
     SetFocus(hDlg);

@@ -1,9 +1,9 @@
 // Real message boxes on a real display, read back with xdotool: a box is wide enough for its
-// caption, which the window manager would otherwise cut. Runs only with an X server and a window
-// manager (for instance Xvfb with openbox), QT_QPA_PLATFORM=xcb and xdotool; with
-// $TQ_SCREENSHOTS naming a directory, each box is photographed there:
-//   xvfb-run -a sh -c 'openbox & QT_QPA_PLATFORM=xcb test_platform --gtest_filter="MsgBoxScreen*"'
+// caption, which the window manager would otherwise cut. Runs on a desktop of its own
+// (support/desktop.h); with $TQ_SCREENSHOTS naming a directory, each box is photographed there:
+//   TQ_DESKTOP=1 scripts/with-desktop.sh build/tests/test_platform --gtest_filter='MsgBoxScreen*'
 #include "platform/win.h"
+#include "support/desktop.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +13,6 @@
 #include <string>
 
 namespace {
-
-bool realDisplay() {
-    const char *szPlatform = std::getenv("QT_QPA_PLATFORM");
-    return std::getenv("DISPLAY") && szPlatform && std::strcmp(szPlatform, "xcb") == 0 &&
-           std::system("command -v xdotool >/dev/null 2>&1") == 0;
-}
 
 struct Shown {
     std::string szCaption;
@@ -60,8 +54,7 @@ int boxWidth(const TempDir &dir, const std::string &szCaption, const std::string
 }
 
 TEST(MsgBoxScreenTest, ABoxIsWideEnoughForItsCaption) {
-    if (!realDisplay())
-        GTEST_SKIP() << "needs $DISPLAY, QT_QPA_PLATFORM=xcb and xdotool";
+    TQ_NEED_DESKTOP();
     TempDir dir;
     int nShort = boxWidth(dir, "Tallyquill", "Insufficient memory");
     int nLong = boxWidth(dir, "Tallyquill, linesplit", "Insufficient memory");

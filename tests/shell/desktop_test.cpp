@@ -1,11 +1,10 @@
 // The window set under a real window manager that decorates every frame its own way (openbox):
 // the companion's file dialog stays in front of the main window that waits for it, and a text
-// window minimized from its frame comes back. Runs only with an X server, a window manager,
-// QT_QPA_PLATFORM=xcb and xdotool, for instance:
-//   Xvfb :5 & DISPLAY=:5 openbox &
-//   DISPLAY=:5 QT_QPA_PLATFORM=xcb test_shell --gtest_filter='DesktopScreen*'
+// window minimized from its frame comes back. Runs on a desktop of its own (support/desktop.h):
+//   TQ_DESKTOP=1 scripts/with-desktop.sh build/tests/test_shell --gtest_filter='DesktopScreen*'
 // The pointer and keys go through the desktop (xdotool); the window manager's view of the
 // windows (their stacking and state) is read back from the root window's properties.
+#include "support/desktop.h"
 #include "support/pump.h"
 #include "support/temp_dir.h"
 
@@ -24,14 +23,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-bool desktopAvailable() {
-    const char *szPlatform = std::getenv("QT_QPA_PLATFORM");
-    return std::getenv("DISPLAY") && szPlatform && std::strcmp(szPlatform, "xcb") == 0 &&
-           std::system("command -v xdotool >/dev/null 2>&1 && "
-                       "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") ==
-               0;
-}
 
 // Helpers the scripts share: the X stacking order as the window manager keeps it (bottom
 // first, ids in decimal), and a bounded wait for a shell condition, polled.
@@ -55,8 +46,7 @@ class DesktopScreenTest : public ::testing::Test {
     TempDir dir;
 
     void SetUp() override {
-        if (!desktopAvailable())
-            GTEST_SKIP() << "needs $DISPLAY with a window manager, QT_QPA_PLATFORM=xcb and xdotool";
+        TQ_NEED_DESKTOP();
         setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
         fnAddResources();
         fnStartUp(PlatformInstance(), nullptr, SW_SHOWNORMAL);

@@ -1,8 +1,9 @@
 // The search and option dialogs used with the keyboard alone, on a real display with a window
-// manager: real key presses from xdotool reach the focused control through the desktop. Runs
-// only with an X server (for instance Xvfb with openbox), QT_QPA_PLATFORM=xcb and xdotool:
-//   xvfb-run -a sh -c 'openbox & QT_QPA_PLATFORM=xcb test_shell --gtest_filter=DialogKeys*'
+// manager: real key presses from xdotool reach the focused control through the desktop. Runs on
+// a desktop of its own (support/desktop.h):
+//   TQ_DESKTOP=1 scripts/with-desktop.sh build/tests/test_shell --gtest_filter='DialogKeys*'
 #include "shell_fixture.h"
+#include "support/desktop.h"
 #include "support/pump.h"
 
 #include "model/linestore.h"
@@ -22,12 +23,6 @@
 #include <string>
 
 namespace {
-
-bool realDisplay() {
-    const char *szPlatform = std::getenv("QT_QPA_PLATFORM");
-    return std::getenv("DISPLAY") && szPlatform && std::strcmp(szPlatform, "xcb") == 0 &&
-           std::system("command -v xdotool >/dev/null 2>&1") == 0;
-}
 
 // Keys that never come (no window manager, a dialog that lost the focus) must not leave the
 // test waiting for ever: the open dialog is cancelled after a while.
@@ -64,9 +59,8 @@ class DialogKeysTest : public ShellTest {
     void SetUp() override {
         char szCwd[PATH_MAX];
         szStartDir = getcwd(szCwd, sizeof szCwd) ? szCwd : "/";
-        bReal = realDisplay();
-        if (!bReal)
-            return;
+        TQ_NEED_DESKTOP();
+        bReal = true;
         setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
         dir.write("WIN.INI", "[windows]\ndevice=Default PDF,PDF," + dir.file("default.pdf") + "\n");
         fnAddResources();

@@ -1,7 +1,8 @@
 // The search and option dialogs on a real display, for screenshots beside their templates: runs
-// only when $TQ_SCREENSHOTS names a directory and $DISPLAY an X server (for instance Xvfb with
-// openbox). Each dialog is opened by its command; its script takes the shot and cancels it.
+// on a desktop of its own (support/desktop.h); the shots go to $TQ_SCREENSHOTS when it names a
+// directory. Each dialog is opened by its command; its script takes the shot and cancels it.
 #include "shell_fixture.h"
+#include "support/desktop.h"
 #include "support/pump.h"
 
 #include "model/options.h"
@@ -23,12 +24,13 @@ void shoot(const std::string &szDir, const std::string &szName) {
 class DialogScreenTest : public ShellTest {
   protected:
     const char *szDir = nullptr;
+    std::string szShots;
     void SetUp() override {
+        TQ_NEED_DESKTOP();
         char szCwd[PATH_MAX];
         szStartDir = getcwd(szCwd, sizeof szCwd) ? szCwd : "/";
-        szDir = std::getenv("TQ_SCREENSHOTS");
-        if (!szDir || !std::getenv("DISPLAY"))
-            return;
+        szShots = std::getenv("TQ_SCREENSHOTS") ? std::getenv("TQ_SCREENSHOTS") : dir.path();
+        szDir = szShots.c_str();
         setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
         fnAddResources();
         fnStartUp(PlatformInstance(), nullptr, SW_SHOWNORMAL);
@@ -49,8 +51,6 @@ class DialogScreenTest : public ShellTest {
 } // namespace
 
 TEST_F(DialogScreenTest, EachDialogAsTheUserSeesIt) {
-    if (!szDir || !std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no $TQ_SCREENSHOTS directory or no display";
     readFile(TQ_SAMPLES "/wordfreq.c");
     openAndShoot(SEARCHBOX_TEMPLATE, IDM_FINDSTRING, "10-search.png");
     openAndShoot(GENOPTIONS_TEMPLATE, IDM_GENOPTIONS, "11-general-options.png");
