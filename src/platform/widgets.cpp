@@ -54,6 +54,14 @@ void followModifiers(UINT uVk, Qt::KeyboardModifiers mods) {
         setButtonState(VK_CONTROL, (mods & Qt::ControlModifier) != 0);
 }
 
+// A press of Tab (or Shift+Tab), which Qt would take for its own focus chain.
+QKeyEvent *tabPress(QEvent *pEvent) {
+    if (pEvent->type() != QEvent::KeyPress)
+        return nullptr;
+    QKeyEvent *pKey = static_cast<QKeyEvent *>(pEvent);
+    return pKey->key() == Qt::Key_Tab || pKey->key() == Qt::Key_Backtab ? pKey : nullptr;
+}
+
 } // namespace
 
 static int s_nReplaying = 0; // keys being handed to a control by its window procedure
@@ -172,12 +180,9 @@ void SurfaceWidget::keyReleaseEvent(QKeyEvent *pEvent) {
 
 bool SurfaceWidget::event(QEvent *pEvent) {
     // Tab belongs to the window procedure here, not to Qt's focus chain.
-    if (pEvent->type() == QEvent::KeyPress) {
-        QKeyEvent *pKey = static_cast<QKeyEvent *>(pEvent);
-        if (pKey->key() == Qt::Key_Tab || pKey->key() == Qt::Key_Backtab) {
-            keyPressEvent(pKey);
-            return true;
-        }
+    if (QKeyEvent *pTab = tabPress(pEvent)) {
+        keyPressEvent(pTab);
+        return true;
     }
     return QWidget::event(pEvent);
 }
@@ -228,12 +233,9 @@ void FrameWidget::keyPressEvent(QKeyEvent *pEvent) {
 bool FrameWidget::event(QEvent *pEvent) {
     // Tab belongs to the dialog manager, not to Qt's focus chain, which the layer would not hear
     // of.
-    if (pEvent->type() == QEvent::KeyPress) {
-        QKeyEvent *pKey = static_cast<QKeyEvent *>(pEvent);
-        if (pKey->key() == Qt::Key_Tab || pKey->key() == Qt::Key_Backtab) {
-            keyPressEvent(pKey);
-            return true;
-        }
+    if (QKeyEvent *pTab = tabPress(pEvent)) {
+        keyPressEvent(pTab);
+        return true;
     }
     return QWidget::event(pEvent);
 }
