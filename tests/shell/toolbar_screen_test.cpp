@@ -1,9 +1,9 @@
 // The toolbar on a real display, worked by the real pointer: a rest brings the tip, clicks run
 // the buttons' commands, and the strip stays on its window when the window is moved, minimized
-// and restored. Runs only with an X server (for instance Xvfb) under a window manager,
-// QT_QPA_PLATFORM=xcb and xdotool:
-//   xvfb-run -a env QT_QPA_PLATFORM=xcb test_shell --gtest_filter='ToolbarScreen*'
+// and restored. Runs on a desktop of its own (support/desktop.h):
+//   TQ_DESKTOP=1 scripts/with-desktop.sh build/tests/test_shell --gtest_filter='ToolbarScreen*'
 #include "shell_fixture.h"
+#include "support/desktop.h"
 #include "support/pump.h"
 
 #include "controls/oneliner.h"
@@ -17,12 +17,6 @@
 #include <functional>
 
 namespace {
-
-bool realDisplay() {
-    const char *szPlatform = std::getenv("QT_QPA_PLATFORM");
-    return std::getenv("DISPLAY") && szPlatform && std::strcmp(szPlatform, "xcb") == 0 &&
-           std::system("command -v xdotool >/dev/null 2>&1") == 0;
-}
 
 // Serves the program's messages until the condition holds or nMs have gone by.
 bool pumpUntil(const std::function<bool()> &fnDone, DWORD nMs) {
@@ -98,8 +92,7 @@ class ToolbarScreenTest : public ShellTest {
     void SetUp() override {
         char szCwd[PATH_MAX];
         szStartDir = getcwd(szCwd, sizeof szCwd) ? szCwd : "/";
-        if (!realDisplay())
-            return;
+        TQ_NEED_DESKTOP();
         setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
         fnAddResources();
         fnStartUp(PlatformInstance(), nullptr, SW_SHOWNORMAL);
@@ -107,8 +100,6 @@ class ToolbarScreenTest : public ShellTest {
 };
 
 TEST_F(ToolbarScreenTest, TipsClicksAndTheBandOnARealDesktop) {
-    if (!realDisplay())
-        GTEST_SKIP() << "needs $DISPLAY, QT_QPA_PLATFORM=xcb and xdotool";
     HWND hwndMain = fnMainWindow();
     ASSERT_TRUE(pumpUntil(toolbarOnItsWindow, 5000));
     readFile(TQ_SAMPLES "/wordfreq.c");
