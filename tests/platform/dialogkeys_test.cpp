@@ -396,3 +396,33 @@ TEST_F(DialogManagerTest, TabFromTheDialogItselfGoesToItsFirstTabStop) {
     pump();
     EXPECT_EQ(focusId(), ID_NAME);
 }
+
+// A modal dialog's own loop is the dialog manager's too: real keys typed while it runs.
+namespace {
+
+std::string s_szTypedAtOk;
+
+INT_PTR modalKeysProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        char sz[64];
+        GetDlgItemText(hDlg, ID_NAME, sz, sizeof sz);
+        s_szTypedAtOk = sz;
+        EndDialog(hDlg, LOWORD(wParam) == IDOK ? 1 : 0);
+        return TRUE;
+    }
+    return keysProc(hDlg, uMsg, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(DialogManagerTest, AModalDialogTakesRealKeysInItsOwnLoop) {
+    DestroyWindow(hDlg);
+    s_szTypedAtOk.clear();
+    TestScriptDialog("KeysBox", [](HWND hModal) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return TestQtFocus() == GetDlgItem(hModal, ID_NAME); }));
+        QTest::keyClicks(QApplication::focusWidget(), "ab");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(DialogBox(nullptr, "KeysBox", nullptr, modalKeysProc), 1);
+    EXPECT_EQ(s_szTypedAtOk, "ab");
+}
