@@ -242,6 +242,10 @@ static int parseArguments(int argc, char **argv, BatchRequest *pReq) {
     pReq->szCommand = positional[0];
     pReq->szFile = positional[1];
     pReq->tree.paths.assign(positional.begin() + 1, positional.end());
+    for (const std::string &szPath : pReq->tree.paths) {
+        if (szPath.empty())
+            return usage("FILE is empty: name the source file to read");
+    }
     if (pReq->szCommand != "report" && pReq->szCommand != "functions" &&
         pReq->szCommand != "lines" && !isPrintCommand(*pReq))
         return usage(("unknown command " + pReq->szCommand).c_str());
@@ -365,8 +369,19 @@ static int runPrint(const BatchRequest &req, const char *szName) {
         MessageBox(nullptr, "Could not print report", "Tallyquill", MB_OK | MB_ICONEXCLAMATION);
         return EXIT_FILE_FAILED;
     }
-    if (fnPrintFile(nullptr, hInstance, szName, req.bMasked ? 1 : 0) == 0)
-        return EXIT_DONE;
+    if (fnPrintFile(nullptr, hInstance, szName, req.bMasked ? 1 : 0) == 0) {
+        if (lPagesPrinted > 0)
+            return EXIT_DONE;
+        // The printer was handed no page, so the --to file is as it was: saying nothing would
+        // pass an old PDF, or none, for this file's.
+        std::string szWhy;
+        if (req.bPageRange)
+            szWhy = ": pages " + std::to_string(req.pages.lFirst) + "-" +
+                    std::to_string(req.pages.lLast) + " lie beyond the last page";
+        std::fprintf(stderr, "tallyquill-cli: no page was printed%s; %s was left as it was\n",
+                     szWhy.c_str(), req.szTo.c_str());
+        return EXIT_FILE_FAILED;
+    }
     MessageBox(nullptr, "Could not print file", "Tallyquill", MB_OK | MB_ICONEXCLAMATION);
     return EXIT_FILE_FAILED;
 }

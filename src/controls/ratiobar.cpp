@@ -630,6 +630,11 @@ LRESULT RATIOBARWNDWPROC(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return onLButtonDown(hwnd, p, lParam);
     case WM_LBUTTONUP:
         return onLButtonUp(hwnd, p);
+    case WM_NCDESTROY:
+        // A bar destroyed before its owner freed it, as when start-up fails after the frame
+        // controls were made, takes its record along.
+        FreeRatioBar(hwnd);
+        break;
     }
     return DefWindowProc(hwnd, uMsg, wParam, lParam);
 }

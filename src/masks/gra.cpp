@@ -17,7 +17,6 @@
 #define GRA_COUNT_OFFSET 15
 #define GRA_COUNT_WIDTH 10
 
-
 // How a save ended: the command must tell a written file from one whose failure the save
 // already reported.
 enum GraSave { GRA_WRITTEN, GRA_FILE_FAILED, GRA_NO_MEMORY };
@@ -49,7 +48,8 @@ static size_t maskBytes(LONG lLines) {
 }
 
 int fnGraExists(HWND, const char *szName) {
-    int fd = open(fnGraFileName(szName).c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO of that name would otherwise stop the program here.
+    int fd = open(fnGraFileName(szName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return 0;
     close(fd);
@@ -159,24 +159,27 @@ static int openMaskFile(const std::string &szFile) {
 int fnApplyGra(HWND hwnd, const char *szName) {
     std::string szFile = fnGraFileName(szName);
     LONG lLines = fnLineCount();
-    long lExpected = GRA_HEADER_SIZE + (long)maskBytes(lLines);
+    long long lExpected = GRA_HEADER_SIZE + (long long)maskBytes(lLines);
     int fd = openMaskFile(szFile);
-    LONG lSize = fd < 0 ? -1 : fnFileSize(fd);
+    long long lSize = fd < 0 ? -1 : fnFileSize(fd);
     if (lSize < 0) {
         if (fd >= 0)
             close(fd);
         fnAlert(hwnd, "Cannot open .GRA file");
         return 1;
     }
+    // Only what the loaded file's lines can use is read: a larger file is incompatible, and
+    // its excess is never needed.
+    size_t nWanted = (size_t)(lSize < lExpected ? lSize : lExpected);
     // Never less than a header: the header bytes a short file lacks read as zero.
-    size_t nBuffer = lSize > GRA_HEADER_SIZE ? (size_t)lSize : GRA_HEADER_SIZE;
+    size_t nBuffer = nWanted > GRA_HEADER_SIZE ? nWanted : GRA_HEADER_SIZE;
     BYTE *pBuffer = PlatformAllocOk("gra read buffer") ? (BYTE *)std::calloc(nBuffer, 1) : nullptr;
     if (!pBuffer) {
         close(fd);
         fnAlert(hwnd, "Insufficient RAM memory to read .GRA file");
         return 1;
     }
-    long lRead = readAll(fd, pBuffer, (size_t)lSize);
+    long lRead = readAll(fd, pBuffer, nWanted);
     close(fd);
     if (lRead < 0) {
         std::free(pBuffer);
@@ -184,7 +187,7 @@ int fnApplyGra(HWND hwnd, const char *szName) {
         return 1;
     }
     long long lStored = storedCount(pBuffer);
-    if ((lStored != lLines || lRead != lExpected) &&
+    if ((lStored != lLines || lSize != lExpected || (size_t)lRead != nWanted) &&
         !fnConfirm(hwnd, "Incompatible .GRA file information")) {
         std::free(pBuffer);
         return 1;

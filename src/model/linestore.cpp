@@ -8,8 +8,9 @@
 #include <cstring>
 #include <sys/mman.h>
 
-static char *s_pReadBuffer; // the 8192-byte chunk buffer; NULL when not allocated
-static char **s_pScratch;   // copy of the line pointers while lhpLineArray grows
+static char *s_pReadBuffer;                   // the 8192-byte chunk buffer; NULL when not allocated
+static char **s_pScratch;                     // copy of the line pointers while lhpLineArray grows
+static LONG s_lLinesHint = LINE_CAPACITY_MAX; // the most lines the load in progress can make
 
 // Line texts come from large blocks handed out front to back: a million small allocations
 // would cost more than reading the file. Every text is released at once by the next load or
@@ -88,6 +89,17 @@ char *fnReadBuffer() {
     return s_pReadBuffer;
 }
 
+// Fourfold, but never past what the file can hold (one slot spare, which the growth test needs)
+// nor past what a 32-bit count reaches: from a billion lines on the product would overflow.
+LONG fnNextLineCapacity(LONG lCapacity, LONG lHint) {
+    long long lNew = (long long)lCapacity * 4;
+    if (lHint < LINE_CAPACITY_MAX && lHint + 1 > lCapacity && lNew > (long long)lHint + 1)
+        lNew = (long long)lHint + 1;
+    if (lNew > LINE_CAPACITY_MAX)
+        lNew = LINE_CAPACITY_MAX;
+    return lNew > lCapacity ? (LONG)lNew : 0;
+}
+
 // realloc keeps the pointers, so the scratch block need not hold a copy of them while the
 // array moves; it must still exist, since without it the growth fails as it always has.
 int fnGlobalNew(HWND hwnd, LONG *plCapacity) {
@@ -96,7 +108,13 @@ int fnGlobalNew(HWND hwnd, LONG *plCapacity) {
         g_lineStore.lLineCount = 0;
         return 0;
     }
-    LONG lNew = *plCapacity * 4;
+    LONG lNew = fnNextLineCapacity(*plCapacity, s_lLinesHint);
+    if (!lNew) {
+        fnAlert(hwnd, "Too many lines: at most 2147483646 can be loaded",
+                "Tallyquill, lhpLineArray");
+        g_lineStore.lLineCount = 0;
+        return 0;
+    }
     char **pArray = nullptr;
     if (PlatformAllocOk("lhpLineArray"))
         pArray = (char **)std::realloc(g_lineStore.lhpLineArray, (size_t)lNew * sizeof(char *));
@@ -108,6 +126,11 @@ int fnGlobalNew(HWND hwnd, LONG *plCapacity) {
     *plCapacity = lNew;
     g_lineStore.lhpLineArray = pArray;
     return 1;
+}
+
+void fnHintLineCount(LONG lMostLines) {
+    s_lLinesHint =
+        lMostLines > 0 && lMostLines < LINE_CAPACITY_MAX ? lMostLines : LINE_CAPACITY_MAX;
 }
 
 void fnClearLineInfo(LONG n) {

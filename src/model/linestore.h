@@ -54,7 +54,14 @@ char *fnReadBuffer();
 #define READ_BUFFER_SIZE 8192
 
 // Grows lhpLineArray fourfold; *plCapacity is updated in place. 1 or 0 (line count then 0).
+// The growth stops at the hint and at LINE_CAPACITY_MAX slots.
 int fnGlobalNew(HWND hwnd, LONG *plCapacity);
+// The most lines the file being loaded can give (its size + 1), so that the line array is not
+// grown fourfold past what it can ever hold; a file that grows meanwhile still gets its room.
+void fnHintLineCount(LONG lMostLines);
+#define LINE_CAPACITY_MAX 0x7FFFFFFFL
+// The capacity fnGlobalNew grows lCapacity to with that hint; 0 when it cannot grow.
+LONG fnNextLineCapacity(LONG lCapacity, LONG lHint);
 void fnClearLineInfo(LONG n);
 // Releases every line text and sets the line count to 0; the arrays stay.
 void fnFreeLineStore();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -19,7 +20,7 @@
 
 void (*g_pfnSendCloseFile)(HWND hwnd);
 
-static LONG s_lFilePos;      // byte offset where the next chunk starts
+static off_t s_lFilePos;     // byte offset where the next chunk starts
 static bool s_bFilePosTaken; // false until the first chunk of a load is read
 
 // One line is assembled here. It holds a 1000-character line plus the carriage return that a
@@ -30,11 +31,32 @@ void fnResetFileRead() {
     s_bFilePosTaken = false;
 }
 
-LONG fnFileSize(int fd) {
+long long fnFileSize(int fd) {
     off_t nHere = lseek(fd, 0, SEEK_CUR);
     off_t nEnd = lseek(fd, 0, SEEK_END);
     lseek(fd, nHere, SEEK_SET);
-    return (LONG)nEnd;
+    return (long long)nEnd;
+}
+
+// Line indexes and counts are 32-bit: a file longer than that many bytes could hold more lines
+// than they count, so it is refused before anything is read.
+#define MOST_SOURCE_BYTES 0x7FFFFFFFLL
+
+int fnOpenRegularFile(const char *szPath, const char **pszWhyNot) {
+    // Without O_NONBLOCK a FIFO would stop the program in open() until someone writes to it.
+    int fd = open(szPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *pszWhyNot = nullptr;
+        return -1;
+    }
+    struct stat st = {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *pszWhyNot = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 // The file stays open from the first chunk of a load to its end: reopening it for every chunk
@@ -56,15 +78,27 @@ int fnReadFileChunk(HWND hwnd, const char *szPath, int *pnRead) {
     }
     if (!s_bFilePosTaken || s_fdReading < 0) {
         closeReading();
-        s_fdReading = open(szPath, O_RDONLY | O_CLOEXEC);
+        const char *szWhyNot = nullptr;
+        s_fdReading = fnOpenRegularFile(szPath, &szWhyNot);
         if (s_fdReading < 0) {
-            fnAlert(hwnd, "Not reading file", szPath);
+            std::string szText = "Not reading file";
+            if (szWhyNot)
+                szText = szText + ": " + szWhyNot;
+            fnAlert(hwnd, szText.c_str(), szPath);
             return 0;
         }
     }
     if (!s_bFilePosTaken) {
         s_lFilePos = 0;
         s_bFilePosTaken = true;
+        long long lSize = fnFileSize(s_fdReading);
+        if (lSize > MOST_SOURCE_BYTES) {
+            closeReading();
+            fnAlert(hwnd, "Not reading file: larger than 2 GiB", szPath);
+            return 0;
+        }
+        // A file of n bytes has at most n + 1 lines: the line array need not grow beyond.
+        fnHintLineCount(lSize < 0 ? LINE_CAPACITY_MAX : (LONG)(lSize + 1));
     }
     ssize_t n;
     do
@@ -77,7 +111,13 @@ int fnReadFileChunk(HWND hwnd, const char *szPath, int *pnRead) {
         fnAlert(hwnd, szText.c_str(), szPath);
         return 0;
     }
-    s_lFilePos += (LONG)n;
+    // A file that grows while it is read is held to the same limit.
+    if (s_lFilePos + n > MOST_SOURCE_BYTES) {
+        closeReading();
+        fnAlert(hwnd, "Not reading file: larger than 2 GiB", szPath);
+        return 0;
+    }
+    s_lFilePos += n;
     if (n == 0)
         closeReading();
     *pnRead = (int)n;
@@ -138,7 +178,7 @@ struct SplitState {
 // Bytes that end a run of plain characters: line feed and tab (and the end of a chunk).
 static constexpr struct StopBytes {
     bool ab[256] = {};
-    constexpr StopBytes() { ab['\n'] = ab['\t'] = true; }
+    constexpr StopBytes() { ab[(unsigned char)'\n'] = ab[(unsigned char)'\t'] = true; }
 } s_stop;
 
 // Copies bytes from *pp up to pEnd or the first line feed or tab, whichever comes first. Sixteen

@@ -10,7 +10,11 @@ int linesplit(HWND hwnd, const char *szPath);
 // Reads the next chunk of szPath into the read buffer; 1 with *pnRead set, 0 on failure.
 int fnReadFileChunk(HWND hwnd, const char *szPath, int *pnRead);
 // Size of an open file, its position kept.
-LONG fnFileSize(int fd);
+long long fnFileSize(int fd);
+// Opens szPath for reading when it is a plain file, without ever waiting on a FIFO or device;
+// -1 otherwise, with *pszWhyNot the reason to show after "Not reading file: ", or NULL when
+// open() itself failed.
+int fnOpenRegularFile(const char *szPath, const char **pszWhyNot);
 // 130, 131 or 132, from the character after the first "." of the bare name.
 short fnFileStyle(const char *szName);
 // Longest line; refreshes the page metrics and sets the line width.

@@ -1,12 +1,14 @@
 // Printer DCs: CUPS queues and PDF files, both drawn through Qt's PDF engine, the printing
 // escapes, and the default printer.
 #include "platform/printer.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -17,11 +19,64 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// The document's PDF goes through here rather than through a file Qt opens by name: every
+// write is checked, through the final fsync and close, so that a full disk is a failed job
+// and not a truncated file renamed over the old one; and the path stays bytes, whatever
+// encoding its name has.
+class PdfOutput : public QIODevice {
+  public:
+    explicit PdfOutput(const std::string &szPath) {
+        m_fd = ::open(szPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        m_bFailed = m_fd < 0;
+        if (!m_bFailed)
+            QIODevice::open(QIODevice::WriteOnly);
+    }
+    ~PdfOutput() override { finish(); }
+    // True when every byte reached the file and the file was closed without an error.
+    bool finish() {
+        if (m_fd >= 0) {
+            m_bFailed = fsync(m_fd) != 0 || m_bFailed;
+            m_bFailed = ::close(m_fd) != 0 || m_bFailed;
+            m_fd = -1;
+        }
+        if (isOpen())
+            QIODevice::close();
+        return !m_bFailed;
+    }
+    void close() override { finish(); }
+    bool seek(qint64 nPos) override {
+        if (m_fd < 0 || lseek(m_fd, (off_t)nPos, SEEK_SET) < 0) {
+            m_bFailed = true;
+            return false;
+        }
+        return QIODevice::seek(nPos);
+    }
+
+  protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *pData, qint64 nSize) override {
+        if (m_fd < 0 || m_bFailed || !writeAllTo(m_fd, pData, (size_t)nSize)) {
+            m_bFailed = true;
+            return -1;
+        }
+        return nSize;
+    }
+
+  private:
+    int m_fd = -1;
+    bool m_bFailed = false;
+};
+
+} // namespace
 
 struct PrinterJob {
     bool bPdf = true;     // a PDF printer; else a CUPS queue
@@ -34,10 +89,12 @@ struct PrinterJob {
     FontImpl *pScaledFont = nullptr; // the last font without a height, at this resolution
     PRINTABORTPROC pfnAbort = nullptr;
 
-    bool bDocOpen = false;   // between STARTDOC and ENDDOC or the document's drop
-    std::string szDocName;   // STARTDOC's name
-    std::string szTempPath;  // the document's PDF until it goes out
-    QPrinter *pQt = nullptr; // made with the first page
+    bool bDocOpen = false;        // between STARTDOC and ENDDOC or the document's drop
+    std::string szDocName;        // STARTDOC's name
+    std::string szTempPath;       // the document's PDF until it goes out
+    std::string szTarget;         // the PDF printer's file once its links are followed
+    PdfOutput *pOutput = nullptr; // the temporary, open from the first page to the end
+    QPdfWriter *pQt = nullptr;    // made with the first page
     QPainter *pPainter = nullptr;
     bool bNewPagePending = false; // NEWFRAME ended a page; the next drawing starts one
     int nPages = 0;               // pages completed by NEWFRAME
@@ -123,11 +180,10 @@ QRect printablePixels(const PrinterJob *pJob) {
 // A temporary beside szTarget (for a rename that replaces it whole) or in the temporary
 // directory; empty when none can be made.
 std::string makeTemp(const std::string &szTarget) {
-    std::string szPattern = szTarget.empty() ? QDir::tempPath().toStdString() + "/tallyquill-XXXXXX"
-                                             : szTarget + ".part-XXXXXX";
-    std::vector<char> buf(szPattern.begin(), szPattern.end());
-    buf.push_back('\0');
-    int fd = mkstemp(buf.data());
+    std::string szTemp;
+    int fd = szTarget.empty()
+                 ? makeTempBeside(QDir::tempPath().toStdString() + "/tallyquill", &szTemp)
+                 : makeTempBeside(szTarget, &szTemp);
     if (fd < 0)
         return std::string();
     // The file the rename makes gets the permissions of any file the user writes.
@@ -135,7 +191,7 @@ std::string makeTemp(const std::string &szTarget) {
     umask(nMask);
     fchmod(fd, 0666 & ~nMask);
     close(fd);
-    return std::string(buf.data());
+    return szTemp;
 }
 
 void closePainter(PrinterJob *pJob) {
@@ -147,6 +203,8 @@ void closePainter(PrinterJob *pJob) {
     }
     delete pJob->pQt;
     pJob->pQt = nullptr;
+    delete pJob->pOutput;
+    pJob->pOutput = nullptr;
 }
 
 void dropDocument(PrinterJob *pJob) {
@@ -164,13 +222,11 @@ void dropDocument(PrinterJob *pJob) {
 // Starts the first page: the engine is made only when something is printed, so that a
 // document without pages writes nothing.
 bool beginPages(PrinterJob *pJob) {
-    QPrinter *pQt = new QPrinter(QPrinter::HighResolution);
-    pQt->setOutputFormat(QPrinter::PdfFormat);
-    pQt->setOutputFileName(QString::fromLocal8Bit(pJob->szTempPath.c_str()));
+    pJob->pOutput = new PdfOutput(pJob->szTempPath);
+    QPdfWriter *pQt = new QPdfWriter(pJob->pOutput);
     pQt->setResolution(pJob->nDpi);
     pQt->setPageLayout(pJob->layout);
-    pQt->setFullPage(false);
-    pQt->setDocName(QString::fromLatin1(pJob->szDocName.c_str()));
+    pQt->setTitle(QString::fromLatin1(pJob->szDocName.c_str()));
     pQt->setCreator(QStringLiteral("Tallyquill"));
     pJob->pQt = pQt;
     pJob->pPainter = new QPainter;
@@ -184,7 +240,10 @@ bool beginPages(PrinterJob *pJob) {
 int startDoc(PrinterJob *pJob, int cbInput, const void *lpInData) {
     if (pJob->bDocOpen || failScripted(STARTDOC))
         return SP_ERROR;
-    std::string szTemp = makeTemp(pJob->bPdf ? pJob->szPort : std::string());
+    pJob->szTarget = pJob->bPdf ? replaceableTarget(pJob->szPort) : std::string();
+    if (pJob->bPdf && pJob->szTarget.empty())
+        return SP_ERROR;
+    std::string szTemp = makeTemp(pJob->szTarget);
     if (szTemp.empty())
         return SP_ERROR;
     const char *szName = (const char *)lpInData;
@@ -229,7 +288,7 @@ int newFrame(HDC hdc, PrinterJob *pJob) {
 // Sends the finished PDF where it belongs: over the PDF printer's file, or to the CUPS queue.
 bool deliver(PrinterJob *pJob) {
     if (pJob->bPdf)
-        return std::rename(pJob->szTempPath.c_str(), pJob->szPort.c_str()) == 0;
+        return std::rename(pJob->szTempPath.c_str(), pJob->szTarget.c_str()) == 0;
     int nJob = cupsPrintFile(pJob->szDevice.c_str(), pJob->szTempPath.c_str(),
                              pJob->szDocName.c_str(), 0, nullptr);
     return nJob > 0;
@@ -242,14 +301,14 @@ int endDoc(PrinterJob *pJob) {
         dropDocument(pJob);
         return SP_ERROR;
     }
+    // A document without pages goes nowhere: a PDF printer's file of that name stays as it was.
     bool bPages = pJob->pPainter != nullptr;
     bool bOk = true;
     if (bPages) {
         bOk = pJob->pPainter->end();
+        bOk = pJob->pOutput->finish() && bOk;
         closePainter(pJob);
     }
-    if (!bPages && pJob->bPdf)
-        std::remove(pJob->szPort.c_str());
     if (bOk && bPages)
         bOk = deliver(pJob);
     std::remove(pJob->szTempPath.c_str()); // gone already after a rename

@@ -1,7 +1,10 @@
-// The profile (INI) functions. The whole file is read on every call: the files are a few
-// hundred bytes, and a file edited by hand or by the companion program while we run is then
-// never shadowed by a stale copy. A write rewrites the file through a temporary in the same
-// directory and a rename, so a failure at any point leaves the previous file as it was.
+// The profile (INI) functions. A file is read and indexed once per change: every read asks the
+// file system whether it is still the file indexed, so that a file edited by hand or by the
+// companion program while we run is never shadowed by a stale copy, and a file of hundreds of
+// megabytes is not read again for every key. A write rewrites the file through a temporary in
+// the same directory and a rename, so a failure at any point leaves the previous file as it was.
+// Only plain files are read: a FIFO would stop every command, and a link to a device such as
+// /dev/zero would never end.
 #include "platform/win.h"
 
 #include <cerrno>
@@ -12,7 +15,9 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -69,7 +74,7 @@ static bool isBlankLine(const std::string &szLine) {
 }
 
 // "[name]" with any white space around; a "[" without its "]" is a junk line, not a header.
-static bool sectionOfLine(const std::string &szLine, std::string_view *pName) {
+static bool sectionOfLine(std::string_view szLine, std::string_view *pName) {
     std::string_view sz = trim(szLine);
     if (sz.empty() || sz.front() != '[')
         return false;
@@ -81,7 +86,7 @@ static bool sectionOfLine(const std::string &szLine, std::string_view *pName) {
 }
 
 // "key=value"; comments (";"), headers and lines without "=" or without a name hold no key.
-static bool keyOfLine(const std::string &szLine, std::string_view *pKey, std::string_view *pValue) {
+static bool keyOfLine(std::string_view szLine, std::string_view *pKey, std::string_view *pValue) {
     std::string_view sz = trim(szLine);
     if (sz.empty() || sz.front() == ';' || sz.front() == '[')
         return false;
@@ -147,14 +152,19 @@ static void splitLines(const std::string &szData, ProfileFile *pFile) {
     }
 }
 
-// 1 with the lines of the file (none when it does not exist), 0 when it exists but cannot be
-// read: a write must then leave it alone rather than replace it by what little it knows.
-static int readProfile(const std::string &szPath, ProfileFile *pFile) {
-    int fd = open(szPath.c_str(), O_RDONLY | O_CLOEXEC);
+// 1 with the file's bytes (none when it does not exist), 0 when it exists but cannot be read:
+// a write must then leave it alone rather than replace it by what little it knows. *pStat is
+// what the file system said of the file read (st_ino 0 when there is none).
+static int readProfileBytes(const std::string &szPath, std::string *pData, struct stat *pStat) {
+    *pStat = {};
+    int fd = open(szPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? 1 : 0;
-    std::string szData;
-    char aChunk[4096];
+    if (fstat(fd, pStat) != 0 || !S_ISREG(pStat->st_mode)) {
+        close(fd);
+        return 0;
+    }
+    char aChunk[65536];
     for (;;) {
         ssize_t nRead = read(fd, aChunk, sizeof aChunk);
         if (nRead < 0 && errno == EINTR)
@@ -165,11 +175,104 @@ static int readProfile(const std::string &szPath, ProfileFile *pFile) {
         }
         if (nRead == 0)
             break;
-        szData.append(aChunk, (size_t)nRead);
+        pData->append(aChunk, (size_t)nRead);
     }
     close(fd);
+    return 1;
+}
+
+static int readProfile(const std::string &szPath, ProfileFile *pFile) {
+    std::string szData;
+    struct stat st;
+    if (!readProfileBytes(szPath, &szData, &st))
+        return 0;
     splitLines(szData, pFile);
     return 1;
+}
+
+// ---- The read index --------------------------------------------------------------------------
+
+namespace {
+
+// One file's bytes with the value of every key's first line in a section of its name.
+struct ProfileIndex {
+    struct stat st = {};   // the file as it was read; st_ino 0 for a file that did not exist
+    bool bTrusted = false; // the file was old enough when read for its times to tell a change
+    std::string szData;
+    std::unordered_map<std::string, std::string_view> values; // "section\0key", lower case
+};
+
+} // namespace
+
+static std::unordered_map<std::string, ProfileIndex> s_indexes; // by path
+
+static std::string lowerName(std::string_view sz) {
+    std::string szLower(sz);
+    for (char &c : szLower)
+        c = lowerAscii(c);
+    return szLower;
+}
+
+static std::string indexKey(std::string_view szSection, std::string_view szKey) {
+    return lowerName(szSection) + '\0' + lowerName(szKey);
+}
+
+static void buildIndex(ProfileIndex *pIndex) {
+    std::string_view szData = pIndex->szData;
+    std::string szSection;
+    bool bInSection = false;
+    size_t nStart = 0;
+    while (nStart < szData.size()) {
+        size_t nLf = szData.find('\n', nStart);
+        size_t nEnd = nLf == std::string_view::npos ? szData.size() : nLf;
+        std::string_view szLine = szData.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        std::string_view szName, szValue;
+        if (sectionOfLine(szLine, &szName)) {
+            szSection = lowerName(szName);
+            bInSection = true;
+        } else if (bInSection && keyOfLine(szLine, &szName, &szValue)) {
+            pIndex->values.emplace(szSection + '\0' + lowerName(szName), szValue);
+        }
+    }
+}
+
+static bool sameFile(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A file's times may be coarse: a change within the same tick as the one read would keep
+// them. So a file changed shortly before it was read is read again on every look, until it is
+// older than any file system's tick.
+#define PROFILE_RACY_SECONDS 3
+
+static bool oldEnough(const struct stat &st) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - st.st_mtim.tv_sec > PROFILE_RACY_SECONDS &&
+           now.tv_sec - st.st_ctim.tv_sec > PROFILE_RACY_SECONDS;
+}
+
+// The index of the file as it is now; NULL when it exists but cannot be read.
+static const ProfileIndex *profileIndex(const std::string &szPath) {
+    struct stat st = {};
+    bool bExists = stat(szPath.c_str(), &st) == 0;
+    auto it = s_indexes.find(szPath);
+    if (it != s_indexes.end() && it->second.bTrusted && bExists && it->second.st.st_ino != 0 &&
+        sameFile(it->second.st, st))
+        return &it->second;
+    if (it != s_indexes.end())
+        s_indexes.erase(it);
+    ProfileIndex index;
+    if (!readProfileBytes(szPath, &index.szData, &index.st))
+        return nullptr;
+    index.bTrusted = index.st.st_ino != 0 && oldEnough(index.st);
+    ProfileIndex &stored = s_indexes[szPath];
+    stored = std::move(index);
+    buildIndex(&stored);
+    return &stored;
 }
 
 static ProfileHit findKey(const ProfileFile &file, std::string_view szSection, const char *szKey) {
@@ -199,15 +302,13 @@ static bool lookupValue(const char *szSection, const char *szKey, const char *sz
                         std::string *pValue) {
     if (!szSection || !szKey || !szFile)
         return false;
-    ProfileFile file;
-    if (!readProfile(profilePath(szFile), &file))
+    const ProfileIndex *pIndex = profileIndex(profilePath(szFile));
+    if (!pIndex)
         return false;
-    ProfileHit hit = findKey(file, trim(szSection), szKey);
-    if (hit.nKey < 0)
+    auto it = pIndex->values.find(indexKey(trim(szSection), trim(szKey)));
+    if (it == pIndex->values.end())
         return false;
-    std::string_view szName, szValue;
-    keyOfLine(file.lines[hit.nKey].szText, &szName, &szValue);
-    szValue = trim(szValue);
+    std::string_view szValue = trim(it->second);
     if (szValue.size() >= 2 && szValue.front() == '"' && szValue.back() == '"')
         szValue = szValue.substr(1, szValue.size() - 2);
     *pValue = std::string(szValue);

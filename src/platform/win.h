@@ -1278,7 +1278,9 @@ BOOL GetSaveFileName(OPENFILENAME *pOfn);
 // ---- Files ----------------------------------------------------------------------------------
 
 // Writes the bytes to a temporary beside szPath and renames it over szPath, so that a write
-// failing half-way leaves the previous file as it was. FALSE when the file was not replaced.
+// failing half-way leaves the previous file as it was. A symbolic link is written through: the
+// file it names is the one replaced. Only a plain file is replaced: FALSE for a device, a FIFO
+// or a folder of that name, and whenever the file was not replaced.
 BOOL PlatformReplaceFile(const char *szPath, const void *pData, size_t nSize);
 
 // ---- Waiting in polling loops ---------------------------------------------------------------

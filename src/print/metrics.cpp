@@ -4,6 +4,7 @@
 #include "model/linestore.h"
 #include "model/screenfont.h"
 
+#include <climits>
 #include <cstring>
 
 int (*g_pfnPageMetrics)(HWND hwndOwner);
@@ -59,8 +60,12 @@ static int roomQuotient(int nRoom, int nUnit) {
 
 // The unprintable border is taken as equal on both sides, so the margin counts from the paper's
 // edge; a margin inside that border leaves the text at the printable area's edge.
+// In 64 bits: a device may report a physical size beyond what 16 bits hold, and the difference
+// of two ints can overflow an int.
 static short originFrom(int nRes, int nPhys, int nMarginPixels) {
-    int nOrigin = (nRes - nPhys) / 2 + nMarginPixels;
+    long long nOrigin = ((long long)nRes - nPhys) / 2 + nMarginPixels;
+    if (nOrigin > SHRT_MAX)
+        nOrigin = SHRT_MAX;
     return (short)(nOrigin > 0 ? nOrigin : 0);
 }
 

@@ -9,12 +9,14 @@
 #include "print/metrics.h"
 #include "print/printjobkit.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 PRINTDLG g_printDlg;
 WORD bPrintAborted;
 HWND hCancelBox;
+LONG lPagesPrinted;
 
 #define PRODUCT_NAME "Tallyquill"
 #define LINE_BUFFER_SIZE 1024
@@ -83,14 +85,14 @@ void fnFinishPrintJob(PrintJobProcs *pProcs) {
 
 // ---- The page -------------------------------------------------------------------------------
 
-void fnPageFrame(HDC hdcPrn, const char *szHeader, WORD nPage) {
+void fnPageFrame(HDC hdcPrn, const char *szHeader, LONG nPage) {
     const PageMetrics &pm = g_pageMetrics;
     SetBkColor(hdcPrn, RGB(255, 255, 255));
     SetTextAlign(hdcPrn, TA_CENTER | TA_TOP);
     int x = pm.nPrintWidth / 2 + pm.nOriginX;
     TextOut(hdcPrn, x, pm.nHeaderY, szHeader, (int)std::strlen(szHeader));
     char szNumber[16];
-    int nLen = std::snprintf(szNumber, sizeof szNumber, "-%d-", nPage);
+    int nLen = std::snprintf(szNumber, sizeof szNumber, "-%ld-", (long)nPage);
     TextOut(hdcPrn, x, pm.nFooterY, szNumber, nLen);
     SetTextAlign(hdcPrn, TA_LEFT | TA_TOP);
 }
@@ -106,7 +108,7 @@ struct FileJob {
     LONG lLineEnd;      // last one
     LONG lCounter;      // printer lines made so far, printed or skipped
     WORD nLineOnPage;   // 0 .. nLinesPerPage - 1
-    WORD nPage;         // number of the page last completed
+    LONG nPage;         // number of the page last completed; beyond 65,535 when All is printed
     bool bContinuation; // the piece is not the first of its file line
     bool bOk;           // no printing step failed
     bool bFrameFailed;  // a page advance failed: no page may follow
@@ -262,6 +264,15 @@ static void feedScreenLines(FileJob *pJob) {
     }
 }
 
+void fnPrinterLineRange(const PRINTDLG *pDlg, WORD nLinesPerPage, LONG *plBegin, LONG *plEnd) {
+    long long lBegin = ((long long)pDlg->nFromPage - 1) * nLinesPerPage;
+    // All is every page, however many: the dialog's greatest page number is no limit of a file.
+    long long lEnd = (pDlg->Flags & PD_PAGENUMS) ? (long long)pDlg->nToPage * nLinesPerPage - 1
+                                                 : (long long)INT32_MAX;
+    *plBegin = (LONG)(lBegin < INT32_MAX ? lBegin : INT32_MAX);
+    *plEnd = (LONG)(lEnd < INT32_MAX ? lEnd : INT32_MAX);
+}
+
 static void debugRange(const FileJob *pJob) {
     char szText[96];
     std::snprintf(szText, sizeof szText, "nFromPage %d nToPage %d              ",
@@ -279,10 +290,11 @@ static void printPages(FileJob *pJob, PIECEFEEDER pfnFeed) {
     }
     pJob->lCounter = 0;
     pJob->nLineOnPage = 0;
-    pJob->nPage = (WORD)(g_printDlg.nFromPage - 1);
+    pJob->nPage = (LONG)g_printDlg.nFromPage - 1;
     pfnFeed(pJob);
     if (!pJob->bFrameFailed && pJob->nLineOnPage != 0)
         completePage(pJob);
+    lPagesPrinted = pJob->nPage - ((LONG)g_printDlg.nFromPage - 1);
     // A document the printing system could not take is not printed, whatever came before.
     if (pJob->bOk && Escape(pJob->hdc, ENDDOC, 0, nullptr, nullptr) <= 0)
         pJob->bOk = false;
@@ -310,12 +322,12 @@ static int runFileJob(HWND hwnd, HINSTANCE hInstance, const char *szHeader, int 
         g_printDlg.nFromPage = g_printDlg.nMinPage;
         g_printDlg.nToPage = g_printDlg.nMaxPage;
     }
+    lPagesPrinted = 0;
     PrintJobProcs procs = {};
     fnStartPrintJob(hwnd, hInstance, pJob->hdc, &procs);
     pJob->bOk = true;
-    WORD nLinesPerPage = g_pageMetrics.nLinesPerPage;
-    pJob->lLineBegin = (LONG)(g_printDlg.nFromPage - 1) * nLinesPerPage;
-    pJob->lLineEnd = (LONG)g_printDlg.nToPage * nLinesPerPage - 1;
+    fnPrinterLineRange(&g_printDlg, g_pageMetrics.nLinesPerPage, &pJob->lLineBegin,
+                       &pJob->lLineEnd);
     debugRange(pJob);
     printPages(pJob, pfnFeed);
     fnFinishPrintJob(&procs);

@@ -10,6 +10,9 @@ extern PRINTDLG g_printDlg;
 extern WORD bPrintAborted;
 // The modeless Cancel box while it exists, otherwise NULL.
 extern HWND hCancelBox;
+// Pages the last job of the file or the report completed; 0 when it printed none, as a page
+// range beyond the file's last page does.
+extern LONG lPagesPrinted;
 
 // The Cancel box's template (res/canceldlg.h), made by the program's resources.
 #define CANCEL_TEMPLATE "CancelDlgBox"
@@ -34,4 +37,7 @@ int fnPrintReport(HWND hwnd, HINSTANCE hInstance);
 BOOL ABORTPROC(HDC hdcPrn, int nError);
 INT_PTR CANCELDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // The header centred above the text area and "-nPage-" centred below it.
-void fnPageFrame(HDC hdcPrn, const char *szHeader, WORD nPage);
+void fnPageFrame(HDC hdcPrn, const char *szHeader, LONG nPage);
+// The printer lines a job of the file prints, 0-based from the file's first: the dialog's page
+// range, or every line when it chose All.
+void fnPrinterLineRange(const PRINTDLG *pDlg, WORD nLinesPerPage, LONG *plBegin, LONG *plEnd);

@@ -19,6 +19,7 @@ static bool printReportPages(HDC hdc, int nPitch, int nLinesPerPage, int nPages)
         }
         if (Escape(hdc, NEWFRAME, 0, nullptr, nullptr) < 0)
             return false;
+        lPagesPrinted++;
         if (bPrintAborted == 1)
             break;
     }
@@ -26,6 +27,7 @@ static bool printReportPages(HDC hdc, int nPitch, int nLinesPerPage, int nPages)
 }
 
 int fnPrintReport(HWND hwnd, HINSTANCE hInstance) {
+    lPagesPrinted = 0;
     HDC hdc = fnPrinterDC();
     if (!hdc)
         return 1;

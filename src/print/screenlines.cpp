@@ -8,7 +8,7 @@
 #include "print/compose.h"
 #include "print/metrics.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,7 +60,8 @@ static int reserve(HWND hwnd, PieceStore *pStore, LONG lWanted) {
 static int roomForPiece(HWND hwnd, PieceStore *pStore) {
     if (pStore->lCount < pStore->lCapacity)
         return 1;
-    LONG lWanted = pStore->lCapacity <= LONG_MAX / 2 ? pStore->lCapacity * 2 : LONG_MAX;
+    // INT32_MAX, not LONG_MAX: the program's LONG is 32-bit, the C library's long is not.
+    LONG lWanted = pStore->lCapacity <= INT32_MAX / 2 ? pStore->lCapacity * 2 : INT32_MAX;
     if (lWanted <= pStore->lCount) {
         fnAlert(hwnd, "Insufficient memory", "Tallyquill, lhpLineArray");
         return 0;

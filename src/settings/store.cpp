@@ -88,9 +88,18 @@ static double readMargin(const char *szKey, const char *szDefault) {
     return Settings_ParseDecimal(szText);
 }
 
+short Settings_LimitTabs(int nTabs) {
+    if (nTabs == 0)
+        return 1;
+    return (unsigned)nTabs > 16 ? 16 : (short)nTabs;
+}
+
 void Settings_LoadOptions() {
     for (const IntOption &option : s_aOptions)
         g_settings.*option.pnField = readShort(option.szSection, option.szKey, option.nDefault);
+    // A hand-edited 0 or negative value would delete every tab, and "a /<tab>*b" would then
+    // open a comment that swallows program lines.
+    g_settings.nTabs = Settings_LimitTabs(g_settings.nTabs);
     g_settings.dMarginTB = readMargin(INI_KEY_MARGINTB, "0.80");
     g_settings.dMarginLR = readMargin(INI_KEY_MARGINLR, "0.60");
     char szRules[16];

@@ -46,8 +46,12 @@
 void Settings_LoadFont(LOGFONT *plf, short *pnPntSizeTenths);
 // The colour scheme into g_settings; the caller applies it.
 void Settings_LoadColorScheme();
+// Spaces per tab as the General Options dialog keeps them: 0 becomes 1, and anything above 16
+// in an unsigned comparison (so every negative value too) becomes 16.
+short Settings_LimitTabs(int nTabs);
 // Spacing, line numbers, screen lines, Function Top, orphans, tabs, GDI version, margins and
-// the rule set into g_settings. Nothing is validated: each user copes with a hand-edited value.
+// the rule set into g_settings. Only the spaces per tab are limited, as the dialog limits them;
+// every other option's user copes with a hand-edited value.
 void Settings_LoadOptions();
 // All three, in the order the main window's creation reads them.
 void Settings_Load(LOGFONT *plf, short *pnPntSizeTenths);

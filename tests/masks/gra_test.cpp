@@ -1,6 +1,7 @@
 #include "masks/gra.h"
 
 #include "model/options.h"
+#include "support/odd_files.h"
 #include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -337,6 +340,140 @@ TEST_F(GraTest, SaveFailingHalfWayKeepsThePreviousFile) {
                  {"Could not open .GRA file", MB_OK}});
     EXPECT_EQ(get(), szFirst);
     EXPECT_EQ(fileCount(), 1); // no temporary left behind
+}
+
+} // namespace
+
+namespace {
+
+const long long GiB = 1LL << 30;
+typedef std::pair<std::string, UINT> Box;
+
+void emptyCurrentDirectory() {
+    for (const auto &entry : std::filesystem::directory_iterator("."))
+        std::filesystem::remove_all(entry.path());
+}
+
+// Odd files named like the .GRA file: none is waited on, none is read beyond what the loaded
+// lines use, and only a plain file (or the one a link names) is ever replaced.
+TEST_F(GraTest, OddFilesNamedLikeTheMaskFile) {
+    const std::string szValid7 = header("         7") + (char)fnGraEncodeByte(0x05);
+    struct OddCase {
+        const char *szName;
+        std::function<bool()> make;  // makes MAIN.GRA
+        std::vector<Box> applyBoxes; // Cancel answers any question
+        std::vector<Box> saveBoxes;  // OK answers the overwrite question
+        int nSaveResult;
+    };
+    const Box QUESTION = {"Incompatible .GRA file information", MB_OKCANCEL};
+    const Box OVERWRITE = {"Do you wish to overwrite previous .GRA file?", MB_OKCANCEL};
+    const Box CANNOT_OPEN = {"Cannot open .GRA file", MB_OK};
+    const Box COULD_NOT = {"Could not open .GRA file", MB_OK};
+    const std::vector<OddCase> cases = {
+        {"fifo",
+         [] { return odd::makeFifo("MAIN.GRA"); },
+         {CANNOT_OPEN},
+         {OVERWRITE, COULD_NOT},
+         1},
+        {"link to a device",
+         [] { return odd::makeLink("/dev/zero", "MAIN.GRA"); },
+         {CANNOT_OPEN},
+         {}, // never written: a rename would replace the device
+         -1},
+        {"link to a fifo",
+         [] { return odd::makeFifo("pipe") && odd::makeLink("pipe", "MAIN.GRA"); },
+         {CANNOT_OPEN},
+         {OVERWRITE, COULD_NOT},
+         1},
+        {"4 GiB and 31 bytes, which 32 bits took for 31",
+         [&] { return odd::makeSparse("MAIN.GRA", 4 * GiB + 31, szValid7); },
+         {QUESTION},
+         {OVERWRITE},
+         0},
+        {"6 GiB",
+         [&] { return odd::makeSparse("MAIN.GRA", 6 * GiB, szValid7); },
+         {QUESTION},
+         {OVERWRITE},
+         0},
+    };
+    for (const OddCase &c : cases) {
+        SCOPED_TRACE(c.szName);
+        emptyCurrentDirectory();
+        ASSERT_TRUE(c.make());
+        load(7, {6});
+        TestScriptMessageBoxes({IDCANCEL});
+        EXPECT_EQ(fnApplyGraCommand(HWND_MAIN, "MAIN.C"), 1);
+        expectBoxes(c.applyBoxes);
+        EXPECT_EQ(maskedLines(), (std::set<int>{6}));
+        if (c.nSaveResult < 0)
+            continue;
+        load(7, {6});
+        EXPECT_EQ(fnSaveGraCommand(HWND_MAIN, "MAIN.C"), c.nSaveResult);
+        expectBoxes(c.saveBoxes);
+    }
+
+    // OK to the question applies the mask byte the large file starts with, and reads no more.
+    emptyCurrentDirectory();
+    ASSERT_TRUE(odd::makeSparse("MAIN.GRA", 6 * GiB, szValid7));
+    load(7, {6});
+    EXPECT_EQ(fnApplyGraCommand(HWND_MAIN, "MAIN.C"), 0);
+    expectBoxes({QUESTION});
+    EXPECT_EQ(maskedLines(), (std::set<int>{0, 2}));
+}
+
+// A .GRA file kept as a link (dotfiles in a repository are) is written through: the link stays
+// and the file it names gets the masks.
+TEST_F(GraTest, SaveWritesThroughALink) {
+    ASSERT_EQ(mkdir("repo", 0700), 0);
+    std::ofstream("repo/MAIN.GRA") << "old";
+    ASSERT_TRUE(odd::makeLink("repo/MAIN.GRA", "MAIN.GRA"));
+    load(9, {0, 8});
+    EXPECT_EQ(fnSaveGraCommand(HWND_MAIN, "MAIN.C"), 0);
+    expectBoxes({{"Do you wish to overwrite previous .GRA file?", MB_OKCANCEL}});
+    struct stat st;
+    ASSERT_EQ(lstat("MAIN.GRA", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(get("repo/MAIN.GRA").size(), (size_t)GRA_HEADER_SIZE + 2);
+    load(9);
+    EXPECT_EQ(fnApplyGraCommand(HWND_MAIN, "MAIN.C"), 0);
+    EXPECT_EQ(maskedLines(), (std::set<int>{0, 8}));
+}
+
+// Names up to the file system's limit are saved: the temporary's own name is short.
+TEST_F(GraTest, NamesAtTheLengthLimitAreSaved) {
+    for (size_t nLen : {249u, 255u}) {
+        SCOPED_TRACE(nLen);
+        std::string szSource = std::string(nLen - 4, 'n') + ".c";
+        load(3, {1});
+        EXPECT_EQ(fnSaveGra(HWND_MAIN, szSource.c_str()), 0);
+        EXPECT_TRUE(TestMessageBoxLog().empty());
+        load(3);
+        EXPECT_EQ(fnApplyGra(HWND_MAIN, szSource.c_str()), 0);
+        EXPECT_EQ(maskedLines(), (std::set<int>{1}));
+    }
+}
+
+// On a full disk the save fails and says so, and the previous masks stay byte for byte.
+TEST_F(GraTest, SaveOnAFullDiskKeepsThePreviousFile) {
+    ASSERT_EQ(mkdir("full", 0700), 0);
+    std::string szOld;
+    int nResult;
+    {
+        odd::FullDisk disk(m_szDir + "/full");
+        ASSERT_EQ(chdir("full"), 0);
+        load(100, {4});
+        ASSERT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 0);
+        szOld = get();
+        disk.fill();
+        load(100, {5});
+        nResult = fnSaveGraCommand(HWND_MAIN, "MAIN.C");
+        std::string szNow = get();
+        ASSERT_EQ(chdir(m_szDir.c_str()), 0);
+        EXPECT_EQ(szNow, szOld);
+    }
+    EXPECT_EQ(nResult, 1);
+    expectBoxes({{"Do you wish to overwrite previous .GRA file?", MB_OKCANCEL},
+                 {"Could not open .GRA file", MB_OK}});
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include "model/loader.h"
 #include "model/options.h"
 #include "platform/testing.h"
+#include "support/odd_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,105 @@ TEST_F(LoaderTest, FilesThatCannotBeRead) {
     TestReset();
     EXPECT_EQ(linesplit(nullptr, ""), 0);
     EXPECT_TRUE(TestMessageBoxLog().empty());
+}
+
+// Only plain files are read, and none is waited on: each case ends at once with its message.
+TEST_F(LoaderTest, OddFilesEndAtOnceWithAMessage) {
+    const long long GiB = 1LL << 30;
+    struct OddCase {
+        const char *szName;
+        std::function<bool(const std::string &szPath)> make;
+        int nResult;
+        std::string szReason; // after "Not reading file"; for a load, its lines
+        std::vector<std::string> lines;
+    };
+    const std::vector<OddCase> cases = {
+        {"fifo without a writer", odd::makeFifo, 0, ": not a regular file", {}},
+        {"link to a device",
+         [](const std::string &sz) { return odd::makeLink("/dev/zero", sz); },
+         0,
+         ": not a regular file",
+         {}},
+        {"link to a plain file",
+         [this](const std::string &sz) {
+             return odd::makeLink(m_dir.write("real.c", "a\nb\n"), sz);
+         },
+         1,
+         "",
+         {"a", "b"}},
+        {"one byte beyond 2 GiB",
+         [GiB](const std::string &sz) { return odd::makeSparse(sz, 2 * GiB, "x\n"); },
+         0,
+         ": larger than 2 GiB",
+         {}},
+        {"four GiB and a line",
+         [GiB](const std::string &sz) { return odd::makeSparse(sz, 4 * GiB + 31, "x\n"); },
+         0,
+         ": larger than 2 GiB",
+         {}},
+    };
+    int nCase = 0;
+    for (const OddCase &c : cases) {
+        SCOPED_TRACE(c.szName);
+        TestReset();
+        std::string szPath = m_dir.file("odd" + std::to_string(nCase++) + ".c");
+        ASSERT_TRUE(c.make(szPath));
+        fnResetFileRead();
+        EXPECT_EQ(linesplit(nullptr, szPath.c_str()), c.nResult);
+        EXPECT_EQ(lines(), c.lines);
+        if (c.nResult == 0)
+            EXPECT_EQ(lastMessage(), szPath + ": Not reading file" + c.szReason);
+        else
+            EXPECT_TRUE(TestMessageBoxLog().empty());
+    }
+
+    // A FIFO that holds data is no file either; and the largest file the loader takes is read,
+    // here up to its first line's end.
+    TestReset();
+    std::string szFifo = m_dir.file("filled.c");
+    odd::FilledFifo fifo(szFifo);
+    ASSERT_TRUE(fifo.ok());
+    fnResetFileRead();
+    EXPECT_EQ(linesplit(nullptr, szFifo.c_str()), 0);
+    EXPECT_EQ(lastMessage(), szFifo + ": Not reading file: not a regular file");
+
+    TestReset();
+    std::string szLargest = m_dir.file("largest.c");
+    ASSERT_TRUE(odd::makeSparse(szLargest, 2 * GiB - 1, "x\n"));
+    fnResetFileRead();
+    EXPECT_EQ(linesplit(nullptr, szLargest.c_str()), 0);
+    EXPECT_EQ(lastMessage(), "Tallyquill, linesplit: Line too large.") << "its zeros are one line";
+}
+
+// The line array grows fourfold, never past what the file can hold nor past a 32-bit count.
+TEST(LineCapacityTest, GrowthStopsAtTheHintAndAtTheLargestCount) {
+    struct GrowthCase {
+        const char *szName;
+        LONG lCapacity;
+        LONG lHint;
+        LONG lNext;
+    };
+    const std::vector<GrowthCase> cases = {
+        {"fourfold", 1000, LINE_CAPACITY_MAX, 4000},
+        {"fourfold below the hint", 1000, 5000, 4000},
+        {"the hint and a spare slot", 4000, 5000, 5001},
+        {"a file that grew goes on fourfold", 5001, 5000, 20004},
+        {"a billion lines would overflow fourfold", 1048576000, LINE_CAPACITY_MAX,
+         LINE_CAPACITY_MAX},
+        {"the largest count cannot grow", LINE_CAPACITY_MAX, LINE_CAPACITY_MAX, 0},
+    };
+    for (const GrowthCase &c : cases)
+        EXPECT_EQ(fnNextLineCapacity(c.lCapacity, c.lHint), c.lNext) << c.szName;
+}
+
+TEST_F(LoaderTest, TooManyLinesSaySoWithoutAllocating) {
+    LONG lCapacity = LINE_CAPACITY_MAX;
+    TestFailAllocation("lhpLineArray"); // would be reported as memory, were it tried
+    EXPECT_EQ(fnGlobalNew(nullptr, &lCapacity), 0);
+    EXPECT_EQ(lastMessage(),
+              "Tallyquill, lhpLineArray: Too many lines: at most 2147483646 can be loaded");
+    EXPECT_EQ(lCapacity, LINE_CAPACITY_MAX);
+    EXPECT_EQ(fnLineCount(), 0);
 }
 
 TEST_F(LoaderTest, WithoutReadBufferNothingLoads) {

@@ -142,13 +142,18 @@ TEST_F(PrinterTest, StockFontsDrawInThePrintersOwnTwelvePointFont) {
     DeleteDC(hdc);
 }
 
-TEST_F(PrinterTest, ADocumentWithoutPagesLeavesNoFile) {
+// Nothing printed replaces nothing: the file of that name is what the user had.
+TEST_F(PrinterTest, ADocumentWithoutPagesLeavesTheOldFile) {
     dir.write("out.pdf", "an old file");
     HDC hdc = pdfDC("out.pdf");
     ASSERT_GT(startDoc(hdc), 0);
     EXPECT_GT(Escape(hdc, ENDDOC, 0, nullptr, nullptr), 0);
     DeleteDC(hdc);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf")));
+    EXPECT_EQ(dir.read("out.pdf"), "an old file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary is left behind";
     ASSERT_EQ(TestPrintJobLog().size(), 1u);
     EXPECT_EQ(TestPrintJobLog()[0].nPages, 0);
     EXPECT_TRUE(TestPrintJobLog()[0].bEnded);

@@ -98,7 +98,7 @@ TEST_F(StoreTest, HandEditedValuesAreTakenUnvalidated) {
     EXPECT_EQ(g_settings.nScrLineStyle, SL_PRINTER_LINES);
     EXPECT_EQ(g_settings.nTwoLine, 0);
     EXPECT_EQ(g_settings.nOrphanAdjust, OA_RIGHT);
-    EXPECT_EQ(g_settings.nTabs, 40);
+    EXPECT_EQ(g_settings.nTabs, 16) << "spaces per tab are limited as the dialog limits them";
     EXPECT_EQ(g_settings.nGdiVersion, 0); // no digits lead
     EXPECT_DOUBLE_EQ(g_settings.dMarginTB, 0.0);
     EXPECT_DOUBLE_EQ(g_settings.dMarginLR, 1.5);
