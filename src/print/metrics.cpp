@@ -61,11 +61,12 @@ static int roomQuotient(int nRoom, int nUnit) {
 // The unprintable border is taken as equal on both sides, so the margin counts from the paper's
 // edge; a margin inside that border leaves the text at the printable area's edge.
 // In 64 bits: a device may report a physical size beyond what 16 bits hold, and the difference
-// of two ints can overflow an int.
+// of two ints can overflow an int. Held to half of 16 bits, so that the page less both origins
+// is still a 16-bit width.
 static short originFrom(int nRes, int nPhys, int nMarginPixels) {
     long long nOrigin = ((long long)nRes - nPhys) / 2 + nMarginPixels;
-    if (nOrigin > SHRT_MAX)
-        nOrigin = SHRT_MAX;
+    if (nOrigin > SHRT_MAX / 2)
+        nOrigin = SHRT_MAX / 2;
     return (short)(nOrigin > 0 ? nOrigin : 0);
 }
 

@@ -175,6 +175,10 @@ int fnMessageLoop() {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+    // A start-up that failed ends here with its windows still standing: they go the way Exit
+    // takes them, so that the ratio bars' records and all the windows hold go with them.
+    if (IsWindow(g_windowTable[WINDOW_MAIN].hwnd))
+        fnShutdown();
     return (int)msg.wParam;
 }
 

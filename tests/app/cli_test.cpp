@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -138,7 +139,12 @@ TEST_F(CliTest, FailuresGiveMessagesAndNoOutput) {
         {"range past end", "report --mask 5-20 '" + m_szFile + "'", 2,
          "tallyquill-cli: --mask 5-20: the file has 9 lines\n"},
         {"bad tabs", "report --tabs 0 '" + m_szFile + "'", 2, "tallyquill-cli: --tabs takes"},
+        {"empty file name", "report ''", 2,
+         "tallyquill-cli: FILE is empty: name the source file to read\n"},
+        {"fifo", "report '" + m_dir.path() + "/pipe.c'", 1,
+         m_dir.path() + "/pipe.c: Not reading file: not a regular file\n"},
     };
+    ASSERT_EQ(mkfifo(m_dir.file("pipe.c").c_str(), 0600), 0);
     for (const FailCase &c : cases) {
         RunResult r = run(c.szArgs);
         EXPECT_EQ(r.nStatus, c.nStatus) << c.szName;
@@ -191,6 +197,30 @@ TEST_F(CliTest, TabsAndTwoLineDefaultsComeFromTheIniFile) {
     EXPECT_EQ(r.szOut, "P 0000  x;\n");
     r = run("functions '" + m_szFile + "'");
     EXPECT_EQ(r.szOut, "int main(void)\n{\n   Line limits: 3 6  \n  \n");
+}
+
+// A hand-edited spaces per tab is held to 1-16 as the options dialog holds it: with 0 the tab
+// would vanish, "/<tab>*" would open a comment, and the program line after it would count as
+// comment.
+TEST_F(CliTest, SpacesPerTabFromTheIniFileAreLimited) {
+    std::string szTabbed = m_dir.write("slash.c", "a = b /\t*c;\nint x;\n");
+    struct TabCase {
+        const char *szValue;
+        std::string szOut;
+    };
+    const std::vector<TabCase> cases = {
+        {"0", "P 0000 a = b / *c;\nP 0000 int x;\n"},
+        {"-3", "P 0000 a = b / *c;\nP 0000 int x;\n"}, // the profile reads no sign: 0
+        {"99999", "P 0000 a = b /" + std::string(16, ' ') + "*c;\nP 0000 int x;\n"},
+        {"16", "P 0000 a = b /" + std::string(16, ' ') + "*c;\nP 0000 int x;\n"},
+        {"2", "P 0000 a = b /  *c;\nP 0000 int x;\n"},
+    };
+    for (const TabCase &c : cases) {
+        m_dir.write("home/TLYQUILL.INI", std::string("[Tabs]\ntabsflag=") + c.szValue + "\n");
+        RunResult r = run("lines '" + szTabbed + "'");
+        EXPECT_EQ(r.nStatus, 0) << c.szValue;
+        EXPECT_EQ(r.szOut, c.szOut) << c.szValue;
+    }
 }
 
 } // namespace

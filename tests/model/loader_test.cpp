@@ -202,9 +202,10 @@ TEST_F(LoaderTest, FilesThatCannotBeRead) {
     EXPECT_TRUE(TestMessageBoxLog().empty());
 }
 
+constexpr long long GiB = 1LL << 30;
+
 // Only plain files are read, and none is waited on: each case ends at once with its message.
 TEST_F(LoaderTest, OddFilesEndAtOnceWithAMessage) {
-    const long long GiB = 1LL << 30;
     struct OddCase {
         const char *szName;
         std::function<bool(const std::string &szPath)> make;
@@ -227,12 +228,12 @@ TEST_F(LoaderTest, OddFilesEndAtOnceWithAMessage) {
          "",
          {"a", "b"}},
         {"one byte beyond 2 GiB",
-         [GiB](const std::string &sz) { return odd::makeSparse(sz, 2 * GiB, "x\n"); },
+         [](const std::string &sz) { return odd::makeSparse(sz, 2 * GiB, "x\n"); },
          0,
          ": larger than 2 GiB",
          {}},
-        {"four GiB and a line",
-         [GiB](const std::string &sz) { return odd::makeSparse(sz, 4 * GiB + 31, "x\n"); },
+        {"4 GiB and 31 bytes, which 32 bits took for 31",
+         [](const std::string &sz) { return odd::makeSparse(sz, 4 * GiB + 31, "x\n"); },
          0,
          ": larger than 2 GiB",
          {}},

@@ -1,12 +1,15 @@
 #include "platform/testing.h"
 #include "platform/win.h"
+#include "support/odd_files.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -270,6 +273,124 @@ TEST_F(ProfileTest, WinIniAndNamesWithADirectory) {
     EXPECT_TRUE(WritePrivateProfileString("S", "k", "v", szElsewhere.c_str()));
     EXPECT_EQ(readString("S", "k", "?", szElsewhere.c_str()), "v");
     EXPECT_EQ(fileCount(), 1); // only WIN.INI in the Windows directory
+}
+
+// Odd files in the INI file's place: none is waited on or read without end, a failed write
+// leaves what was there, and a link is read and written through.
+TEST_F(ProfileTest, OddFilesInTheFilesPlace) {
+    struct OddCase {
+        const char *szName;
+        std::function<bool(const std::string &szPath)> make;
+        bool bWrites; // whether a write is tried: never over a device
+    };
+    int fdHolder = -1; // keeps the data in the FIFO while the case runs
+    const std::vector<OddCase> cases = {
+        {"fifo", odd::makeFifo, true},
+        {"fifo holding data",
+         [&](const std::string &sz) {
+             return odd::makeFifo(sz) && (fdHolder = open(sz.c_str(), O_RDWR)) >= 0 &&
+                    write(fdHolder, "[A]\nx=1\n", 8) == 8;
+         },
+         true},
+        {"link to a device", [](const std::string &sz) { return odd::makeLink("/dev/zero", sz); },
+         false},
+        {"link to a fifo",
+         [this](const std::string &sz) {
+             return odd::makeFifo(m_szRoot + "/pipe") && odd::makeLink(m_szRoot + "/pipe", sz);
+         },
+         true},
+    };
+    for (const OddCase &c : cases) {
+        SCOPED_TRACE(c.szName);
+        std::string szCommand = "rm -rf '" + m_szHome + "' '" + m_szRoot + "/pipe'";
+        ASSERT_EQ(std::system(szCommand.c_str()), 0);
+        mkdir(m_szHome.c_str(), 0700);
+        ASSERT_TRUE(c.make(path()));
+        EXPECT_EQ(GetPrivateProfileInt("Tabs", "tabsflag", 8, INI), 8u);
+        EXPECT_EQ(readString("A", "x"), "?");
+        if (c.bWrites) {
+            EXPECT_EQ(WritePrivateProfileString("A", "x", "1", INI), FALSE);
+        }
+        struct stat st;
+        ASSERT_EQ(lstat(path().c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << "it was not replaced by a plain file";
+        if (fdHolder >= 0)
+            close(fdHolder);
+        fdHolder = -1;
+    }
+}
+
+// Dotfiles kept in a repository are links: reads and writes go to the file the link names,
+// and the link stays.
+TEST_F(ProfileTest, ALinkIsReadAndWrittenThrough) {
+    mkdir(m_szHome.c_str(), 0700);
+    std::string szReal = m_szRoot + "/dotfiles/TLYQUILL.INI";
+    mkdir((m_szRoot + "/dotfiles").c_str(), 0700);
+    std::ofstream(szReal) << "; mine\n[Tabs]\ntabsflag=4\n";
+    ASSERT_TRUE(odd::makeLink("../dotfiles/TLYQUILL.INI", path()));
+    EXPECT_EQ(GetPrivateProfileInt("Tabs", "tabsflag", 8, INI), 4u);
+    EXPECT_EQ(WritePrivateProfileString("Tabs", "tabsflag", "3", INI), TRUE);
+    struct stat st;
+    ASSERT_EQ(lstat(path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::ifstream in(szReal, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "; mine\n[Tabs]\ntabsflag=3\n");
+    EXPECT_EQ(GetPrivateProfileInt("Tabs", "tabsflag", 8, INI), 3u);
+}
+
+// On a full disk a write fails and the file stays byte for byte.
+TEST_F(ProfileTest, AFullDiskLeavesTheFileAsItWas) {
+    mkdir(m_szHome.c_str(), 0700);
+    odd::FullDisk disk(m_szHome);
+    const std::string szOld = "[A]\r\nx=1\r\n; kept\r\n";
+    put(szOld);
+    disk.fill();
+    EXPECT_EQ(WritePrivateProfileString("A", "x", "2", INI), FALSE);
+    EXPECT_EQ(WritePrivateProfileString("B", "y", "long enough to need room", INI), FALSE);
+    EXPECT_EQ(get(), szOld);
+    EXPECT_EQ(readString("A", "x"), "1");
+}
+
+// A file is parsed once per change; whatever way it changes, the next read sees it, even a
+// change that keeps its size within one tick of the file system's clock.
+TEST_F(ProfileTest, EveryChangeIsSeenByTheNextRead) {
+    auto ageFile = [this] {
+        timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        return utimensat(AT_FDCWD, path().c_str(), times, 0) == 0;
+    };
+    struct ChangeCase {
+        const char *szName;
+        std::function<void()> change;
+        std::string szExpected;
+    };
+    const std::vector<ChangeCase> cases = {
+        {"rewritten in place, same size", [this] { put("[A]\nx=2\n"); }, "2"},
+        {"rewritten in place with its old times put back",
+         [&] {
+             put("[A]\nx=3\n");
+             ageFile();
+         },
+         "3"},
+        {"replaced by a rename",
+         [this] {
+             std::ofstream(path() + ".new") << "[A]\nx=4\n";
+             rename((path() + ".new").c_str(), path().c_str());
+         },
+         "4"},
+        {"written by the program", [] { WritePrivateProfileString("A", "x", "5", INI); }, "5"},
+        {"removed", [this] { unlink(path().c_str()); }, "?"},
+    };
+    for (const ChangeCase &c : cases) {
+        SCOPED_TRACE(c.szName);
+        put("[A]\nx=1\n");
+        ASSERT_TRUE(ageFile()) << "an old file, which the index trusts";
+        EXPECT_EQ(readString("A", "x"), "1");
+        EXPECT_EQ(readString("a", "X"), "1");
+        c.change();
+        EXPECT_EQ(readString("A", "x"), c.szExpected);
+    }
 }
 
 } // namespace

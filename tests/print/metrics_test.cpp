@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,29 @@ TEST_F(PageMetricsTest, DegenerateFontsAndPagesGiveZeroNotACrash) {
     EXPECT_EQ(pm.nCharsPerLine, 0) << "no room is 0, not a negative count";
     EXPECT_EQ(pm.nLinesPerPage, 0) << "nor a huge unsigned one";
     EXPECT_EQ(pm.nPageCount, 0);
+}
+
+// A device may report any physical size; the origin is worked out without overflow, and held
+// where the page less both origins is still a 16-bit width.
+TEST_F(PageMetricsTest, PhysicalSizesBeyondSixteenBits) {
+    struct PhysCase {
+        const char *szName;
+        int nPhys;
+        short nOriginX;
+    };
+    const std::vector<PhysCase> cases = {
+        {"beyond 16 bits: the border is negative, the origin the margin's", 1 << 20, 0},
+        {"the largest int", INT32_MAX, 0},
+        {"the smallest int: no text area", INT32_MIN, SHRT_MAX / 2},
+    };
+    for (const PhysCase &c : cases) {
+        PrinterMeasure m = fullPagePrinter();
+        m.nPhysWidth = c.nPhys;
+        PageMetrics pm = compute(m);
+        EXPECT_EQ(pm.nOriginX, c.nOriginX) << c.szName;
+        EXPECT_LE(pm.nPrintWidth, 2550 - 2 * c.nOriginX) << c.szName << ": no width wrapped";
+        EXPECT_GE(pm.nCharsPerLine, 0) << c.szName;
+    }
 }
 
 TEST_F(PageMetricsTest, PrinterMessages) {

@@ -1,0 +1,137 @@
+// Printer-line composition with fuzzed widths, prefixes, break characters and lines: the pieces
+// give back the line, keep to the width and the wrap rule, and the screen builder makes the
+// same pieces as the print builder.
+#include "fuzz_support.h"
+
+#include "model/linestore.h"
+#include "model/options.h"
+#include "model/pagemetrics.h"
+#include "print/compose.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> printPieces() {
+    std::vector<std::string> pieces;
+    while (!fnPrintQueueEmpty(&g_printLineQueue)) {
+        pieces.push_back(fnPrintQueueFront(&g_printLineQueue));
+        fnPrintQueuePop(&g_printLineQueue);
+    }
+    return pieces;
+}
+
+std::vector<std::string> screenPieces() {
+    std::vector<std::string> pieces;
+    while (!fnScreenListEmpty(&g_screenLineList)) {
+        ScreenLineEntry entry;
+        fnScreenListPopKeep(&g_screenLineList, &entry);
+        pieces.push_back(entry.lpText);
+        std::free(entry.lpText);
+    }
+    return pieces;
+}
+
+// The text of the pieces from nFrom on, without their prefixes.
+std::string szBackRest(const std::vector<std::string> &pieces, size_t nFrom, size_t nPrefix) {
+    std::string sz;
+    for (size_t i = nFrom; i < pieces.size(); i++)
+        sz += pieces[i].substr(nPrefix);
+    return sz;
+}
+
+void checkPieces(const std::vector<std::string> &pieces, const std::string &szText,
+                 const std::string &szPrefix, int nWidth) {
+    size_t nPrefix = szPrefix.size();
+    FUZZ_CHECK(!pieces.empty(), "a line makes at least one piece");
+    std::string szBack;
+    for (size_t i = 0; i < pieces.size(); i++) {
+        const std::string &sz = pieces[i];
+        FUZZ_CHECK(sz.size() >= nPrefix, "a piece holds its prefix");
+        FUZZ_CHECK(sz.compare(0, nPrefix, i == 0 ? szPrefix : std::string(nPrefix, ' ')) == 0,
+                   "the first piece starts with the prefix, the others with its blanks");
+        bool bLast = i + 1 == pieces.size();
+        if (nWidth > (int)nPrefix) {
+            FUZZ_CHECK((int)sz.size() <= nWidth, "a piece keeps to the width");
+            if (!bLast) {
+                FUZZ_CHECK(sz.size() > nPrefix, "every piece but the last moves on");
+                FUZZ_CHECK((int)sz.size() == nWidth || sz.back() == g_cBreakChar,
+                           "a short piece ends after a break character");
+                if ((int)sz.size() < nWidth) {
+                    // The candidate piece was this one and the rest of the line: no break
+                    // character may lie after the cut up to the one right after a full piece.
+                    std::string szCandidate = sz + szBackRest(pieces, i + 1, nPrefix);
+                    for (int k = (int)sz.size(); k <= nWidth && k < (int)szCandidate.size(); k++)
+                        FUZZ_CHECK(szCandidate[(size_t)k] != g_cBreakChar,
+                                   "the cut is after the last break character that fits");
+                }
+            }
+        } else {
+            FUZZ_CHECK(pieces.size() == 1, "without room beside the prefix the line is one piece");
+        }
+        szBack += sz.substr(nPrefix);
+    }
+    FUZZ_CHECK(szBack == szText, "the pieces give back the line");
+}
+
+bool s_bReady = false;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) {
+    if (!s_bReady) {
+        TestReset();
+        if (!fnAllocPrintBlocks())
+            std::abort();
+        s_bReady = true;
+    }
+    TestReset();
+    fnDefaultSettings(&g_settings);
+    fuzz::Input in{pData, nSize};
+    unsigned char bOptions = in.byte();
+    int nWidth = (int)(in.word() % 1100);
+    LONG lLine = (LONG)(in.word() * (unsigned)in.word() % 0x7FFFFFFFu);
+    unsigned char cBreak = in.byte();
+    g_settings.nLineNum = (bOptions & 1) ? LN_ON : LN_OFF;
+    g_cBreakChar = (bOptions & 2) && cBreak ? (char)cBreak : ' ';
+    g_pageMetrics.nCharsPerLine = (short)nWidth;
+    std::string szText = in.rest();
+    szText = szText.substr(0, std::strlen(szText.c_str()));
+    if (szText.size() > MAX_LINE_CHARS)
+        szText.resize(MAX_LINE_CHARS);
+
+    char szPrefix[PREFIX_SIZE];
+    fnLinePrefix(lLine, szPrefix);
+    std::string szThePrefix = szPrefix;
+
+    FUZZ_CHECK(fnBuildPrintLines(nullptr, szText.c_str(), lLine) == 1, "the print builder works");
+    std::vector<std::string> printed = printPieces();
+    checkPieces(printed, szText, szThePrefix, nWidth);
+
+    int nScreen = fnComposeScreenLines(nullptr, szText.c_str(), lLine, OA_LEFT);
+    bool bFits = szText.size() + szThePrefix.size() < 1021;
+    FUZZ_CHECK(nScreen == (bFits ? 1 : 0), "the screen builder takes every line that fits");
+    if (!bFits)
+        return 0;
+    std::vector<std::string> left = screenPieces();
+    FUZZ_CHECK(left == printed, "screen and paper break a line alike");
+
+    TestReset();
+    FUZZ_CHECK(fnComposeScreenLines(nullptr, szText.c_str(), lLine, OA_RIGHT) == 1,
+               "right-adjusted pieces are made");
+    std::vector<std::string> right = screenPieces();
+    FUZZ_CHECK(right.size() == left.size(), "adjusting keeps the pieces");
+    for (size_t i = 0; i < right.size(); i++) {
+        if (i == 0 || (int)left[i].size() >= nWidth) {
+            FUZZ_CHECK(right[i] == left[i], "only short continuations move");
+        } else {
+            FUZZ_CHECK((int)right[i].size() == nWidth &&
+                           right[i].compare(right[i].size() - left[i].size(), left[i].size(),
+                                            left[i]) == 0 &&
+                           right[i].find_first_not_of(' ') >= right[i].size() - left[i].size(),
+                       "a short continuation is pushed against the right margin");
+        }
+    }
+    return 0;
+}
