@@ -194,12 +194,19 @@ static int readProfile(const std::string &szPath, ProfileFile *pFile) {
 
 namespace {
 
-// One file's bytes with the value of every key's first line in a section of its name.
+// One file's bytes with where each section's lines lie: a lookup reads only the sections of
+// its name, so a file of hundreds of megabytes costs one pass and its own size in memory.
+struct ProfileSection {
+    std::string szName; // lower case
+    size_t nBegin;      // the first byte after the header's line
+    size_t nEnd;        // the first byte of the next header's line, or the file's end
+};
+
 struct ProfileIndex {
     struct stat st = {};   // the file as it was read; st_ino 0 for a file that did not exist
     bool bTrusted = false; // the file was old enough when read for its times to tell a change
     std::string szData;
-    std::unordered_map<std::string, std::string_view> values; // "section\0key", lower case
+    std::vector<ProfileSection> sections; // in file order
 };
 
 } // namespace
@@ -213,28 +220,42 @@ static std::string lowerName(std::string_view sz) {
     return szLower;
 }
 
-static std::string indexKey(std::string_view szSection, std::string_view szKey) {
-    return lowerName(szSection) + '\0' + lowerName(szKey);
-}
-
 static void buildIndex(ProfileIndex *pIndex) {
     std::string_view szData = pIndex->szData;
-    std::string szSection;
-    bool bInSection = false;
     size_t nStart = 0;
     while (nStart < szData.size()) {
         size_t nLf = szData.find('\n', nStart);
         size_t nEnd = nLf == std::string_view::npos ? szData.size() : nLf;
-        std::string_view szLine = szData.substr(nStart, nEnd - nStart);
+        std::string_view szName;
+        if (sectionOfLine(szData.substr(nStart, nEnd - nStart), &szName)) {
+            if (!pIndex->sections.empty())
+                pIndex->sections.back().nEnd = nStart;
+            pIndex->sections.push_back(ProfileSection{lowerName(szName), nEnd + 1, szData.size()});
+        }
         nStart = nEnd + 1;
-        std::string_view szName, szValue;
-        if (sectionOfLine(szLine, &szName)) {
-            szSection = lowerName(szName);
-            bInSection = true;
-        } else if (bInSection && keyOfLine(szLine, &szName, &szValue)) {
-            pIndex->values.emplace(szSection + '\0' + lowerName(szName), szValue);
+    }
+}
+
+// The value of the key's first line in a section of that name, in file order.
+static bool findValue(const ProfileIndex &index, std::string_view szSection, std::string_view szKey,
+                      std::string_view *pValue) {
+    std::string szLowerSection = lowerName(szSection);
+    std::string_view szData = index.szData;
+    for (const ProfileSection &section : index.sections) {
+        if (section.szName != szLowerSection)
+            continue;
+        size_t nStart = section.nBegin;
+        while (nStart < section.nEnd && nStart < szData.size()) {
+            size_t nLf = szData.find('\n', nStart);
+            size_t nEnd = nLf == std::string_view::npos || nLf > section.nEnd ? section.nEnd : nLf;
+            std::string_view szName;
+            if (keyOfLine(szData.substr(nStart, nEnd - nStart), &szName, pValue) &&
+                sameName(szName, szKey))
+                return true;
+            nStart = nEnd + 1;
         }
     }
+    return false;
 }
 
 static bool sameFile(const struct stat &a, const struct stat &b) {
@@ -305,10 +326,10 @@ static bool lookupValue(const char *szSection, const char *szKey, const char *sz
     const ProfileIndex *pIndex = profileIndex(profilePath(szFile));
     if (!pIndex)
         return false;
-    auto it = pIndex->values.find(indexKey(trim(szSection), trim(szKey)));
-    if (it == pIndex->values.end())
+    std::string_view szValue;
+    if (!findValue(*pIndex, trim(szSection), trim(szKey), &szValue))
         return false;
-    std::string_view szValue = trim(it->second);
+    szValue = trim(szValue);
     if (szValue.size() >= 2 && szValue.front() == '"' && szValue.back() == '"')
         szValue = szValue.substr(1, szValue.size() - 2);
     *pValue = std::string(szValue);

@@ -6,6 +6,7 @@
 #include "model/commands.h"
 #include "model/functions.h"
 #include "model/linestore.h"
+#include "model/loader.h"
 #include "model/options.h"
 #include "model/report.h"
 
