@@ -5,6 +5,7 @@
 #include "masks/gra.h"
 #include "model/linestore.h"
 #include "model/options.h"
+#include "support/store_fixture.h"
 
 #include <cstring>
 #include <vector>
@@ -34,17 +35,7 @@ long long referenceCount(const std::string &szFile) {
 }
 
 void store(const std::vector<WORD> &infos) {
-    fnFreeLineStore();
-    size_t n = infos.size();
-    g_lineStore.lhpLineArray =
-        (char **)std::realloc(g_lineStore.lhpLineArray, (n + 1) * sizeof(char *));
-    g_lineStore.lhpLineInfoArr =
-        (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, (n + 1) * sizeof(WORD));
-    for (size_t i = 0; i < n; i++) {
-        g_lineStore.lhpLineArray[i] = fnAllocLineText("x", 1);
-        g_lineStore.lhpLineInfoArr[i] = infos[i];
-    }
-    g_lineStore.lLineCount = (LONG)n;
+    fnTestStoreLines(std::vector<std::string>(infos.size(), "x"), infos);
 }
 
 std::vector<WORD> infos() {
@@ -52,18 +43,12 @@ std::vector<WORD> infos() {
                              g_lineStore.lhpLineInfoArr + g_lineStore.lLineCount);
 }
 
-bool s_bReady = false;
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) {
-    if (!s_bReady) {
-        TestReset();
-        fnCreateLineStore();
-        if (chdir(fuzz::folder().c_str()) != 0)
-            std::abort();
-        s_bReady = true;
-    }
+    fuzz::prepareModel();
+    if (chdir(fuzz::folder().c_str()) != 0)
+        std::abort();
     TestReset();
     fnDefaultSettings(&g_settings);
     fuzz::Input in{pData, nSize};

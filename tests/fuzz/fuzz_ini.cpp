@@ -45,8 +45,11 @@ std::vector<std::pair<std::string, std::string>> namesIn(const std::string &szDa
             bInSection = true;
         } else if (bInSection && !szLine.empty() && szLine[0] != ';' && szLine[0] != '[') {
             size_t nEqual = szLine.find('=');
-            if (nEqual != std::string_view::npos && !trim(szLine.substr(0, nEqual)).empty())
-                names.emplace_back(szSection, std::string(trim(szLine.substr(0, nEqual))));
+            std::string szKey(trim(szLine.substr(0, std::min(nEqual, szLine.size()))));
+            // A name holding a zero byte cannot be asked for through a C string.
+            if (nEqual != std::string_view::npos && !szKey.empty() &&
+                (szSection + szKey).find('\0') == std::string::npos)
+                names.emplace_back(szSection, szKey);
         }
     }
     return names;

@@ -66,7 +66,17 @@ void checkCounts(LONG lFirstMasked, LONG lLastMasked) {
     LONG lBlank = 0;
     for (LONG l = 0; l < lLines; l++) {
         WORD w = fnLineInfo(l);
-        bool bWhite = allWhite(fnLineText(l));
+        const char *szText = fnLineText(l);
+        bool bWhite = allWhite(szText);
+        if (g_settings.nFileStyle == FS_FORTRAN) {
+            // Fixed form: column 1 makes a comment, column 6 a continuation, which is a
+            // program line whatever it holds; only then is white space a blank line.
+            bool bComment = szText[0] == 'C' || szText[0] == '*';
+            bool bContinuation = std::strlen(szText) >= 6 && szText[5] != ' ' && szText[5] != '0';
+            FUZZ_CHECK(((w & LI_COMMENT) != 0) == bComment,
+                       "a FORTRAN comment line has C or * in column 1");
+            bWhite = bWhite && !bContinuation;
+        }
         FUZZ_CHECK(((w & LI_BLANK) != 0) == bWhite, "a blank line is one of white space only");
         FUZZ_CHECK(((w & LI_MASKED) != 0) == ((w & LI_SHOWN_MASKED) != 0),
                    "a masked line shows as masked");
@@ -104,18 +114,10 @@ void checkFunctions(LONG lLines) {
     }
 }
 
-bool s_bReady = false;
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) {
-    if (!s_bReady) {
-        TestReset();
-        fnCreateLineStore();
-        fnAllocWorkBuffers(nullptr);
-        fnCreateFunctionsList();
-        s_bReady = true;
-    }
+    fuzz::prepareModel();
     TestReset();
     fuzz::Input in{pData, nSize};
     unsigned char bOptions = in.byte();

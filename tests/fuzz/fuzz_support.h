@@ -2,6 +2,8 @@
 // for message boxes, and a check that stops the run with the rule that was broken.
 #pragma once
 
+#include "model/functions.h"
+#include "model/linestore.h"
 #include "platform/testing.h"
 #include "platform/win.h"
 
@@ -45,6 +47,16 @@ inline std::string readFile(const std::string &szPath) {
         szData.append(aBuffer, n);
     std::fclose(pFile);
     return szData;
+}
+
+// The line store, the buffers a load needs and the Functions list, made once for the run.
+inline void prepareModel() {
+    static bool bReady = [] {
+        TestReset();
+        return fnCreateLineStore() && fnAllocWorkBuffers(nullptr) && fnCreateFunctionsList();
+    }();
+    if (!bReady)
+        std::abort();
 }
 
 // The bytes of a fuzz input, taken from the front: options first, the rest as the payload.
