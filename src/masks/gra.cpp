@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #define GRA_COUNT_OFFSET 15
@@ -147,13 +146,8 @@ static void applyMasks(const BYTE *pMasks, size_t nMaskBytes, long long lApply) 
 // Only a plain file will do: a directory or a device of that name has no size to read, and a
 // pipe would stop the program until someone writes to it.
 static int openMaskFile(const std::string &szFile) {
-    int fd = open(szFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    const char *szWhyNot = nullptr;
+    return fnOpenRegularFile(szFile.c_str(), &szWhyNot);
 }
 
 int fnApplyGra(HWND hwnd, const char *szName) {

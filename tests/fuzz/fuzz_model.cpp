@@ -78,6 +78,18 @@ void checkCounts(LONG lFirstMasked, LONG lLastMasked) {
             bWhite = bWhite && !bContinuation;
         }
         FUZZ_CHECK(((w & LI_BLANK) != 0) == bWhite, "a blank line is one of white space only");
+        if (g_settings.nFileStyle == FS_C && (w & LI_COMMENT) && !(w & LI_BLANK)) {
+            // Only a comment makes a comment line: one that starts here, or one (or a string)
+            // that the line before left open.
+            WORD wBefore = l > 0 ? fnLineInfo(l - 1) : 0;
+            const char *szBefore = l > 0 ? fnLineText(l - 1) : "";
+            size_t nBefore = std::strlen(szBefore);
+            bool bOpenBefore = (wBefore & (LI_OPEN_COMMENT | LI_LINE_COMMENT | LI_OPEN_STRING |
+                                           LI_CONT_COMMENT)) ||
+                               (nBefore > 0 && szBefore[nBefore - 1] == '\\');
+            FUZZ_CHECK(std::strchr(szText, '/') || bOpenBefore,
+                       "a C comment line holds a comment or continues one");
+        }
         FUZZ_CHECK(((w & LI_MASKED) != 0) == ((w & LI_SHOWN_MASKED) != 0),
                    "a masked line shows as masked");
         lBlank += bWhite;
