@@ -33,6 +33,25 @@ std::vector<std::string> screenPieces() {
     return pieces;
 }
 
+// The characters of sz as the platform reads them: a well-formed UTF-8 sequence is one, any
+// other byte one of its own.
+std::vector<std::string> characters(const std::string &sz) {
+    std::vector<std::string> out;
+    const char *p = sz.c_str();
+    const char *pEnd = p + sz.size();
+    while (p < pEnd) {
+        const char *pNext = AnsiNext(p);
+        FUZZ_CHECK(pNext > p && pNext <= pEnd, "every character moves on within the text");
+        out.emplace_back(p, pNext);
+        p = pNext;
+    }
+    return out;
+}
+
+int chars(const std::string &sz) {
+    return PlatformCharCount(sz.data(), (int)sz.size());
+}
+
 // The text of the pieces from nFrom on, without their prefixes.
 std::string szBackRest(const std::vector<std::string> &pieces, size_t nFrom, size_t nPrefix) {
     std::string sz;
@@ -41,29 +60,34 @@ std::string szBackRest(const std::vector<std::string> &pieces, size_t nFrom, siz
     return sz;
 }
 
+// Widths count characters, and no cut falls inside one.
 void checkPieces(const std::vector<std::string> &pieces, const std::string &szText,
                  const std::string &szPrefix, int nWidth) {
     size_t nPrefix = szPrefix.size();
+    const std::string szBreak(1, g_cBreakChar);
     FUZZ_CHECK(!pieces.empty(), "a line makes at least one piece");
     std::string szBack;
+    int nCharsBack = 0;
     for (size_t i = 0; i < pieces.size(); i++) {
         const std::string &sz = pieces[i];
         FUZZ_CHECK(sz.size() >= nPrefix, "a piece holds its prefix");
         FUZZ_CHECK(sz.compare(0, nPrefix, i == 0 ? szPrefix : std::string(nPrefix, ' ')) == 0,
                    "the first piece starts with the prefix, the others with its blanks");
         bool bLast = i + 1 == pieces.size();
+        int nChars = chars(sz);
         if (nWidth > (int)nPrefix) {
-            FUZZ_CHECK((int)sz.size() <= nWidth, "a piece keeps to the width");
+            FUZZ_CHECK(nChars <= nWidth, "a piece keeps to the width");
             if (!bLast) {
                 FUZZ_CHECK(sz.size() > nPrefix, "every piece but the last moves on");
-                FUZZ_CHECK((int)sz.size() == nWidth || sz.back() == g_cBreakChar,
+                FUZZ_CHECK(nChars == nWidth || sz.back() == g_cBreakChar,
                            "a short piece ends after a break character");
-                if ((int)sz.size() < nWidth) {
+                if (nChars < nWidth) {
                     // The candidate piece was this one and the rest of the line: no break
                     // character may lie after the cut up to the one right after a full piece.
-                    std::string szCandidate = sz + szBackRest(pieces, i + 1, nPrefix);
-                    for (int k = (int)sz.size(); k <= nWidth && k < (int)szCandidate.size(); k++)
-                        FUZZ_CHECK(szCandidate[(size_t)k] != g_cBreakChar,
+                    std::vector<std::string> candidate =
+                        characters(sz + szBackRest(pieces, i + 1, nPrefix));
+                    for (int k = nChars; k <= nWidth && k < (int)candidate.size(); k++)
+                        FUZZ_CHECK(candidate[(size_t)k] != szBreak,
                                    "the cut is after the last break character that fits");
                 }
             }
@@ -71,8 +95,10 @@ void checkPieces(const std::vector<std::string> &pieces, const std::string &szTe
             FUZZ_CHECK(pieces.size() == 1, "without room beside the prefix the line is one piece");
         }
         szBack += sz.substr(nPrefix);
+        nCharsBack += chars(sz.substr(nPrefix));
     }
     FUZZ_CHECK(szBack == szText, "the pieces give back the line");
+    FUZZ_CHECK(nCharsBack == chars(szText), "no cut falls inside a character");
 }
 
 bool s_bReady = false;
@@ -94,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) 
     LONG lLine = (LONG)(in.word() * (unsigned)in.word() % 0x7FFFFFFFu);
     unsigned char cBreak = in.byte();
     g_settings.nLineNum = (bOptions & 1) ? LN_ON : LN_OFF;
-    g_cBreakChar = (bOptions & 2) && cBreak ? (char)cBreak : ' ';
+    // The break character is the font's, an ASCII one (the blank in every font we meet).
+    g_cBreakChar = (bOptions & 2) && cBreak > ' ' && cBreak < 0x7F ? (char)cBreak : ' ';
     g_pageMetrics.nCharsPerLine = (short)nWidth;
     std::string szText = in.rest();
     szText = szText.substr(0, std::strlen(szText.c_str()));
@@ -123,10 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) 
     std::vector<std::string> right = screenPieces();
     FUZZ_CHECK(right.size() == left.size(), "adjusting keeps the pieces");
     for (size_t i = 0; i < right.size(); i++) {
-        if (i == 0 || (int)left[i].size() >= nWidth) {
+        if (i == 0 || chars(left[i]) >= nWidth) {
             FUZZ_CHECK(right[i] == left[i], "only short continuations move");
         } else {
-            FUZZ_CHECK((int)right[i].size() == nWidth &&
+            FUZZ_CHECK(chars(right[i]) == nWidth &&
                            right[i].compare(right[i].size() - left[i].size(), left[i].size(),
                                             left[i]) == 0 &&
                            right[i].find_first_not_of(' ') >= right[i].size() - left[i].size(),
