@@ -15,6 +15,25 @@
 #include <unordered_map>
 #include <vector>
 
+// The leak checker scans only its own heap and the program's data for pointers: a record here
+// holds the only pointers to what it owns (a pen's brush data, a window's widgets), so each live
+// record is shown to it as a root, or all that would be taken for leaks.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define TQ_LEAK_CHECKED 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define TQ_LEAK_CHECKED 1
+#endif
+#ifdef TQ_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#define SHOW_ROOT(p, n) __lsan_register_root_region(p, n)
+#define HIDE_ROOT(p, n) __lsan_unregister_root_region(p, n)
+#else
+#define SHOW_ROOT(p, n)
+#define HIDE_ROOT(p, n)
+#endif
+
 namespace platform {
 
 namespace {
@@ -87,6 +106,7 @@ void *handleAlloc(size_t nBytes) {
     // The page the records just left may have emptied while they were still coming to it.
     if (uOldBump != pageOf(a, p) && !a.live.count(uOldBump))
         release(a, uOldBump);
+    SHOW_ROOT(p, nBytes);
     return p;
 }
 
@@ -96,6 +116,7 @@ void handleFree(void *p, size_t nBytes) {
     Arena &a = arena();
     std::lock_guard<std::mutex> lock(a.mutex);
     nBytes = (nBytes + 15) & ~(size_t)15;
+    HIDE_ROOT(p, nBytes);
     for (uintptr_t u = pageOf(a, p); u < (uintptr_t)p + nBytes; u += a.nPage) {
         auto it = a.live.find(u);
         if (it == a.live.end() || --it->second > 0)
