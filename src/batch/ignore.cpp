@@ -29,7 +29,7 @@ template <typename T> bool fnBind(void *pLibrary, T &pfn, const char *szName) {
 // The library once loaded, or null where it cannot be (then nothing is ignored, as when
 // libgit2 fails). It stays loaded: unloading it would save nothing at the end of a run.
 const Git *fnGit() {
-    static const Git *pGit = [] () -> const Git * {
+    static const Git *pGit = []() -> const Git * {
         static Git git;
         git.pLibrary = dlopen("libgit2.so." LIBGIT2_SOVERSION, RTLD_NOW | RTLD_LOCAL);
         if (!git.pLibrary)

@@ -31,12 +31,22 @@ static TextBlock *s_pSpareBlock;
 // lines otherwise spends more time in page faults than in being split.
 static const size_t HUGE_PAGE_BYTES = 2u << 20;
 
+static size_t s_nTextExpected = SIZE_MAX;
+
+void fnLineTextExpect(size_t nBytes) {
+    s_nTextExpected = nBytes;
+}
+
 static TextBlock *newTextBlock(size_t nSize) {
     size_t nBytes = (sizeof(TextBlock) + nSize + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
     void *pMemory = std::aligned_alloc(HUGE_PAGE_BYTES, nBytes);
     if (!pMemory)
         return nullptr;
-    madvise(pMemory, nBytes, MADV_HUGEPAGE);
+    size_t nHuge = nBytes;
+    if (s_nTextExpected < nBytes - sizeof(TextBlock))
+        nHuge = (sizeof(TextBlock) + s_nTextExpected) & ~(HUGE_PAGE_BYTES - 1);
+    if (nHuge > 0)
+        madvise(pMemory, nHuge, MADV_HUGEPAGE);
     TextBlock *pBlock = (TextBlock *)pMemory;
     pBlock->nSize = nBytes - sizeof(TextBlock);
     return pBlock;

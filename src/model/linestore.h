@@ -76,6 +76,10 @@ void fnLineTextCommit(size_t nBytes);
 // Bytes free after the committed ones where fnLineTextRoom last made room; a loader may assemble
 // its next lines there without asking again, as long as nothing else takes room meanwhile.
 size_t fnLineTextRoomLeft();
+// How many more bytes of text the loader expects (SIZE_MAX: unknown). Huge pages are offered
+// only for the part of a new block that will be filled, since a huge page once touched counts
+// whole.
+void fnLineTextExpect(size_t nBytes);
 // Releases every line text (the far heap's compaction).
 void fnReleaseLineTexts();
 

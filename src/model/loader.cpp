@@ -297,11 +297,16 @@ static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
 
 static int splitFile(SplitState *ps, const char *szPath) {
     const unsigned char *pChunk = (const unsigned char *)fnReadBuffer();
+    LONG lSize = -1;
     startLine(ps, nullptr);
     for (;;) {
         int n = 0;
         if (!fnReadFileChunk(ps->hwnd, szPath, &n))
             return 0;
+        if (lSize < 0 && s_fdReading >= 0)
+            lSize = fnFileSize(s_fdReading);
+        // The file may grow while it is read; then nothing is known.
+        fnLineTextExpect(lSize >= s_lFilePos ? (size_t)(lSize - s_lFilePos + n) : SIZE_MAX);
         if (n == 0) {
             // The last line has no line feed: store it like the others.
             if (ps->nLen > 0 && !storeLine(ps))
@@ -338,6 +343,7 @@ int linesplit(HWND hwnd, const char *szPath) {
     }
     state.pWork = aWork;
     int nSplit = splitFile(&state, szPath);
+    fnLineTextExpect(SIZE_MAX);
     closeReading();
     if (!nSplit) {
         // Whatever was stored before the failure must not stand as a file without its
