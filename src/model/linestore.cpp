@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
 #include <sys/mman.h>
+#include <thread>
 
 static char *s_pReadBuffer;                   // the 8192-byte chunk buffer; NULL when not allocated
 static char **s_pScratch;                     // copy of the line pointers while lhpLineArray grows
@@ -30,28 +32,63 @@ static TextBlock *s_pSpareBlock;
 // Blocks are aligned to 2 MiB and offered to the kernel for huge pages: a file of a million
 // lines otherwise spends more time in page faults than in being split.
 static const size_t HUGE_PAGE_BYTES = 2u << 20;
+static const size_t TEXT_BLOCK_BYTES = 4u << 20;
 
 static size_t s_nTextExpected = SIZE_MAX;
 
-void fnLineTextExpect(size_t nBytes) {
-    s_nTextExpected = nBytes;
-}
-
-static TextBlock *newTextBlock(size_t nSize) {
+// nExpected: the bytes of text still to come (SIZE_MAX: unknown); with bTouch the pages they
+// will fill are faulted in here, so that another thread can pay for their clearing.
+static TextBlock *newTextBlock(size_t nSize, size_t nExpected, bool bTouch = false) {
     size_t nBytes = (sizeof(TextBlock) + nSize + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
     void *pMemory = std::aligned_alloc(HUGE_PAGE_BYTES, nBytes);
     if (!pMemory)
         return nullptr;
-    size_t nHuge = nBytes;
-    if (s_nTextExpected < nBytes - sizeof(TextBlock))
-        nHuge = (sizeof(TextBlock) + s_nTextExpected) & ~(HUGE_PAGE_BYTES - 1);
+    size_t nUsed = nBytes;
+    if (nExpected < nBytes - sizeof(TextBlock))
+        nUsed = sizeof(TextBlock) + nExpected;
+    size_t nHuge = nUsed == nBytes ? nBytes : nUsed & ~(HUGE_PAGE_BYTES - 1);
     if (nHuge > 0)
         madvise(pMemory, nHuge, MADV_HUGEPAGE);
+    if (bTouch)
+        for (size_t i = 0; i < nUsed; i += 4096)
+            ((volatile char *)pMemory)[i] = 0;
     TextBlock *pBlock = (TextBlock *)pMemory;
     pBlock->nSize = nBytes - sizeof(TextBlock);
     return pBlock;
 }
-static const size_t TEXT_BLOCK_BYTES = 4u << 20;
+
+// The kernel clears every page of a large file's texts as it is first written, a third of a
+// load on one thread. Where the file will need another block and another processor is free,
+// that block is made and faulted in by a thread while the current one fills.
+static TextBlock *s_pAhead;
+static std::thread s_aheadThread;
+
+static TextBlock *takeAhead() {
+    if (s_aheadThread.joinable())
+        s_aheadThread.join();
+    TextBlock *pBlock = s_pAhead;
+    s_pAhead = nullptr;
+    return pBlock;
+}
+
+static bool otherProcessorFree() {
+    cpu_set_t set;
+    static const bool bFree = sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+    return bFree;
+}
+
+static void prepareAhead(size_t nExpected) {
+    if (s_aheadThread.joinable() || s_pAhead || !otherProcessorFree())
+        return;
+    s_aheadThread =
+        std::thread([nExpected] { s_pAhead = newTextBlock(TEXT_BLOCK_BYTES, nExpected, true); });
+}
+
+void fnLineTextExpect(size_t nBytes) {
+    s_nTextExpected = nBytes;
+    if (nBytes == SIZE_MAX)
+        std::free(takeAhead());
+}
 
 int fnCreateLineStore() {
     g_lineStore.lLineCount = 0;
@@ -62,6 +99,7 @@ int fnCreateLineStore() {
 }
 
 void fnDestroyLineStore() {
+    std::free(takeAhead());
     std::free(g_lineStore.lhpLineInfoArr);
     g_lineStore.lhpLineInfoArr = nullptr;
     fnReleaseLineTexts();
@@ -162,13 +200,23 @@ char *fnLineTextRoom(size_t nRoom) {
             pBlock = s_pSpareBlock;
             s_pSpareBlock = nullptr;
         } else {
-            pBlock = newTextBlock(nSize);
+            if (s_aheadThread.joinable() || s_pAhead) {
+                pBlock = takeAhead();
+                if (pBlock && pBlock->nSize < nSize) {
+                    std::free(pBlock);
+                    pBlock = nullptr;
+                }
+            }
+            if (!pBlock)
+                pBlock = newTextBlock(nSize, s_nTextExpected);
         }
         if (!pBlock)
             return nullptr;
         pBlock->pNext = s_pBlocks;
         pBlock->nUsed = 0;
         s_pBlocks = pBlock;
+        if (s_nTextExpected != SIZE_MAX && s_nTextExpected > pBlock->nSize)
+            prepareAhead(s_nTextExpected - pBlock->nSize);
     }
     return s_pBlocks->aText + s_pBlocks->nUsed;
 }

@@ -157,6 +157,38 @@ TEST_F(LoaderTest, ArrayGrowsAtTheThousandthLine) {
     EXPECT_EQ(std::string(fnLineText(3999)), "line 3999");
 }
 
+// Files of several text blocks, where the next block is made ahead by another thread from the
+// file's size: the texts must be whole and in order whether the texts come out shorter than the
+// file (CR LF), longer (tabs) or as long, and a second load over the first must not mix them.
+TEST_F(LoaderTest, FilesOfSeveralBlocksKeepEveryLine) {
+    struct BigCase {
+        const char *szName;
+        const char *szEnd; // what ends each line
+        bool bTab;         // a tab in each line
+    };
+    const BigCase cases[] = {
+        {"line feeds", "\n", false},
+        {"CR LF, texts shorter than the file", "\r\n", false},
+        {"tabs, texts longer than the file", "\n", true},
+    };
+    g_settings.nTabs = 16;
+    for (const BigCase &c : cases) {
+        for (int nLoad = 0; nLoad < 2; nLoad++) {
+            std::string szBytes;
+            std::vector<std::string> expected;
+            for (int i = 0; i < 140000; i++) {
+                std::string szLine = std::to_string(nLoad) + ":" + std::to_string(i) + " " +
+                                     std::string(60 + i % 37, (char)('a' + i % 26));
+                szBytes += szLine + (c.bTab ? "\t" : "") + "x" + c.szEnd;
+                expected.push_back(szLine + (c.bTab ? std::string(16, ' ') : "") + "x");
+            }
+            ASSERT_GT(szBytes.size(), 10u << 20) << c.szName;
+            ASSERT_EQ(load(szBytes), 1) << c.szName;
+            EXPECT_TRUE(lines() == expected) << c.szName << ", load " << nLoad;
+        }
+    }
+}
+
 TEST_F(LoaderTest, EveryFailureHasItsMessageAndLeavesNoFile) {
     struct FailCase {
         const char *szSite;
