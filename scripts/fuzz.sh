@@ -35,6 +35,13 @@ for sample in "${samples[@]}"; do
   seed fuzz_compose "$name" '\x03\x50\x00\x07\x00\x01\x00 ' ""
   head -c 400 "$sample" | tr '\n\t' '  ' >>"$build/corpus/fuzz_compose/seed-$name"
 done
+# Inputs that once broke a rule stay in the corpus, so that every run tries them again.
+for kept in "$root"/tests/fuzz/seeds/*; do
+  harness="$(basename "$kept")"
+  harness="${harness%%-*}"
+  mkdir -p "$build/corpus/$harness"
+  cp "$kept" "$build/corpus/$harness/kept-$(basename "$kept")"
+done
 seed fuzz_gra valid '\x10\x00\x01\x34\x12Tallyquill00085        16  14\x00\xa5\x3c\x59' ""
 seed fuzz_gra short '\x07\x00\x00\x00\x00Tallyquill00085         7' ""
 seed fuzz_ini settings '\x01Tabs\x00tabsflag\x004\x00' ""

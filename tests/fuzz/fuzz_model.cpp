@@ -120,7 +120,9 @@ void checkFunctions(LONG lLines) {
         if (std::sscanf(sz, "   Line limits: %ld %ld", &lFirst, &lLast) == 2) {
             FUZZ_CHECK(1 <= lFirst && lFirst <= lLast && lLast <= lLines,
                        "a function lies within the file");
-            FUZZ_CHECK(lFirst >= lPreviousLast, "functions follow one another");
+            // The blocks follow one another; their heading tops need not: the classic top
+            // scan runs up past a one-line body's brace into the lines above it.
+            FUZZ_CHECK(lLast >= lPreviousLast, "functions end in the order they stand");
             lPreviousLast = lLast;
         }
     }
