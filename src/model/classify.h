@@ -2,6 +2,7 @@
 // Show Functions command performs.
 #pragma once
 
+#include "model/linestore.h"
 #include "platform/win.h"
 
 #include <cstdint>
@@ -115,6 +116,13 @@ void fnClassifyCChunked(const std::vector<LONG> &chunkStarts);
 // literal. A backslash hides the character after it.
 const char *fnStringEnd(const char *p);
 void fnClassifyFortran();
+// A FORTRAN program unit being read: both rule sets open one at the first program line outside
+// a unit and end it at its END statement, queueing its extent.
+struct FortranUnit {
+    bool bOpen;            // a unit has begun and not yet ended; false
+    FunctionExtent extent; // its start and top so far
+};
+void fnFortranUnitLine(FortranUnit *pUnit, LONG lLine, bool bEndStatement);
 // The modern rules' classifiers: the C/C++ one queues the functions it finds as it goes.
 void fnClassifyCModern();
 void fnClassifyFortranModern();

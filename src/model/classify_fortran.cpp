@@ -37,11 +37,23 @@ static bool isContinuationLine(const char *szText, size_t nLen) {
     return nLen >= 6 && szText[5] != ' ' && szText[5] != '0';
 }
 
+void fnFortranUnitLine(FortranUnit *pUnit, LONG lLine, bool bEndStatement) {
+    if (!pUnit->bOpen) {
+        pUnit->extent.lStart = lLine;
+        pUnit->extent.lTop = lLine;
+        pUnit->bOpen = true;
+    }
+    if (bEndStatement) {
+        pUnit->bOpen = false;
+        pUnit->extent.lEnd = lLine;
+        fnQueuePush(&g_functionQueue, &pUnit->extent);
+    }
+}
+
 void fnClassifyFortran() {
     WORD *pInfo = g_lineStore.lhpLineInfoArr;
     LONG lCount = g_lineStore.lLineCount;
-    bool bInUnit = false;
-    FunctionExtent extent = {0, 0, 0};
+    FortranUnit unit = {false, {0, 0, 0}};
     for (LONG i = 0; i < lCount; i++) {
         const char *szText = g_lineStore.lhpLineArray[i];
         if (isCommentContinuation(pInfo, i) || szText[0] == '*' || szText[0] == 'C') {
@@ -56,15 +68,6 @@ void fnClassifyFortran() {
             pInfo[i] |= LI_BLANK;
             continue;
         }
-        if (!bInUnit) {
-            extent.lStart = i;
-            extent.lTop = i;
-            bInUnit = true;
-        }
-        if (isEndStatement(szText, nLen)) {
-            bInUnit = false;
-            extent.lEnd = i;
-            fnQueuePush(&g_functionQueue, &extent);
-        }
+        fnFortranUnitLine(&unit, i, isEndStatement(szText, nLen));
     }
 }

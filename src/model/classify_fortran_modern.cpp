@@ -84,8 +84,7 @@ bool isPiece(WORD wInfo) {
 void fnClassifyFortranModern() {
     WORD *pInfo = g_lineStore.lhpLineInfoArr;
     LONG lCount = g_lineStore.lLineCount;
-    bool bInUnit = false;
-    FunctionExtent extent = {0, 0, 0};
+    FortranUnit unit = {false, {0, 0, 0}};
     for (LONG i = 0; i < lCount; i++) {
         const char *szText = g_lineStore.lhpLineArray[i];
         const char *pFirst = szText;
@@ -109,15 +108,6 @@ void fnClassifyFortranModern() {
         // Continuation lines are program lines but never open or close a unit.
         if (isContinuationLine(szText, nLen))
             continue;
-        if (!bInUnit) {
-            extent.lStart = i;
-            extent.lTop = i;
-            bInUnit = true;
-        }
-        if (isEndStatement(szText, nLen)) {
-            bInUnit = false;
-            extent.lEnd = i;
-            fnQueuePush(&g_functionQueue, &extent);
-        }
+        fnFortranUnitLine(&unit, i, isEndStatement(szText, nLen));
     }
 }
