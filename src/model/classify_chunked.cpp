@@ -11,10 +11,9 @@
 
 #include "model/functions.h"
 #include "model/linestore.h"
+#include "model/parallel.h"
 
 #include <algorithm>
-#include <sched.h>
-#include <thread>
 
 // Below this many lines one thread is done before more could start.
 #define PARALLEL_MIN_LINES 200000L
@@ -49,23 +48,6 @@ void mendChunk(const Chunk &chunk, const WORD *pIn, WORD *pOut) {
     }
 }
 
-// The processors this process may run on: a command pinned to one gains nothing from threads.
-unsigned processorsAllowed() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return (unsigned)CPU_COUNT(&set);
-    return std::thread::hardware_concurrency();
-}
-
-template <class Fn> void onThreads(size_t nChunks, Fn fn) {
-    std::vector<std::thread> threads;
-    for (size_t k = 1; k < nChunks; k++)
-        threads.emplace_back(fn, k);
-    fn(0);
-    for (std::thread &t : threads)
-        t.join();
-}
-
 } // namespace
 
 void fnClassifyCChunked(const std::vector<LONG> &chunkStarts) {
@@ -81,20 +63,20 @@ void fnClassifyCChunked(const std::vector<LONG> &chunkStarts) {
         // The words before the pass stay where they are until every chunk is mended: a mended
         // line is read again from its old word.
         std::vector<WORD> out((size_t)lCount);
-        onThreads(chunks.size(), [&](size_t k) { passChunk(chunks[k], pInfo, out.data()); });
+        fnOnThreads(chunks.size(), [&](size_t k) { passChunk(chunks[k], pInfo, out.data()); });
         for (size_t k = 1; k < chunks.size(); k++)
             mendChunk(chunks[k], pInfo, out.data());
         std::copy(out.begin(), out.end(), pInfo);
     }
     std::vector<std::vector<LONG>> braces(chunks.size());
-    onThreads(chunks.size(),
+    fnOnThreads(chunks.size(),
               [&](size_t k) { fnCollectBraces(chunks[k].lFrom, chunks[k].lTo, &braces[k]); });
     fnFindCFunctionsFrom(braces);
 }
 
 bool fnClassifyCInParallel() {
     LONG lCount = g_lineStore.lLineCount;
-    unsigned nThreads = std::min(processorsAllowed(), (unsigned)PARALLEL_MAX_THREADS);
+    unsigned nThreads = std::min(fnProcessorsAllowed(), (unsigned)PARALLEL_MAX_THREADS);
     if (g_bPlatformAllocFailuresArmed || lCount < PARALLEL_MIN_LINES || nThreads < 2)
         return false;
     std::vector<LONG> starts;

@@ -3,10 +3,10 @@
 #include "model/alert.h"
 
 #include "model/appwindows.h"
+#include "model/parallel.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <sched.h>
 #include <sys/mman.h>
 #include <thread>
 
@@ -72,8 +72,7 @@ static TextBlock *takeAhead() {
 }
 
 static bool otherProcessorFree() {
-    cpu_set_t set;
-    static const bool bFree = sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+    static const bool bFree = fnProcessorsAllowed() > 1;
     return bFree;
 }
 

@@ -1,0 +1,27 @@
+// Work split over the processors this process may use, for the passes over a large file.
+#pragma once
+
+#include <cstddef>
+#include <sched.h>
+#include <thread>
+#include <vector>
+
+// The processors this process may run on: a command pinned to one gains nothing from threads.
+inline unsigned fnProcessorsAllowed() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return (unsigned)CPU_COUNT(&set);
+    return std::thread::hardware_concurrency();
+}
+
+// fn(k) for every k below nParts, part 0 on the calling thread, the others each on a thread of
+// its own; returns when all are done.
+template <class Fn> void fnOnThreads(size_t nParts, Fn fn) {
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < nParts; k++)
+        threads.emplace_back(fn, k);
+    if (nParts > 0)
+        fn(0);
+    for (std::thread &t : threads)
+        t.join();
+}
