@@ -70,7 +70,7 @@ void fnClassifyCChunked(const std::vector<LONG> &chunkStarts) {
     }
     std::vector<std::vector<LONG>> braces(chunks.size());
     fnOnThreads(chunks.size(),
-              [&](size_t k) { fnCollectBraces(chunks[k].lFrom, chunks[k].lTo, &braces[k]); });
+                [&](size_t k) { fnCollectBraces(chunks[k].lFrom, chunks[k].lTo, &braces[k]); });
     fnFindCFunctionsFrom(braces);
 }
 
