@@ -6,7 +6,8 @@
 #              on a million-line FORTRAN file; peak memory against the file's size
 #   print      tallyquill-cli print against enscript | ps2pdf at the same lines a page, in pages a
 #              second, and the memory printing adds for the whole file and a quarter of it
-#   view       bench_view: repaint and one-line scroll, the cell cache against the text engine
+#   view       bench_view: repaint and one-line scroll, the cell cache and the in-place pixel move
+#              against the text engine and copied pixels
 #   firstview  the companion's exit to the painted view against tallyquill-cli lines (on Xvfb)
 #   passes     bench_model, the load and the passes on their own
 # usage: bench/run.sh [SECTION...]   (every section without arguments)
@@ -145,7 +146,7 @@ for name in ("BM_FullRepaint", "BM_LineScroll"):
     for n in (100, 1000000):
         cells = t[f"{name}/lines:{n}/shaped:0"]
         shaped = t[f"{name}/lines:{n}/shaped:1"]
-        print(f"{name:15s} {n:8d} lines: {cells:7.0f} us, text engine {shaped:7.0f} us, "
+        print(f"{name:15s} {n:8d} lines: {cells:7.0f} us, first ways {shaped:7.0f} us, "
               f"{shaped / cells:4.2f}x faster (target >= 1.5: {'met' if shaped / cells >= 1.5 else 'NOT met'})")
     a, b = t[f"{name}/lines:100/shaped:0"], t[f"{name}/lines:1000000/shaped:0"]
     print(f"{name:15s} a million lines against 100: {b / a:4.2f}x (target within 1.10)")

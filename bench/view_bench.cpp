@@ -89,12 +89,18 @@ void loadLines(long nLines) {
     pump();
 }
 
-// The second argument 1 draws every text through the text engine, as before the cell cache: the
-// two side by side give the cache's ratio in one run.
+// The second argument 1 takes the program's first ways: every text measured and drawn by the
+// text engine, scrolled pixels copied out and drawn back.
+// The two side by side give the ratio in one run.
+void referencePaths(bool bOn) {
+    TestShapeAllText(bOn);
+    TestCopyScrolledPixels(bOn);
+}
+
 void BM_FullRepaint(benchmark::State &state) {
     startProgram();
     loadLines((long)state.range(0));
-    TestShapeAllText(state.range(1) != 0);
+    referencePaths(state.range(1) != 0);
     for (auto _ : state) {
         InvalidateRect(mainWindow(), nullptr, TRUE);
         UpdateWindow(mainWindow());
@@ -102,14 +108,14 @@ void BM_FullRepaint(benchmark::State &state) {
     }
     state.counters["lines"] = fnLineCount();
     state.counters["rows"] = g_fileView.nClientHeight / std::max<int>(g_fileView.nLinePitch, 1);
-    TestShapeAllText(false);
+    referencePaths(false);
 }
 
 // A line down, then a line up, so that the view stays where it is: each is one scroll.
 void BM_LineScroll(benchmark::State &state) {
     startProgram();
     loadLines((long)state.range(0));
-    TestShapeAllText(state.range(1) != 0);
+    referencePaths(state.range(1) != 0);
     bool bDown = true;
     for (auto _ : state) {
         SendMessage(mainWindow(), WM_VSCROLL, bDown ? SB_LINEDOWN : SB_LINEUP, 0);
@@ -117,7 +123,7 @@ void BM_LineScroll(benchmark::State &state) {
         bDown = !bDown;
     }
     state.counters["lines"] = fnLineCount();
-    TestShapeAllText(false);
+    referencePaths(false);
 }
 
 BENCHMARK(BM_FullRepaint)

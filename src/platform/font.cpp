@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <cmath>
@@ -122,13 +123,46 @@ bool drawGlyphCells(QPainter *p, FontImpl *pFont, const QString &szText, int x, 
 // Width of szText in the font. The program's lines are printable ASCII in a fixed-pitch font;
 // shaping each one only to learn it is as many cells long as it has characters cost more than
 // drawing it.
-int textWidth(FontImpl *pFont, const QFontMetrics &fm, const QString &szText) {
-    if (pFont->nCellWidth < 0) {
+// What measuring a font found, kept by the font's description: the file view makes its font
+// anew for every paint, and measuring it each time cost more than a one-line scroll's drawing.
+struct CellFacts {
+    int nCellWidth;
+    QRawFont rawFont;
+    quint32 aGlyph[95];
+};
+
+QString cellFactsKey(const QFont &font) {
+    return font.toString() + QLatin1Char('/') + QString::number(font.hintingPreference()) +
+           QLatin1Char('/') + QString::number(font.kerning());
+}
+
+void measureFont(FontImpl *pFont) {
+    static QHash<QString, CellFacts> s_facts;
+    QString szKey = cellFactsKey(pFont->font);
+    auto it = s_facts.constFind(szKey);
+    if (it == s_facts.constEnd()) {
         pFont->nCellWidth = measureCellWidth(pFont->font);
         if (pFont->nCellWidth > 0)
             cacheGlyphs(pFont);
+        // A program that makes endless sizes keeps the last few only.
+        if (s_facts.size() >= 64)
+            s_facts.clear();
+        CellFacts facts{pFont->nCellWidth, pFont->rawFont, {}};
+        std::memcpy(facts.aGlyph, pFont->aGlyph, sizeof facts.aGlyph);
+        s_facts.insert(szKey, facts);
+        return;
     }
-    if (pFont->nCellWidth > 0 && !s_bShapeAllText && isPrintableAscii(szText))
+    pFont->nCellWidth = it->nCellWidth;
+    pFont->rawFont = it->rawFont;
+    std::memcpy(pFont->aGlyph, it->aGlyph, sizeof pFont->aGlyph);
+}
+
+int textWidth(FontImpl *pFont, const QFontMetrics &fm, const QString &szText) {
+    if (s_bShapeAllText)
+        return fm.horizontalAdvance(szText);
+    if (pFont->nCellWidth < 0)
+        measureFont(pFont);
+    if (pFont->nCellWidth > 0 && isPrintableAscii(szText))
         return pFont->nCellWidth * (int)szText.size();
     return fm.horizontalAdvance(szText);
 }

@@ -17,9 +17,30 @@ QRect requested(HWND hwnd, const RECT *prc) {
 }
 
 // Pixels of rc move by (dx, dy); only those landing in rcClip change.
+bool s_bCopyScrolledPixels; // TestCopyScrolledPixels
+
+// A scroll moves most of a window's pixels: they are moved row by row within the image, since a
+// copy of them drawn back cost more than the drawing of the line the scroll uncovers.
 void movePixels(QImage &img, const QRect &rc, int dx, int dy, const QRect &rcClip) {
     if (rc.isEmpty())
         return;
+    QRect rcTo = rc.translated(dx, dy) & rcClip & img.rect();
+    QRect rcFrom = rcTo.translated(-dx, -dy);
+    if (rcTo.isEmpty())
+        return;
+    if (img.depth() == 32 && img.rect().contains(rcFrom) && !s_bCopyScrolledPixels) {
+        qsizetype nStride = img.bytesPerLine();
+        uchar *pBits = img.bits();
+        size_t nBytes = (size_t)rcTo.width() * 4;
+        int nRows = rcTo.height();
+        // Rows moving down are taken from the bottom up, so that none is overwritten first.
+        for (int k = 0; k < nRows; k++) {
+            int yTo = dy > 0 ? rcTo.bottom() - k : rcTo.top() + k;
+            std::memmove(pBits + yTo * nStride + rcTo.left() * 4,
+                         pBits + (yTo - dy) * nStride + (rcTo.left() - dx) * 4, nBytes);
+        }
+        return;
+    }
     QImage part = img.copy(rc);
     QPainter p(&img);
     p.setClipRect(rcClip);
@@ -211,6 +232,10 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT *prcScroll, const RECT *
 }
 
 // ---- Test hooks ----
+
+void TestCopyScrolledPixels(bool bOn) {
+    s_bCopyScrolledPixels = bOn;
+}
 
 COLORREF TestWindowPixel(HWND hwnd, int x, int y) {
     if (!isLive(hwnd) || !hwnd->img.valid(x, y))

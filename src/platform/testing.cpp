@@ -10,6 +10,7 @@ void TestReset() {
     script().bVirtualClock = true;
     g_bPlatformAllocFailuresArmed = false;
     platform::g_nDisplayBits = 24;
+    TestCopyScrolledPixels(false);
 }
 
 void TestUseRealDesktop() {

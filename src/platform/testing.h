@@ -88,6 +88,9 @@ const std::vector<TestDrawCall> &TestDrawLog();
 // Every text measured and drawn by the text engine, none from a fixed font's cell cache, so that
 // the two can be compared; off again at TestReset.
 void TestShapeAllText(bool bOn);
+// Scrolled pixels copied out and drawn back rather than moved in place, so that the two can be
+// compared; off again at TestReset.
+void TestCopyScrolledPixels(bool bOn);
 
 // Pens, brushes, fonts, bitmaps and DCs that exist, stock objects left out: a paint that
 // releases what it made leaves the count where it was.

@@ -175,6 +175,57 @@ TEST_F(PaintTest, ScrollWindowWithAClipChangesOnlyInsideIt) {
     EXPECT_TRUE(IsRectEmpty(&rcInvalid) || rcInvalid.bottom <= 20);
 }
 
+// Every pixel of the window, after a pattern in which no two neighbours share a colour.
+static std::vector<COLORREF> pixelsAfterScroll(HWND hwnd, int dx, int dy, const RECT *prcScroll,
+                                               const RECT *prcClip) {
+    HDC hdc = GetDC(hwnd);
+    for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 40; x++) {
+            HBRUSH hbr = CreateSolidBrush(RGB(x * 6, y * 8, (x * 7 + y * 3) & 255));
+            RECT rc{x, y, x + 1, y + 1};
+            FillRect(hdc, &rc, hbr);
+            DeleteObject(hbr);
+        }
+    ReleaseDC(hwnd, hdc);
+    ScrollWindow(hwnd, dx, dy, prcScroll, prcClip);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 40; x++)
+            pixels.push_back(TestWindowPixel(hwnd, x, y));
+    return pixels;
+}
+
+TEST_F(PaintTest, PixelsMovedInPlaceAreThoseACopyDrawnBackGives) {
+    struct Case {
+        const char *szName;
+        int dx, dy;
+        RECT rcScroll, rcClip;
+        bool bScroll, bClip;
+    };
+    const Case aCases[] = {
+        {"a line down", 0, 13, {}, {}, false, false},
+        {"a line up", 0, -13, {}, {}, false, false},
+        {"right", 7, 0, {}, {}, false, false},
+        {"left", -7, 0, {}, {}, false, false},
+        {"up and left", -3, -5, {}, {}, false, false},
+        {"down and right", 3, 5, {}, {}, false, false},
+        {"further than the window", 0, 45, {}, {}, false, false},
+        {"a part, clipped", 0, -4, {5, 5, 30, 25}, {0, 8, 40, 20}, true, true},
+        {"down within a clip", 2, 6, {}, {10, 0, 35, 30}, false, true},
+        {"a part, unclipped", -5, 3, {10, 10, 40, 30}, {}, true, false},
+    };
+    HWND hwnd = shownPainted(40, 30);
+    for (const Case &c : aCases) {
+        SCOPED_TRACE(c.szName);
+        const RECT *prcScroll = c.bScroll ? &c.rcScroll : nullptr;
+        const RECT *prcClip = c.bClip ? &c.rcClip : nullptr;
+        TestCopyScrolledPixels(true);
+        std::vector<COLORREF> copied = pixelsAfterScroll(hwnd, c.dx, c.dy, prcScroll, prcClip);
+        TestCopyScrolledPixels(false);
+        EXPECT_EQ(pixelsAfterScroll(hwnd, c.dx, c.dy, prcScroll, prcClip), copied);
+    }
+}
+
 TEST_F(PaintTest, AHiddenWindowKeepsWhatGetDcDrew) {
     HWND hwnd = make(WS_POPUP, nullptr, 0, 0, 30, 30);
     HDC hdc = GetDC(hwnd);
