@@ -91,8 +91,11 @@ int SetRatioBarPos(HWND hwndBar, short, short nPos, BOOL bRedraw) {
     RatioBarData *p = recordOf(hwndBar);
     if (!p)
         return 0;
+    // A long file's view moves many lines before its bar's position changes, and every scroll
+    // sets it: an unchanged bar is not drawn again.
+    bool bMoved = p->nPos != nPos;
     p->nPos = nPos;
-    if (bRedraw)
+    if (bRedraw && bMoved)
         InvalidateRect(hwndBar, nullptr, FALSE);
     return 0;
 }
