@@ -142,7 +142,9 @@ void SurfaceWidget::paintEvent(QPaintEvent *pEvent) {
     }
     endPaintersOn(&m_hwnd->img);
     QRect rc = pEvent->rect();
-    p.fillRect(rc, Qt::white);
+    // The image is opaque: only what lies beyond it (while a resize catches up) needs a ground.
+    if (!m_hwnd->img.rect().contains(rc))
+        p.fillRect(rc, Qt::white);
     p.drawImage(rc.topLeft(), m_hwnd->img, rc);
 }
 
