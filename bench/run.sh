@@ -13,6 +13,8 @@
 # usage: bench/run.sh [SECTION...]   (every section without arguments)
 # TQ_BENCH_PRINT_LINES shortens the printed file (default: the whole million lines);
 # TQ_BENCH_DISPLAY is the number of the Xvfb display firstview starts (default: a free one).
+# TQ_BENCH_BASELINE names another build's tallyquill-cli (an older commit's, say): count then
+# times it in the same run and prints how much faster this build is.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TQ_BUILD_DIR:-$root/build}"
@@ -59,11 +61,14 @@ verdict() { python3 -c "print('met' if $1 else 'NOT met')"; }
 count() {
   local cpu=$(( $(nproc) - 1 ))
   : >"$work/all.times"
+  local base="${TQ_BENCH_BASELINE:-}"
   for f in "$c_file" "$f_file"; do
     local tag; tag=$(basename "$f")
+    local extra=()
+    [ -z "$base" ] || extra=(-n "base-$tag" "$base report $f" -n "base1-$tag" "taskset -c $cpu $base report $f")
     times 2 10 -n "tq-$tag" "$cli report $f" -n "wc-$tag" "wc -l $f" \
       -n "tq1-$tag" "taskset -c $cpu $cli report $f" -n "wc1-$tag" "taskset -c $cpu wc -l $f" \
-      >>"$work/all.times"
+      "${extra[@]}" >>"$work/all.times"
   done
   times 1 5 -n c_count "c_count $c_file" -n fortran_count "fortran_count $f_file" >>"$work/all.times"
   times 0 2 -n cloc "cloc --quiet $c_file" >>"$work/all.times"
@@ -89,6 +94,12 @@ count() {
   echo "all cores: $(ratio "$tf/$wf")x the time of wc -l (target <= 3: $(verdict "$tf/$wf <= 3"))"
   echo "one core:  $(ratio "$tf1/$wf1")x the time of wc -l"
   echo "$(ratio "$fc/$tf")x faster than fortran_count"
+  if [ -n "$base" ]; then
+    for tag in "$c" "$fo"; do
+      echo "$tag: this build $(ratio "$(mean "base-$tag")/$(mean "tq-$tag")")x faster than $base," \
+           "$(ratio "$(mean "base1-$tag")/$(mean "tq1-$tag")")x on one core"
+    done
+  fi
   for f in "$c_file" "$f_file"; do
     local peak bytes
     peak=$(/usr/bin/time -f %M "$cli" report "$f" 2>&1 >/dev/null | tail -1)
