@@ -29,6 +29,8 @@ void fnClassifyLines(short nStyle) {
         fnFindCFunctions();
         break;
     case FS_FORTRAN:
+        if (fnClassifyFortranInParallel(g_settings.nRules == RS_MODERN))
+            break;
         if (g_settings.nRules == RS_MODERN)
             fnClassifyFortranModern();
         else
@@ -39,17 +41,5 @@ void fnClassifyLines(short nStyle) {
         break;
     default:
         break;
-    }
-}
-
-void fnClassifyNone() {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    char **ppText = g_lineStore.lhpLineArray;
-    LONG lCount = g_lineStore.lLineCount;
-    for (LONG i = 0; i < lCount; i++) {
-        WORD wInfo = (WORD)(pInfo[i] & ~(LI_COMMENT | LI_BLANK));
-        if (fnIsBlankText(ppText[i]))
-            wInfo |= LI_BLANK;
-        pInfo[i] = wInfo;
     }
 }

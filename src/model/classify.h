@@ -15,7 +15,6 @@
 inline bool fnIsWhite(unsigned char c) {
     return c == ' ' || (c >= 9 && c <= 13);
 }
-bool fnIsBlankText(const char *szText);
 
 #ifdef __SSE2__
 // The first byte at or after p whose bit stopMask sets for a 16-byte aligned block. An aligned
@@ -68,6 +67,11 @@ inline const char *fnSkipWhite(const char *p) {
 #endif
 }
 
+// Nothing but white space.
+inline bool fnIsBlankText(const char *szText) {
+    return *fnSkipWhite(szText) == '\0';
+}
+
 // The first "*/" from p on, or NULL.
 inline const char *fnFindCommentEnd(const char *p) {
     for (;;) {
@@ -89,7 +93,11 @@ void fnUpcase(char *szText);
 void fnClassificationRun(short nStyle);
 void fnClassifyLines(short nStyle);
 
+// Marks blank lines and clears the comment bit: the files of no style, and the desktop program's
+// load. On every processor for a large file.
 void fnClassifyNone();
+// The same in chunks of lines starting at the given line indexes (the first 0), each on a thread.
+void fnClassifyNoneChunked(const std::vector<LONG> &chunkStarts);
 // Blank, comment and program lines of a C/C++ file, and where each line ends inside an open
 // block comment or string literal.
 void fnClassifyCPass1();
@@ -123,6 +131,13 @@ struct FortranUnit {
     FunctionExtent extent; // its start and top so far
 };
 void fnFortranUnitLine(FortranUnit *pUnit, LONG lLine, bool bEndStatement);
+// The FORTRAN classifier of either rule set on a file large enough to gain from more processors:
+// false when it is not (or a test scripts allocation failures), and the caller runs it on one
+// thread.
+bool fnClassifyFortranInParallel(bool bModern);
+// The same on chunks of lines starting at the given line indexes (the first 0), each chunk on a
+// thread of its own; the words and the units queued are exactly the one-thread run's.
+void fnClassifyFortranChunked(const std::vector<LONG> &chunkStarts, bool bModern);
 // The modern rules' classifiers: the C/C++ one queues the functions it finds as it goes.
 void fnClassifyCModern();
 void fnClassifyFortranModern();

@@ -1,5 +1,7 @@
 // Fixed-form FORTRAN 77: comment lines by column 1, continuation lines by column 6, program
-// units closed by END statements.
+// units closed by END statements. The kind of each line is fnFortranKindClassic.
+#include "model/classify_fortran.h"
+
 #include "model/classify.h"
 #include "model/linestore.h"
 
@@ -8,33 +10,17 @@
 // Statement-field test for END. The statement must be exactly END once columns 1-6 are
 // blanked and the rest trimmed: a sequence number in columns 73-80 or anything else after END
 // keeps the line from closing its unit, which is what FORTRAN users' counts have always shown.
-static bool isEndStatement(const char *szText, size_t nLen) {
-    if (nLen < 9)
+bool fnIsFortranEndClassic(const char *szText, const char *pField) {
+    // Most statements are ruled out by their first letter; only candidates pay for the length.
+    if (*pField != 'E' && *pField != 'e')
         return false;
-    // Most statements are ruled out by their first letter; only candidates pay for the copy.
-    size_t nFirst = 6;
-    while (nFirst < nLen && fnIsWhite((unsigned char)szText[nFirst]))
-        nFirst++;
-    if (szText[nFirst] != 'E' && szText[nFirst] != 'e')
+    size_t nLen = std::strlen(szText);
+    // A text the END test's copy could not hold is treated like a copy that could not be made;
+    // the test still fails where that copy could not be made, though it compares in place now.
+    if (nLen < 9 || nLen > MAX_LINE_CHARS || !PlatformAllocOk("END copy"))
         return false;
-    char szCopy[MAX_LINE_CHARS + 1];
-    // A text the copy cannot hold is treated like a copy that could not be made.
-    if (nLen > MAX_LINE_CHARS || !PlatformAllocOk("END copy"))
-        return false;
-    std::memset(szCopy, ' ', 6);
-    std::memcpy(szCopy + 6, szText + 6, nLen - 6 + 1);
-    fnTrim(szCopy);
-    fnUpcase(szCopy);
-    return std::strcmp(szCopy, "END") == 0;
-}
-
-static bool isCommentContinuation(const WORD *pInfo, LONG i) {
-    return i > 0 && (pInfo[i] & LI_CONTINUATION) && (pInfo[i - 1] & LI_COMMENT) &&
-           !(pInfo[i] & LI_CONT_EXEMPT);
-}
-
-static bool isContinuationLine(const char *szText, size_t nLen) {
-    return nLen >= 6 && szText[5] != ' ' && szText[5] != '0';
+    return (pField[1] == 'N' || pField[1] == 'n') && (pField[2] == 'D' || pField[2] == 'd') &&
+           *fnSkipWhite(pField + 3) == '\0';
 }
 
 void fnFortranUnitLine(FortranUnit *pUnit, LONG lLine, bool bEndStatement) {
@@ -51,23 +37,7 @@ void fnFortranUnitLine(FortranUnit *pUnit, LONG lLine, bool bEndStatement) {
 }
 
 void fnClassifyFortran() {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    LONG lCount = g_lineStore.lLineCount;
     FortranUnit unit = {false, {0, 0, 0}};
-    for (LONG i = 0; i < lCount; i++) {
-        const char *szText = g_lineStore.lhpLineArray[i];
-        if (isCommentContinuation(pInfo, i) || szText[0] == '*' || szText[0] == 'C') {
-            pInfo[i] |= LI_COMMENT;
-            continue;
-        }
-        size_t nLen = std::strlen(szText);
-        // Continuation lines are program lines but never open or close a unit.
-        if (isContinuationLine(szText, nLen))
-            continue;
-        if (fnIsBlankText(szText)) {
-            pInfo[i] |= LI_BLANK;
-            continue;
-        }
-        fnFortranUnitLine(&unit, i, isEndStatement(szText, nLen));
-    }
+    fnFortranPass(0, g_lineStore.lLineCount, fnFortranKindClassic,
+                  [&](LONG l, bool bEnd) { fnFortranUnitLine(&unit, l, bEnd); });
 }

@@ -6,6 +6,9 @@
 //   END, END SUBROUTINE, ENDFUNCTION F, END PROGRAM MAIN    each ends its unit; blanks in the
 //                                                          statement mean nothing, and columns
 //                                                          73 on are the sequence field
+// The kind of each line is fnFortranKindModern.
+#include "model/classify_fortran.h"
+
 #include "model/classify.h"
 #include "model/linestore.h"
 
@@ -14,21 +17,6 @@
 namespace {
 
 #define STATEMENT_FIELD_END 72
-
-// pFirst is the line's first byte that is not white space.
-bool isCommentLine(const char *szText, const char *pFirst) {
-    char c = szText[0];
-    return c == 'C' || c == 'c' || c == '*' || *pFirst == '!';
-}
-
-// Column 6 holds something other than white space or '0' (a line whose columns 1-6 are white is
-// an initial line whatever follows).
-bool isContinuationLine(const char *szText, size_t nLen) {
-    if (nLen < 6)
-        return false;
-    unsigned char c = (unsigned char)szText[5];
-    return !fnIsWhite(c) && c != '0';
-}
 
 inline char upper(char c) {
     return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
@@ -47,9 +35,11 @@ bool isName(const char *p) {
     return true;
 }
 
+} // namespace
+
 // END, or END followed by a unit's keyword and maybe its name, in columns 7-72 with the blanks
 // squeezed out and any ! comment dropped.
-bool isEndStatement(const char *szText, size_t nLen) {
+bool fnIsFortranEndModern(const char *szText, size_t nLen) {
     size_t nFirst = 6;
     while (nFirst < nLen && fnIsWhite((unsigned char)szText[nFirst]))
         nFirst++;
@@ -75,39 +65,8 @@ bool isEndStatement(const char *szText, size_t nLen) {
     return false;
 }
 
-bool isPiece(WORD wInfo) {
-    return (wInfo & LI_CONTINUATION) && !(wInfo & LI_CONT_EXEMPT);
-}
-
-} // namespace
-
 void fnClassifyFortranModern() {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    LONG lCount = g_lineStore.lLineCount;
     FortranUnit unit = {false, {0, 0, 0}};
-    for (LONG i = 0; i < lCount; i++) {
-        const char *szText = g_lineStore.lhpLineArray[i];
-        const char *pFirst = szText;
-        while (fnIsWhite((unsigned char)*pFirst))
-            pFirst++;
-        if (*pFirst == '\0') {
-            pInfo[i] |= LI_BLANK;
-            continue;
-        }
-        // A wrapped piece of a printed line is the rest of its file line.
-        if (i > 0 && isPiece(pInfo[i])) {
-            if (pInfo[i - 1] & LI_COMMENT)
-                pInfo[i] |= LI_COMMENT;
-            continue;
-        }
-        if (isCommentLine(szText, pFirst)) {
-            pInfo[i] |= LI_COMMENT;
-            continue;
-        }
-        size_t nLen = std::strlen(szText);
-        // Continuation lines are program lines but never open or close a unit.
-        if (isContinuationLine(szText, nLen))
-            continue;
-        fnFortranUnitLine(&unit, i, isEndStatement(szText, nLen));
-    }
+    fnFortranPass(0, g_lineStore.lLineCount, fnFortranKindModern,
+                  [&](LONG l, bool bEnd) { fnFortranUnitLine(&unit, l, bEnd); });
 }

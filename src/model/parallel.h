@@ -1,6 +1,9 @@
 // Work split over the processors this process may use, for the passes over a large file.
 #pragma once
 
+#include "platform/win.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <sched.h>
 #include <thread>
@@ -24,4 +27,17 @@ template <class Fn> void fnOnThreads(size_t nParts, Fn fn) {
         fn(0);
     for (std::thread &t : threads)
         t.join();
+}
+
+// Where the chunks of a pass over lCount lines start, one chunk for each processor allowed (at
+// most nMaxParts), the first at 0. Empty when one thread is better: fewer than lMinLines lines,
+// one processor, or a test scripting allocation failures, whose order only one thread keeps.
+inline std::vector<LONG> fnChunkStarts(LONG lCount, LONG lMinLines, unsigned nMaxParts = 8) {
+    std::vector<LONG> starts;
+    unsigned nParts = std::min(fnProcessorsAllowed(), nMaxParts);
+    if (g_bPlatformAllocFailuresArmed || lCount < lMinLines || nParts < 2)
+        return starts;
+    for (unsigned k = 0; k < nParts; k++)
+        starts.push_back((LONG)((long long)lCount * k / nParts));
+    return starts;
 }

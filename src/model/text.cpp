@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-bool fnIsBlankText(const char *szText) {
-    return *fnSkipWhite(szText) == '\0';
-}
-
 void fnTrim(char *szText) {
     size_t nLen = std::strlen(szText);
     // An all-white text must not make the end search walk before the text's start.

@@ -1,0 +1,125 @@
+// FORTRAN classification of a large file, and the blank-only run, on every processor.
+//
+// A FORTRAN line's kind depends on the line before only when it is a wrapped piece of a printed
+// line (it is comment when the line before is). A chunk therefore starts at its first line that is
+// not a piece; the pieces before it (usually none) go to the end of the chunk before, read by the
+// same thread after the lines they follow. So every line is marked exactly as one thread marks it.
+//
+// Program units carry state across chunks: a unit opens at the first statement outside a unit
+// and ends at its END. Each chunk records its first statement, and each END with the statement
+// after it; played back in file order, on one thread, they open and end the units one thread
+// would, and queue them in the same order.
+#include "model/classify.h"
+#include "model/classify_fortran.h"
+#include "model/linestore.h"
+#include "model/parallel.h"
+
+#include <utility>
+
+// Below these many lines one thread is done before more could start.
+#define FORTRAN_PARALLEL_MIN_LINES 100000L
+#define BLANK_PARALLEL_MIN_LINES 100000L
+
+namespace {
+
+// The statements of a chunk as far as units are concerned.
+struct UnitEvents {
+    LONG lFirst = -1;                        // its first statement; -1 when it has none
+    std::vector<std::pair<LONG, LONG>> ends; // each END, and the statement after it or -1
+
+    void statement(LONG lLine, bool bEnd) {
+        if (lFirst < 0)
+            lFirst = lLine;
+        else if (!ends.empty() && ends.back().second < 0)
+            ends.back().second = lLine;
+        if (bEnd)
+            ends.push_back({lLine, -1});
+    }
+
+    // What the chunk's statements do to the unit being read: the first opens one if none is
+    // open, each END ends the one open, the statement after an END opens the next.
+    void playBack(FortranUnit *pUnit) const {
+        if (lFirst >= 0)
+            fnFortranUnitLine(pUnit, lFirst, false);
+        for (const std::pair<LONG, LONG> &end : ends) {
+            fnFortranUnitLine(pUnit, end.first, true);
+            if (end.second >= 0)
+                fnFortranUnitLine(pUnit, end.second, false);
+        }
+    }
+};
+
+struct Chunk {
+    LONG lFrom;
+    LONG lTo;
+    UnitEvents events;
+};
+
+template <class Kind> void classifyChunked(const std::vector<LONG> &chunkStarts, Kind kind) {
+    const WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    LONG lCount = g_lineStore.lLineCount;
+    // Each start moves on past the pieces there, so that no chunk reads the line before it.
+    std::vector<LONG> starts;
+    for (LONG l : chunkStarts) {
+        if (!starts.empty() && l < starts.back())
+            l = starts.back();
+        while (l > 0 && l < lCount && fnIsFortranPiece(pInfo[l]))
+            l++;
+        starts.push_back(l);
+    }
+    std::vector<Chunk> chunks;
+    for (size_t k = 0; k < starts.size(); k++) {
+        LONG lTo = k + 1 < starts.size() ? starts[k + 1] : lCount;
+        if (starts[k] < lTo)
+            chunks.push_back({starts[k], lTo, {}});
+    }
+    fnOnThreads(chunks.size(), [&](size_t k) {
+        Chunk &chunk = chunks[k];
+        fnFortranPass(chunk.lFrom, chunk.lTo, kind,
+                      [&](LONG l, bool bEnd) { chunk.events.statement(l, bEnd); });
+    });
+    FortranUnit unit = {false, {0, 0, 0}};
+    for (const Chunk &chunk : chunks)
+        chunk.events.playBack(&unit);
+}
+
+void classifyNoneLines(LONG lFrom, LONG lTo) {
+    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    char **ppText = g_lineStore.lhpLineArray;
+    for (LONG i = lFrom; i < lTo; i++)
+        pInfo[i] = (WORD)((pInfo[i] & ~(LI_COMMENT | LI_BLANK)) |
+                          (fnIsBlankText(ppText[i]) ? LI_BLANK : 0));
+}
+
+} // namespace
+
+void fnClassifyFortranChunked(const std::vector<LONG> &chunkStarts, bool bModern) {
+    if (bModern)
+        classifyChunked(chunkStarts, fnFortranKindModern);
+    else
+        classifyChunked(chunkStarts, fnFortranKindClassic);
+}
+
+bool fnClassifyFortranInParallel(bool bModern) {
+    std::vector<LONG> starts = fnChunkStarts(g_lineStore.lLineCount, FORTRAN_PARALLEL_MIN_LINES);
+    if (starts.empty())
+        return false;
+    fnClassifyFortranChunked(starts, bModern);
+    return true;
+}
+
+void fnClassifyNoneChunked(const std::vector<LONG> &chunkStarts) {
+    LONG lCount = g_lineStore.lLineCount;
+    fnOnThreads(chunkStarts.size(), [&](size_t k) {
+        LONG lTo = k + 1 < chunkStarts.size() ? chunkStarts[k + 1] : lCount;
+        classifyNoneLines(chunkStarts[k], lTo);
+    });
+}
+
+void fnClassifyNone() {
+    std::vector<LONG> starts = fnChunkStarts(g_lineStore.lLineCount, BLANK_PARALLEL_MIN_LINES);
+    if (starts.empty())
+        classifyNoneLines(0, g_lineStore.lLineCount);
+    else
+        fnClassifyNoneChunked(starts);
+}
