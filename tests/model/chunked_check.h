@@ -1,5 +1,5 @@
-// Checks that pass 1 and the function finder give the one-thread result when the lines are read
-// in chunks, wherever the chunks start.
+// Checks that pass 1 and the function finder (or another run in chunks) give the one-thread result
+// when the lines are read in chunks, wherever the chunks start.
 #pragma once
 
 #include "model/classify.h"
@@ -53,12 +53,17 @@ inline std::string fnTestStartsText(const std::vector<LONG> &starts) {
     return sz;
 }
 
+// A run on lines with their words before it, in chunks starting where given (empty: one thread).
+typedef ChunkedResult (*ChunkedRun)(const std::vector<std::string> &lines,
+                                    const std::vector<WORD> &infos,
+                                    const std::vector<LONG> &chunkStarts);
+
 // Every way of cutting a short file into chunks; for a longer one, a cut before each line, every
-// line a chunk of its own, and cuts every nStep lines.
+// line a chunk of its own, and cuts every nStep lines. C/C++ unless another run is given.
 inline void fnTestExpectChunkedAsOneThread(const std::vector<std::string> &lines,
                                            const std::vector<WORD> &infos, const char *szName,
-                                           LONG nStep = 7) {
-    ChunkedResult one = fnTestRunC(lines, infos, {});
+                                           LONG nStep = 7, ChunkedRun run = fnTestRunC) {
+    ChunkedResult one = run(lines, infos, {});
     LONG n = (LONG)lines.size();
     std::vector<std::vector<LONG>> cuts;
     if (n <= 12) {
@@ -82,7 +87,7 @@ inline void fnTestExpectChunkedAsOneThread(const std::vector<std::string> &lines
         cuts.push_back(stepped);
     }
     for (const std::vector<LONG> &starts : cuts) {
-        ChunkedResult r = fnTestRunC(lines, infos, starts);
+        ChunkedResult r = run(lines, infos, starts);
         EXPECT_TRUE(r == one) << szName << ", chunks starting at" << fnTestStartsText(starts);
         if (!(r == one))
             return; // one failing cut tells enough

@@ -1,3 +1,5 @@
+#include "fortran_chunked.h"
+
 #include "model/classify.h"
 #include "model/linestore.h"
 #include "support/store_fixture.h"
@@ -156,6 +158,11 @@ TEST_P(FortranTable, BitsAndUnits) {
     const FortranCase &c = GetParam();
     EXPECT_EQ(classify(c.lines, c.infos), c.bits);
     EXPECT_EQ(drainQueue(), c.units);
+}
+
+TEST_P(FortranTable, InChunksAsOnOneThreadWhereverCut) {
+    const FortranCase &c = GetParam();
+    fnTestExpectFortranChunkedAsOneThread(c.lines, c.infos, c.szName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fortran, FortranTable, testing::ValuesIn(kCases),

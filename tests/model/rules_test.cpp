@@ -1,5 +1,7 @@
 // The two rule sets side by side: for each rule the modern set changes, what the classic rules
 // count (unchanged) and what the modern ones count, on the smallest text that shows it.
+#include "fortran_chunked.h"
+
 #include "model/classify.h"
 #include "model/functions.h"
 #include "model/linestore.h"
@@ -362,6 +364,11 @@ TEST_P(RulesFortranTable, ClassicAndModern) {
     EXPECT_EQ(modern.szCategories, c.szModern);
     EXPECT_EQ(classic.units, c.classic);
     EXPECT_EQ(modern.units, c.modern);
+}
+
+TEST_P(RulesFortranTable, InChunksAsOnOneThreadWhereverCut) {
+    const FortranCase &c = GetParam();
+    fnTestExpectFortranChunkedAsOneThread(c.lines, c.infos, c.szName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, RulesFortranTable, testing::ValuesIn(kFortran),

@@ -1,0 +1,40 @@
+// The FORTRAN classifiers and the blank-only run as runs for fnTestExpectChunkedAsOneThread.
+#pragma once
+
+#include "chunked_check.h"
+
+template <bool bModern>
+inline ChunkedResult fnTestRunFortran(const std::vector<std::string> &lines,
+                                      const std::vector<WORD> &infos,
+                                      const std::vector<LONG> &chunkStarts) {
+    fnTestStoreLines(lines, infos);
+    fnQueueClear(&g_functionQueue);
+    if (!chunkStarts.empty())
+        fnClassifyFortranChunked(chunkStarts, bModern);
+    else if (bModern)
+        fnClassifyFortranModern();
+    else
+        fnClassifyFortran();
+    return fnTestResultOfStore();
+}
+
+inline ChunkedResult fnTestRunNone(const std::vector<std::string> &lines,
+                                   const std::vector<WORD> &infos,
+                                   const std::vector<LONG> &chunkStarts) {
+    fnTestStoreLines(lines, infos);
+    if (chunkStarts.empty())
+        fnClassifyNone(); // one thread below its threshold, which every test file is
+    else
+        fnClassifyNoneChunked(chunkStarts);
+    return fnTestResultOfStore();
+}
+
+// Both rule sets, every cutting.
+inline void fnTestExpectFortranChunkedAsOneThread(const std::vector<std::string> &lines,
+                                                  const std::vector<WORD> &infos,
+                                                  const std::string &szName, LONG nStep = 7) {
+    fnTestExpectChunkedAsOneThread(lines, infos, (szName + ", classic").c_str(), nStep,
+                                   fnTestRunFortran<false>);
+    fnTestExpectChunkedAsOneThread(lines, infos, (szName + ", modern").c_str(), nStep,
+                                   fnTestRunFortran<true>);
+}

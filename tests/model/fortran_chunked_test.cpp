@@ -1,0 +1,174 @@
+// FORTRAN classification and the blank-only run in chunks on several threads: the same words and
+// units as one thread, with chunks starting at every awkward place, on real and generated files.
+#include "fortran_chunked.h"
+
+#include "model/options.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+namespace {
+
+const WORD CONT = LI_CONTINUATION;
+const WORD EXEMPT = LI_CONTINUATION | LI_CONT_EXEMPT;
+
+std::string seqField(const std::string &statement, const char *szSequence) {
+    return statement + std::string(72 - statement.size(), ' ') + szSequence;
+}
+
+struct AwkwardCase {
+    const char *szName;
+    std::vector<std::string> lines;
+    std::vector<WORD> infos; // words before the pass; empty: all 0
+};
+
+const std::vector<AwkwardCase> kAwkwardCases = {
+    {"a chunk starts at the wrapped piece of a comment line",
+     {"C     A LONG COMMENT", "      END", "      X = 1", "      END"},
+     {0, CONT, 0, 0}},
+    {"a chunk starts inside a chain of pieces of a comment",
+     {"      X = 1", "C     LONG", "      END", "      END", "  c  ", "      END", "      END"},
+     {0, 0, CONT, CONT, CONT, 0, CONT}},
+    {"a chain of pieces of a statement, then of a blank line",
+     {"      X = 1", "      END", "C", "", "      END", "      END"},
+     {0, CONT, 0, CONT, CONT, 0}},
+    {"exempt pieces among pieces of a comment",
+     {"C     A", "      END", "      END", "      Y = 2", "      END"},
+     {0, CONT, EXEMPT, CONT, 0}},
+    {"a unit's first line and its END in different chunks",
+     {"      SUBROUTINE S", "      X = 1", "C     NOTE", "", "      Y = 2", "      END", "      Z"},
+     {}},
+    {"chunks start right at an END and just after one",
+     {"      X = 1", "      END", "      END", "   10 END", "      END", "      Y = 2",
+      "      END"},
+     {}},
+    {"a file with no END",
+     {"      PROGRAM P", "      X = 1", "C", "     &  2", "      Y = 3", "", "      Z = 4"},
+     {}},
+    {"an END with a sequence number, which ends only under the modern rules",
+     {"      X = 1", seqField("      END", "TRAP0010"), "      Y = 2", "      END",
+      seqField("      END", "TRAP0020"), "      Z = 3"},
+     {}},
+    {"blank lines at the cuts and a unit opened after them",
+     {"", "   ", "      X = 1", "", "      END", "", "\t", "      Y = 2", "      END", ""},
+     {}},
+    {"continuation lines after an END do not open the next unit",
+     {"      X = 1", "      END", "     &  2", "     1  3", "      Y = 4", "      END"},
+     {}},
+    {"the first line is a piece and comments of either rule set",
+     {"      END", "c     lower", "! bang", "      END", "*", "      X", "      END"},
+     {CONT, CONT, 0, CONT, 0, CONT, 0}},
+    {"words with old bits, comment ones among them",
+     {"      X = 1", "      END", "C", "      END", "", "      END"},
+     {LI_COMMENT | LI_MASKED, LI_COMMENT | CONT, 0x8000, LI_COMMENT | CONT, LI_BLANK | CONT,
+      LI_COMMENT | LI_SHOWN_MASKED}},
+};
+
+TEST(FortranChunked, AwkwardPlacesGiveTheOneThreadResult) {
+    for (const AwkwardCase &c : kAwkwardCases)
+        fnTestExpectFortranChunkedAsOneThread(c.lines, c.infos, c.szName);
+}
+
+std::vector<std::string> readLines(const std::string &szPath) {
+    std::ifstream in(szPath, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string sz; std::getline(in, sz);)
+        lines.push_back(sz);
+    return lines;
+}
+
+TEST(FortranChunked, TheSampleFilesGiveTheOneThreadResult) {
+    int nFiles = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(TQ_SAMPLES)) {
+        std::vector<std::string> lines = readLines(entry.path().string());
+        std::string szName = entry.path().filename().string();
+        fnTestExpectFortranChunkedAsOneThread(lines, {}, szName, 3);
+        // Every line a piece but the first: each cut moves on as far as the file's end.
+        fnTestExpectFortranChunkedAsOneThread(lines, std::vector<WORD>(lines.size(), CONT),
+                                              szName + " in pieces", 3);
+        fnTestExpectChunkedAsOneThread(lines, {}, szName.c_str(), 3, fnTestRunNone);
+        nFiles++;
+    }
+    EXPECT_GT(nFiles, 0);
+}
+
+// Lines that change what a line is or whether it ends a unit, with random piece bits and old
+// bits, so that chunks start at every kind of line.
+std::vector<std::string> randomLines(std::mt19937 &rng, size_t nLines) {
+    const char *aszLines[] = {
+        "C     NOTE",  "c     note", "*",           "! bang",      "   ! bang",
+        "      X = 1", "      END",  "      end",   "   10 END",   "      END SUBROUTINE",
+        "      ENDIF", "     &  2",  "     0Y = 2", "    END",     "",
+        "   ",         "\t",         "     \f",     "      E N D", "      END ! done",
+        "      E"};
+    std::vector<std::string> lines(nLines);
+    for (std::string &sz : lines)
+        sz = aszLines[rng() % (sizeof aszLines / sizeof *aszLines)];
+    return lines;
+}
+
+std::vector<WORD> randomWords(std::mt19937 &rng, size_t nLines) {
+    const WORD aWords[] = {0, 0, 0, CONT, CONT, EXEMPT, LI_COMMENT, LI_BLANK | CONT, LI_MASKED};
+    std::vector<WORD> words(nLines);
+    for (WORD &w : words)
+        w = aWords[rng() % (sizeof aWords / sizeof *aWords)];
+    return words;
+}
+
+TEST(FortranChunked, RandomLinesGiveTheOneThreadResult) {
+    std::mt19937 rng(13);
+    for (int nFile = 0; nFile < 30; nFile++) {
+        std::vector<std::string> lines = randomLines(rng, 40);
+        std::vector<WORD> words = randomWords(rng, 40);
+        std::string szName = "random file " + std::to_string(nFile);
+        fnTestExpectFortranChunkedAsOneThread(lines, words, szName, 2 + nFile % 5);
+        fnTestExpectChunkedAsOneThread(lines, words, szName.c_str(), 3, fnTestRunNone);
+    }
+}
+
+// The classifier that fnClassifyLines runs, with the rule set given; the result as it leaves it.
+ChunkedResult classifyLines(const std::vector<std::string> &lines, short nRules) {
+    fnTestStoreLines(lines);
+    fnQueueClear(&g_functionQueue);
+    g_settings.nRules = nRules;
+    fnClassifyLines(FS_FORTRAN);
+    g_settings.nRules = RS_CLASSIC;
+    return fnTestResultOfStore();
+}
+
+TEST(FortranChunked, OnlyLargeFilesWithoutScriptedFailuresGoParallel) {
+    fnTestStoreLines({"      X = 1", "      END"});
+    EXPECT_FALSE(fnClassifyFortranInParallel(false));
+    std::mt19937 rng(7);
+    std::vector<std::string> lines = randomLines(rng, 300000);
+    for (short nRules : {RS_CLASSIC, RS_MODERN}) {
+        ChunkedResult one = nRules == RS_MODERN ? fnTestRunFortran<true>(lines, {}, {})
+                                                : fnTestRunFortran<false>(lines, {}, {});
+        fnTestStoreLines(lines);
+        TestFailAllocation("queue node", 1000000);
+        EXPECT_FALSE(fnClassifyFortranInParallel(nRules == RS_MODERN));
+        TestReset();
+        if (std::thread::hardware_concurrency() < 2)
+            GTEST_SKIP() << "one processor";
+        fnTestStoreLines(lines);
+        fnQueueClear(&g_functionQueue);
+        EXPECT_TRUE(fnClassifyFortranInParallel(nRules == RS_MODERN));
+        EXPECT_TRUE(fnTestResultOfStore() == one) << "rules " << nRules;
+        EXPECT_TRUE(classifyLines(lines, nRules) == one) << "rules " << nRules;
+        EXPECT_GT(one.found.size(), 3u * 10000);
+    }
+}
+
+TEST(BlankOnlyRun, ALargeFileOnEveryProcessorAsOnOne) {
+    std::mt19937 rng(11);
+    std::vector<std::string> lines = randomLines(rng, 300000);
+    std::vector<WORD> words = randomWords(rng, lines.size());
+    ChunkedResult one = fnTestRunNone(lines, words, {0});
+    fnTestStoreLines(lines, words);
+    fnClassifyNone(); // in chunks when more than one processor is allowed
+    EXPECT_TRUE(fnTestResultOfStore() == one);
+}
+
+} // namespace
