@@ -9,6 +9,7 @@
 #include "model/options.h"
 #include "model/report.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -82,6 +83,37 @@ void BM_ClassifyCOneThread(benchmark::State &state) {
     state.counters["functions"] = g_functionsList.nFunctionCount;
 }
 
+// Where chunks pay: FORTRAN classification (classic) and the blank-only run on the first range(0)
+// lines of the FORTRAN file, as the classification runs them (on every processor from a size on)
+// and on one thread, taking turns; "ratio" is the first's time over one thread's.
+void BM_ChunksOverOneThread(benchmark::State &state) {
+    bool bNone = state.range(1);
+    loadFile(true);
+    LONG lAll = g_lineStore.lLineCount;
+    g_lineStore.lLineCount = std::min(lAll, (LONG)state.range(0));
+    double adSeconds[2] = {0, 0};
+    for (auto _ : state) {
+        for (int nWay = 0; nWay < 2; nWay++) {
+            fnQueueClear(&g_functionQueue);
+            auto start = std::chrono::steady_clock::now();
+            if (bNone && nWay == 0)
+                fnClassifyNone();
+            else if (bNone)
+                fnClassifyNoneChunked({0});
+            else if (nWay == 1 || !fnClassifyFortranInParallel(false))
+                fnClassifyFortran();
+            adSeconds[nWay] +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    fnQueueClear(&g_functionQueue);
+    g_lineStore.lLineCount = lAll;
+    double dIterations = (double)state.iterations();
+    state.counters["run_us"] = 1e6 * adSeconds[0] / dIterations;
+    state.counters["one_us"] = 1e6 * adSeconds[1] / dIterations;
+    state.counters["ratio"] = adSeconds[0] / adSeconds[1];
+}
+
 void BM_Report(benchmark::State &state) {
     bool bFortran = state.range(0);
     loadFile(bFortran);
@@ -140,6 +172,9 @@ BENCHMARK(BM_Load)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillise
 BENCHMARK(BM_Classify)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModernOverClassic)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyCOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChunksOverOneThread)
+    ->ArgsProduct({{20000, 50000, 100000, 200000}, {0, 1}})
+    ->ArgNames({"lines", "blank_only"});
 BENCHMARK(BM_Report)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 
 } // namespace

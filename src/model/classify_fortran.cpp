@@ -38,6 +38,6 @@ void fnFortranUnitLine(FortranUnit *pUnit, LONG lLine, bool bEndStatement) {
 
 void fnClassifyFortran() {
     FortranUnit unit = {false, {0, 0, 0}};
-    fnFortranPass(0, g_lineStore.lLineCount, fnFortranKindClassic,
-                  [&](LONG l, bool bEnd) { fnFortranUnitLine(&unit, l, bEnd); });
+    fnFortranPass<fnFortranKindClassic>(
+        0, g_lineStore.lLineCount, [&](LONG l, bool bEnd) { fnFortranUnitLine(&unit, l, bEnd); });
 }

@@ -83,12 +83,15 @@ inline FortranKind fnFortranKindModern(const char *szText, bool bPiece, bool bPr
     return fnIsFortranEndModern(szText, std::strlen(szText)) ? FK_END : FK_STATEMENT;
 }
 
+typedef FortranKind (*FortranKindFn)(const char *szText, bool bPiece, bool bPrevComment);
+
 // Marks lines lFrom to lTo - 1 by kind(text, bPiece, bPrevComment) and calls
 // onStatement(line, bEnd) for each statement line in order. A line's kind reads the line before
 // only when the line is a piece, so a run that starts at a line that is not reads nothing before
 // lFrom.
-template <class Kind, class OnStatement>
-inline void fnFortranPass(LONG lFrom, LONG lTo, Kind kind, OnStatement onStatement) {
+// The kind is a template argument so that it is compiled into the loop.
+template <FortranKindFn kind, class OnStatement>
+inline void fnFortranPass(LONG lFrom, LONG lTo, OnStatement onStatement) {
     WORD *pInfo = g_lineStore.lhpLineInfoArr;
     char **ppText = g_lineStore.lhpLineArray;
     for (LONG l = lFrom; l < lTo; l++) {

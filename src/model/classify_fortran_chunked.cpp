@@ -16,9 +16,9 @@
 
 #include <utility>
 
-// Below these many lines one thread is done before more could start.
-#define FORTRAN_PARALLEL_MIN_LINES 100000L
-#define BLANK_PARALLEL_MIN_LINES 100000L
+// A thread for every so many lines (bench_model's BM_ChunksOverOneThread shows where they pay).
+#define FORTRAN_LINES_PER_CHUNK 25000L
+#define BLANK_LINES_PER_CHUNK 50000L
 
 namespace {
 
@@ -55,7 +55,7 @@ struct Chunk {
     UnitEvents events;
 };
 
-template <class Kind> void classifyChunked(const std::vector<LONG> &chunkStarts, Kind kind) {
+template <FortranKindFn kind> void classifyChunked(const std::vector<LONG> &chunkStarts) {
     const WORD *pInfo = g_lineStore.lhpLineInfoArr;
     LONG lCount = g_lineStore.lLineCount;
     // Each start moves on past the pieces there, so that no chunk reads the line before it.
@@ -74,9 +74,11 @@ template <class Kind> void classifyChunked(const std::vector<LONG> &chunkStarts,
             chunks.push_back({starts[k], lTo, {}});
     }
     fnOnThreads(chunks.size(), [&](size_t k) {
-        Chunk &chunk = chunks[k];
-        fnFortranPass(chunk.lFrom, chunk.lTo, kind,
-                      [&](LONG l, bool bEnd) { chunk.events.statement(l, bEnd); });
+        // Recorded apart from the chunks, which share cache lines.
+        UnitEvents events;
+        fnFortranPass<kind>(chunks[k].lFrom, chunks[k].lTo,
+                            [&](LONG l, bool bEnd) { events.statement(l, bEnd); });
+        chunks[k].events = std::move(events);
     });
     FortranUnit unit = {false, {0, 0, 0}};
     for (const Chunk &chunk : chunks)
@@ -95,13 +97,13 @@ void classifyNoneLines(LONG lFrom, LONG lTo) {
 
 void fnClassifyFortranChunked(const std::vector<LONG> &chunkStarts, bool bModern) {
     if (bModern)
-        classifyChunked(chunkStarts, fnFortranKindModern);
+        classifyChunked<fnFortranKindModern>(chunkStarts);
     else
-        classifyChunked(chunkStarts, fnFortranKindClassic);
+        classifyChunked<fnFortranKindClassic>(chunkStarts);
 }
 
 bool fnClassifyFortranInParallel(bool bModern) {
-    std::vector<LONG> starts = fnChunkStarts(g_lineStore.lLineCount, FORTRAN_PARALLEL_MIN_LINES);
+    std::vector<LONG> starts = fnChunkStarts(g_lineStore.lLineCount, FORTRAN_LINES_PER_CHUNK);
     if (starts.empty())
         return false;
     fnClassifyFortranChunked(starts, bModern);
@@ -117,7 +119,7 @@ void fnClassifyNoneChunked(const std::vector<LONG> &chunkStarts) {
 }
 
 void fnClassifyNone() {
-    std::vector<LONG> starts = fnChunkStarts(g_lineStore.lLineCount, BLANK_PARALLEL_MIN_LINES);
+    std::vector<LONG> starts = fnChunkStarts(g_lineStore.lLineCount, BLANK_LINES_PER_CHUNK);
     if (starts.empty())
         classifyNoneLines(0, g_lineStore.lLineCount);
     else

@@ -67,6 +67,6 @@ bool fnIsFortranEndModern(const char *szText, size_t nLen) {
 
 void fnClassifyFortranModern() {
     FortranUnit unit = {false, {0, 0, 0}};
-    fnFortranPass(0, g_lineStore.lLineCount, fnFortranKindModern,
-                  [&](LONG l, bool bEnd) { fnFortranUnitLine(&unit, l, bEnd); });
+    fnFortranPass<fnFortranKindModern>(
+        0, g_lineStore.lLineCount, [&](LONG l, bool bEnd) { fnFortranUnitLine(&unit, l, bEnd); });
 }

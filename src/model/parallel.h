@@ -29,13 +29,15 @@ template <class Fn> void fnOnThreads(size_t nParts, Fn fn) {
         t.join();
 }
 
-// Where the chunks of a pass over lCount lines start, one chunk for each processor allowed (at
-// most nMaxParts), the first at 0. Empty when one thread is better: fewer than lMinLines lines,
-// one processor, or a test scripting allocation failures, whose order only one thread keeps.
-inline std::vector<LONG> fnChunkStarts(LONG lCount, LONG lMinLines, unsigned nMaxParts = 8) {
+// Where the chunks of a pass over lCount lines start, the first at 0: one chunk for every
+// lLinesPerChunk lines, as far as the processors allowed and nMaxParts go, since each thread costs
+// about as long to start as a chunk of that size takes. Empty when one thread is better: too few
+// lines, one processor, or a test scripting allocation failures, whose order only one thread keeps.
+inline std::vector<LONG> fnChunkStarts(LONG lCount, LONG lLinesPerChunk, unsigned nMaxParts = 8) {
     std::vector<LONG> starts;
-    unsigned nParts = std::min(fnProcessorsAllowed(), nMaxParts);
-    if (g_bPlatformAllocFailuresArmed || lCount < lMinLines || nParts < 2)
+    unsigned nParts =
+        std::min({fnProcessorsAllowed(), nMaxParts, (unsigned)(lCount / lLinesPerChunk)});
+    if (g_bPlatformAllocFailuresArmed || nParts < 2)
         return starts;
     for (unsigned k = 0; k < nParts; k++)
         starts.push_back((LONG)((long long)lCount * k / nParts));
