@@ -14,6 +14,7 @@
 #include "model/linestore.h"
 #include "model/parallel.h"
 
+#include <atomic>
 #include <utility>
 
 // A thread for every so many lines (bench_model's BM_ChunksOverOneThread shows where they pay).
@@ -50,9 +51,8 @@ struct UnitEvents {
 };
 
 struct Chunk {
-    LONG lFrom;
-    LONG lTo;
     UnitEvents events;
+    std::atomic<bool> bDone{false}; // events stand
 };
 
 template <FortranKindFn kind> void classifyChunked(const std::vector<LONG> &chunkStarts) {
@@ -67,22 +67,32 @@ template <FortranKindFn kind> void classifyChunked(const std::vector<LONG> &chun
             l++;
         starts.push_back(l);
     }
-    std::vector<Chunk> chunks;
-    for (size_t k = 0; k < starts.size(); k++) {
-        LONG lTo = k + 1 < starts.size() ? starts[k + 1] : lCount;
-        if (starts[k] < lTo)
-            chunks.push_back({starts[k], lTo, {}});
-    }
+    std::vector<LONG> bounds; // chunk k is lines bounds[k] to bounds[k + 1] - 1
+    for (size_t k = 0; k < starts.size(); k++)
+        if (starts[k] < (k + 1 < starts.size() ? starts[k + 1] : lCount))
+            bounds.push_back(starts[k]);
+    bounds.push_back(lCount);
+    std::vector<Chunk> chunks(bounds.size() - 1);
     fnOnThreads(chunks.size(), [&](size_t k) {
         // Recorded apart from the chunks, which share cache lines.
         UnitEvents events;
-        fnFortranPass<kind>(chunks[k].lFrom, chunks[k].lTo,
+        fnFortranPass<kind>(bounds[k], bounds[k + 1],
                             [&](LONG l, bool bEnd) { events.statement(l, bEnd); });
         chunks[k].events = std::move(events);
+        if (k > 0) {
+            chunks[k].bDone.store(true, std::memory_order_release);
+            chunks[k].bDone.notify_one();
+            return;
+        }
+        // The calling thread queues the units while the other chunks are still being read:
+        // queueing costs as much as reading.
+        FortranUnit unit = {false, {0, 0, 0}};
+        for (size_t j = 0; j < chunks.size(); j++) {
+            if (j > 0)
+                chunks[j].bDone.wait(false, std::memory_order_acquire);
+            chunks[j].events.playBack(&unit);
+        }
     });
-    FortranUnit unit = {false, {0, 0, 0}};
-    for (const Chunk &chunk : chunks)
-        chunk.events.playBack(&unit);
 }
 
 void classifyNoneLines(LONG lFrom, LONG lTo) {
