@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,22 @@ inline ChunkedResult fnTestRunC(const std::vector<std::string> &lines,
         fnClassifyCChunked(chunkStarts);
     }
     return fnTestResultOfStore();
+}
+
+// Lines whose chunked run is checked, with their words before the run.
+struct ChunkedCase {
+    const char *szName;
+    std::vector<std::string> lines;
+    std::vector<WORD> infos; // empty: all 0
+};
+
+// A file's lines, as the tests store them.
+inline std::vector<std::string> fnTestReadLines(const std::string &szPath) {
+    std::ifstream in(szPath, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string sz; std::getline(in, sz);)
+        lines.push_back(sz);
+    return lines;
 }
 
 inline std::string fnTestStartsText(const std::vector<LONG> &starts) {

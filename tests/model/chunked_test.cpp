@@ -13,13 +13,7 @@
 
 namespace {
 
-struct AwkwardCase {
-    const char *szName;
-    std::vector<std::string> lines;
-    std::vector<WORD> infos; // words before the pass; empty: all 0
-};
-
-const std::vector<AwkwardCase> kAwkwardCases = {
+const std::vector<ChunkedCase> kAwkwardCases = {
     {"a chunk starts inside a block comment",
      {"int a;", "/* one", "   two { ", "   three } */ int b;", "void f()", "{", "}"},
      {}},
@@ -51,17 +45,8 @@ const std::vector<AwkwardCase> kAwkwardCases = {
 };
 
 TEST(ChunkedPass, AwkwardPlacesGiveTheOneThreadResult) {
-    for (const AwkwardCase &c : kAwkwardCases)
+    for (const ChunkedCase &c : kAwkwardCases)
         fnTestExpectChunkedAsOneThread(c.lines, c.infos, c.szName);
-}
-
-std::vector<std::string> readLines(const std::string &szPath) {
-    std::ifstream in(szPath, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string sz;
-    while (std::getline(in, sz))
-        lines.push_back(sz);
-    return lines;
 }
 
 TEST(ChunkedPass, TheSampleFilesGiveTheOneThreadResult) {
@@ -70,7 +55,7 @@ TEST(ChunkedPass, TheSampleFilesGiveTheOneThreadResult) {
         std::string szExt = entry.path().extension().string();
         if (szExt != ".c" && szExt != ".h" && szExt != ".cpp")
             continue;
-        fnTestExpectChunkedAsOneThread(readLines(entry.path().string()), {},
+        fnTestExpectChunkedAsOneThread(fnTestReadLines(entry.path().string()), {},
                                        entry.path().filename().c_str(), 3);
         nFiles++;
     }

@@ -5,7 +5,6 @@
 #include "model/options.h"
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <thread>
 
@@ -18,13 +17,7 @@ std::string seqField(const std::string &statement, const char *szSequence) {
     return statement + std::string(72 - statement.size(), ' ') + szSequence;
 }
 
-struct AwkwardCase {
-    const char *szName;
-    std::vector<std::string> lines;
-    std::vector<WORD> infos; // words before the pass; empty: all 0
-};
-
-const std::vector<AwkwardCase> kAwkwardCases = {
+const std::vector<ChunkedCase> kAwkwardCases = {
     {"a chunk starts at the wrapped piece of a comment line",
      {"C     A LONG COMMENT", "      END", "      X = 1", "      END"},
      {0, CONT, 0, 0}},
@@ -67,22 +60,14 @@ const std::vector<AwkwardCase> kAwkwardCases = {
 };
 
 TEST(FortranChunked, AwkwardPlacesGiveTheOneThreadResult) {
-    for (const AwkwardCase &c : kAwkwardCases)
+    for (const ChunkedCase &c : kAwkwardCases)
         fnTestExpectFortranChunkedAsOneThread(c.lines, c.infos, c.szName);
-}
-
-std::vector<std::string> readLines(const std::string &szPath) {
-    std::ifstream in(szPath, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string sz; std::getline(in, sz);)
-        lines.push_back(sz);
-    return lines;
 }
 
 TEST(FortranChunked, TheSampleFilesGiveTheOneThreadResult) {
     int nFiles = 0;
     for (const auto &entry : std::filesystem::directory_iterator(TQ_SAMPLES)) {
-        std::vector<std::string> lines = readLines(entry.path().string());
+        std::vector<std::string> lines = fnTestReadLines(entry.path().string());
         std::string szName = entry.path().filename().string();
         fnTestExpectFortranChunkedAsOneThread(lines, {}, szName, 3);
         // Every line a piece but the first: each cut moves on as far as the file's end.
