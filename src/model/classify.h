@@ -84,11 +84,6 @@ inline const char *fnFindCommentEnd(const char *p) {
     }
 }
 
-// Removes leading and trailing white space in place.
-void fnTrim(char *szText);
-// a-z to A-Z, other bytes unchanged, in place.
-void fnUpcase(char *szText);
-
 // Queue clear, classification bits cleared, fnClassifyLines, fnBuildFunctionsList.
 void fnClassificationRun(short nStyle);
 void fnClassifyLines(short nStyle);
