@@ -17,13 +17,7 @@ static LONG s_lLinesHint = LINE_CAPACITY_MAX; // the most lines the load in prog
 // Line texts come from large blocks handed out front to back: a million small allocations
 // would cost more than reading the file. Every text is released at once by the next load or
 // Close File, which is the only way texts are ever released.
-struct TextBlock {
-    TextBlock *pNext;
-    size_t nUsed;
-    size_t nSize;
-    char aText[1];
-};
-static TextBlock *s_pBlocks;
+static TextArena s_texts;
 // One block of the usual size outlives the release of the texts for the next load: a fresh
 // block costs the kernel a cleared huge page, which for a run over thousands of small files
 // was most of the time spent.
@@ -33,8 +27,6 @@ static TextBlock *s_pSpareBlock;
 // lines otherwise spends more time in page faults than in being split.
 static const size_t HUGE_PAGE_BYTES = 2u << 20;
 static const size_t TEXT_BLOCK_BYTES = 4u << 20;
-
-static size_t s_nTextExpected = SIZE_MAX;
 
 // nExpected: the bytes of text still to come (SIZE_MAX: unknown); with bTouch the pages they
 // will fill are faulted in here, so that another thread can pay for their clearing.
@@ -84,7 +76,7 @@ static void prepareAhead(size_t nExpected) {
 }
 
 void fnLineTextExpect(size_t nBytes) {
-    s_nTextExpected = nBytes;
+    s_texts.nExpected = nBytes;
     if (nBytes == SIZE_MAX)
         std::free(takeAhead());
 }
@@ -191,63 +183,109 @@ void fnFreeLineStore() {
     g_lineStore.lLineCount = 0;
 }
 
-char *fnLineTextRoom(size_t nRoom) {
-    if (!s_pBlocks || s_pBlocks->nSize - s_pBlocks->nUsed < nRoom) {
-        size_t nSize = nRoom > TEXT_BLOCK_BYTES ? nRoom : TEXT_BLOCK_BYTES;
-        TextBlock *pBlock = nullptr;
-        if (s_pSpareBlock && s_pSpareBlock->nSize >= nSize) {
-            pBlock = s_pSpareBlock;
-            s_pSpareBlock = nullptr;
-        } else {
-            if (s_aheadThread.joinable() || s_pAhead) {
-                pBlock = takeAhead();
-                if (pBlock && pBlock->nSize < nSize) {
-                    std::free(pBlock);
-                    pBlock = nullptr;
-                }
-            }
-            if (!pBlock)
-                pBlock = newTextBlock(nSize, s_nTextExpected);
+// Bytes of text the arena's next block is expected to hold.
+static size_t stillExpected(const TextArena *pArena) {
+    if (pArena->nWhole == SIZE_MAX)
+        return pArena->nExpected;
+    size_t nHeld = 0;
+    for (const TextBlock *p = pArena->pBlocks; p; p = p->pNext)
+        nHeld += p->nUsed;
+    return pArena->nWhole > nHeld ? pArena->nWhole - nHeld : 0;
+}
+
+// The spare block and the block made ahead serve the file's texts only: a loading thread's
+// arena is filled while the others fill theirs, each clearing its own pages.
+static TextBlock *fileTextBlock(size_t nSize) {
+    TextBlock *pBlock = nullptr;
+    if (s_pSpareBlock && s_pSpareBlock->nSize >= nSize) {
+        pBlock = s_pSpareBlock;
+        s_pSpareBlock = nullptr;
+        return pBlock;
+    }
+    if (s_aheadThread.joinable() || s_pAhead) {
+        pBlock = takeAhead();
+        if (pBlock && pBlock->nSize < nSize) {
+            std::free(pBlock);
+            pBlock = nullptr;
         }
+    }
+    if (!pBlock)
+        pBlock = newTextBlock(nSize, s_texts.nExpected);
+    return pBlock;
+}
+
+char *fnArenaRoom(TextArena *pArena, size_t nRoom) {
+    TextBlock *pLast = pArena->pBlocks;
+    if (!pLast || pLast->nSize - pLast->nUsed < nRoom) {
+        size_t nSize = nRoom > TEXT_BLOCK_BYTES ? nRoom : TEXT_BLOCK_BYTES;
+        TextBlock *pBlock =
+            pArena == &s_texts ? fileTextBlock(nSize) : newTextBlock(nSize, stillExpected(pArena));
         if (!pBlock)
             return nullptr;
-        pBlock->pNext = s_pBlocks;
+        pBlock->pNext = pArena->pBlocks;
         pBlock->nUsed = 0;
-        s_pBlocks = pBlock;
-        if (s_nTextExpected != SIZE_MAX && s_nTextExpected > pBlock->nSize)
-            prepareAhead(s_nTextExpected - pBlock->nSize);
+        pArena->pBlocks = pBlock;
+        if (pArena == &s_texts && s_texts.nExpected != SIZE_MAX &&
+            s_texts.nExpected > pBlock->nSize)
+            prepareAhead(s_texts.nExpected - pBlock->nSize);
     }
-    return s_pBlocks->aText + s_pBlocks->nUsed;
+    return pArena->pBlocks->aText + pArena->pBlocks->nUsed;
 }
 
-void fnLineTextCommit(size_t nBytes) {
-    s_pBlocks->nUsed += nBytes;
-}
-
-size_t fnLineTextRoomLeft() {
-    return s_pBlocks ? s_pBlocks->nSize - s_pBlocks->nUsed : 0;
-}
-
-char *fnAllocLineText(const char *szText, size_t nLen) {
+char *fnArenaAllocText(TextArena *pArena, const char *szText, size_t nLen) {
     if (!PlatformAllocOk("line text"))
         return nullptr;
-    char *pText = fnLineTextRoom(nLen + 1);
+    char *pText = fnArenaRoom(pArena, nLen + 1);
     if (!pText)
         return nullptr;
     std::memcpy(pText, szText, nLen);
     pText[nLen] = '\0';
-    fnLineTextCommit(nLen + 1);
+    fnArenaCommit(pArena, nLen + 1);
     return pText;
 }
 
+void fnJoinTextArena(TextArena *pArena) {
+    while (TextBlock *pBlock = pArena->pBlocks) {
+        pArena->pBlocks = pBlock->pNext;
+        pBlock->pNext = s_texts.pBlocks;
+        s_texts.pBlocks = pBlock;
+    }
+}
+
+void fnFreeTextArena(TextArena *pArena) {
+    while (TextBlock *pBlock = pArena->pBlocks) {
+        pArena->pBlocks = pBlock->pNext;
+        std::free(pBlock);
+    }
+}
+
+TextArena *fnLineTexts() {
+    return &s_texts;
+}
+
+char *fnLineTextRoom(size_t nRoom) {
+    return fnArenaRoom(&s_texts, nRoom);
+}
+
+void fnLineTextCommit(size_t nBytes) {
+    fnArenaCommit(&s_texts, nBytes);
+}
+
+size_t fnLineTextRoomLeft() {
+    return fnArenaRoomLeft(&s_texts);
+}
+
+char *fnAllocLineText(const char *szText, size_t nLen) {
+    return fnArenaAllocText(&s_texts, szText, nLen);
+}
+
 void fnReleaseLineTexts() {
-    while (s_pBlocks) {
-        TextBlock *pNext = s_pBlocks->pNext;
-        if (!s_pSpareBlock && s_pBlocks->nSize <= 2 * TEXT_BLOCK_BYTES)
-            s_pSpareBlock = s_pBlocks;
+    while (TextBlock *pBlock = s_texts.pBlocks) {
+        s_texts.pBlocks = pBlock->pNext;
+        if (!s_pSpareBlock && pBlock->nSize <= 2 * TEXT_BLOCK_BYTES)
+            s_pSpareBlock = pBlock;
         else
-            std::free(s_pBlocks);
-        s_pBlocks = pNext;
+            std::free(pBlock);
     }
 }
 

@@ -3,6 +3,9 @@
 
 #include "platform/win.h"
 
+#include <cstddef>
+#include <cstdint>
+
 // LineInfo bits.
 #define LI_MASKED 0x0001       // committed mask: report, masked printing, .GRA file
 #define LI_SHOWN_MASKED 0x0002 // painted as masked; the drag preview until the drag ends
@@ -66,19 +69,51 @@ void fnClearLineInfo(LONG n);
 // Releases every line text and sets the line count to 0; the arrays stay.
 void fnFreeLineStore();
 
-// A zero-terminated copy of nLen bytes of szText for line storage; NULL when memory is out.
-// Line texts are released all together by fnFreeLineStore.
-char *fnAllocLineText(const char *szText, size_t nLen);
+// Line texts come from large blocks handed out front to back; the file's texts are one list of
+// them (the global arena). A loading thread fills an arena of its own, whose blocks join the
+// file's texts when the load stands.
+struct TextBlock {
+    TextBlock *pNext;
+    size_t nUsed;
+    size_t nSize;
+    char aText[1];
+};
+struct TextArena {
+    TextBlock *pBlocks = nullptr;
+    // How many more bytes of text are expected (SIZE_MAX: unknown). Huge pages are offered only
+    // for the part of a new block that will be filled, since a huge page once touched counts
+    // whole.
+    size_t nExpected = SIZE_MAX;
+    // Where known (not SIZE_MAX): all the text the arena will hold. What its blocks hold is
+    // subtracted when a block is made, which costs nothing a line.
+    size_t nWhole = SIZE_MAX;
+};
+
 // Room for nRoom bytes of a line text assembled in place, so that loading copies each byte once;
-// NULL when memory is out. fnLineTextCommit keeps the first nBytes of it as a text.
+// NULL when memory is out. fnArenaCommit keeps the first nBytes of it as a text.
+char *fnArenaRoom(TextArena *pArena, size_t nRoom);
+inline void fnArenaCommit(TextArena *pArena, size_t nBytes) {
+    pArena->pBlocks->nUsed += nBytes;
+}
+// Bytes free after the committed ones where fnArenaRoom last made room; a loader may assemble
+// its next lines there without asking again, as long as nothing else takes room meanwhile.
+inline size_t fnArenaRoomLeft(const TextArena *pArena) {
+    return pArena->pBlocks ? pArena->pBlocks->nSize - pArena->pBlocks->nUsed : 0;
+}
+// A zero-terminated copy of nLen bytes of szText in the arena; NULL when memory is out.
+char *fnArenaAllocText(TextArena *pArena, const char *szText, size_t nLen);
+// The arena's texts become the file's, released with them; the arena is left empty.
+void fnJoinTextArena(TextArena *pArena);
+// Releases the arena's texts (a load that is thrown away).
+void fnFreeTextArena(TextArena *pArena);
+// The file's texts.
+TextArena *fnLineTexts();
+
+// The same for the file's texts. Line texts are released all together by fnFreeLineStore.
+char *fnAllocLineText(const char *szText, size_t nLen);
 char *fnLineTextRoom(size_t nRoom);
 void fnLineTextCommit(size_t nBytes);
-// Bytes free after the committed ones where fnLineTextRoom last made room; a loader may assemble
-// its next lines there without asking again, as long as nothing else takes room meanwhile.
 size_t fnLineTextRoomLeft();
-// How many more bytes of text the loader expects (SIZE_MAX: unknown). Huge pages are offered
-// only for the part of a new block that will be filled, since a huge page once touched counts
-// whole.
 void fnLineTextExpect(size_t nBytes);
 // Releases every line text (the far heap's compaction).
 void fnReleaseLineTexts();

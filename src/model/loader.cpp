@@ -5,7 +5,10 @@
 #include "model/linestore.h"
 #include "model/options.h"
 #include "model/pagemetrics.h"
+#include "model/parallel.h"
 
+#include <algorithm>
+#include <barrier>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -167,12 +171,17 @@ int fnLineWidth(HWND hwnd) {
 
 struct SplitState {
     HWND hwnd;
-    char *pWork;    // the work buffer
-    char *pLine;    // where the current line is assembled: the block or the work buffer
-    int nLen;       // its length so far
-    char *pRoomEnd; // with pLine in the block: the end of the room the block had for it
-    LONG lCapacity; // slots in lhpLineArray
-    int nTabs;      // spaces a tab becomes
+    char *pWork;       // the work buffer
+    char *pLine;       // where the current line is assembled: the block or the work buffer
+    int nLen;          // its length so far
+    char *pRoomEnd;    // with pLine in the block: the end of the room the block had for it
+    TextArena *pTexts; // where the texts go
+    char **ppLines;    // where their pointers go: lhpLineArray, or a slice's place in it
+    LONG lCount;       // lines stored there
+    LONG lCapacity;    // slots there
+    int nTabs;         // spaces a tab becomes
+    bool bSlice;       // one slice of a load on several threads: a failure only ends the slice,
+                       // and the serial load that follows tells the user
 };
 
 // Bytes that end a run of plain characters: line feed and tab (and the end of a chunk).
@@ -219,19 +228,35 @@ static void startLine(SplitState *ps, char *pNext) {
         ps->pLine = pNext;
         return;
     }
-    ps->pLine = fnLineTextRoom(LINE_ROOM);
+    ps->pLine = fnArenaRoom(ps->pTexts, LINE_ROOM);
     if (!ps->pLine) {
         ps->pLine = ps->pWork;
         return;
     }
-    ps->pRoomEnd = ps->pLine + fnLineTextRoomLeft();
+    ps->pRoomEnd = ps->pLine + fnArenaRoomLeft(ps->pTexts);
 }
 
 __attribute__((cold)) static int lineTooLarge(SplitState *ps) {
+    if (ps->bSlice)
+        return 0;
     fnAlert(ps->hwnd, "Line too large.", "Tallyquill, linesplit");
     if (g_pfnSendCloseFile)
         g_pfnSendCloseFile(ps->hwnd);
     g_lineStore.lLineCount = 0;
+    return 0;
+}
+
+// A slice has exactly the room its counted lines need: one line more means the file changed.
+__attribute__((cold)) static int growLines(SplitState *ps) {
+    if (ps->bSlice || !fnGlobalNew(ps->hwnd, &ps->lCapacity))
+        return 0;
+    ps->ppLines = g_lineStore.lhpLineArray;
+    return 1;
+}
+
+__attribute__((cold)) static int noTextRoom(SplitState *ps) {
+    if (!ps->bSlice)
+        fnAlert(ps->hwnd, "Insufficient memory", "Tallyquill");
     return 0;
 }
 
@@ -243,24 +268,21 @@ __attribute__((always_inline)) static inline int storeLine(SplitState *ps) {
         nLen--;
     if (__builtin_expect(nLen > MAX_LINE_CHARS, 0))
         return lineTooLarge(ps);
-    if (__builtin_expect(g_lineStore.lLineCount >= ps->lCapacity - 1, 0) &&
-        !fnGlobalNew(ps->hwnd, &ps->lCapacity))
+    if (__builtin_expect(ps->lCount >= ps->lCapacity - 1, 0) && !growLines(ps))
         return 0;
     char *pText = nullptr;
     char *pNext = nullptr;
     if (ps->pLine == ps->pWork) {
-        pText = fnAllocLineText(ps->pWork, nLen);
+        pText = fnArenaAllocText(ps->pTexts, ps->pWork, nLen);
     } else if (PlatformAllocOk("line text")) {
         pText = ps->pLine;
         pText[nLen] = '\0';
-        fnLineTextCommit(nLen + 1);
+        fnArenaCommit(ps->pTexts, nLen + 1);
         pNext = pText + nLen + 1;
     }
-    if (__builtin_expect(!pText, 0)) {
-        fnAlert(ps->hwnd, "Insufficient memory", "Tallyquill");
-        return 0;
-    }
-    g_lineStore.lhpLineArray[g_lineStore.lLineCount++] = pText;
+    if (__builtin_expect(!pText, 0))
+        return noTextRoom(ps);
+    ps->ppLines[ps->lCount++] = pText;
     startLine(ps, pNext);
     return 1;
 }
@@ -318,16 +340,291 @@ static int splitFile(SplitState *ps, const char *szPath) {
     }
 }
 
+// ---- Splitting on several threads ----
+//
+// A large file is cut into byte slices, each beginning just after a line feed, so that every
+// slice starts where the serial split starts a line. A first pass counts each slice's line
+// feeds, which places its lines in lhpLineArray; the second splits each slice into that place
+// and into texts of its own. Whatever goes wrong is left to the serial split to find and tell:
+// the result is then thrown away and the file read again on one thread.
+
+// Below this many bytes one thread is done before more could start.
+#define PARALLEL_MIN_BYTES (4LL << 20)
+#define PARALLEL_MAX_SLICES 8u
+// What each slice is read through.
+#define SLICE_BUFFER_SIZE (32 * 1024)
+
+static unsigned s_nTestSlices;
+static long long s_lTestMinBytes = -1;
+static void (*s_pfnTestBetweenPasses)();
+static unsigned s_nSlicesUsed;
+
+void fnTestLoaderSlices(unsigned nSlices, long long lMinBytes, void (*pfnBetweenPasses)()) {
+    s_nTestSlices = nSlices;
+    s_lTestMinBytes = lMinBytes;
+    s_pfnTestBetweenPasses = pfnBetweenPasses;
+}
+
+unsigned fnTestLoaderSlicesUsed() {
+    return s_nSlicesUsed;
+}
+
+namespace {
+
+struct Slice {
+    off_t lFrom = 0;
+    off_t lTo = 0;
+    long long lLineFeeds = 0;
+    size_t nTextBytes = 0; // no more than the text the slice makes
+    LONG lFirst = 0;       // index of its first line
+    LONG lStored = 0;      // lines it stored
+    TextArena texts;
+    bool bCounted = false;
+    bool bSplit = false;
+};
+
+// Fills nWant bytes from lPos, or says it could not: a file that shrank or failed.
+bool readFully(int fd, char *pBuffer, size_t nWant, off_t lPos) {
+    while (nWant > 0) {
+        ssize_t n = pread(fd, pBuffer, nWant, lPos);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        pBuffer += n;
+        lPos += n;
+        nWant -= (size_t)n;
+    }
+    return true;
+}
+
+struct ByteCounts {
+    long long lLineFeeds = 0;
+    long long lTabs = 0;
+    long long lReturns = 0;
+};
+
+void countBytes(const unsigned char *p, size_t n, ByteCounts *pCounts) {
+    const unsigned char *pEnd = p + n;
+#ifdef __SSE2__
+    const __m128i vLf = _mm_set1_epi8('\n');
+    const __m128i vTab = _mm_set1_epi8('\t');
+    const __m128i vCr = _mm_set1_epi8('\r');
+    const __m128i vZero = _mm_setzero_si128();
+    while (pEnd - p >= 16) {
+        // Byte counters of 255 rounds at most, then summed into the totals.
+        __m128i aLf = vZero, aTab = vZero, aCr = vZero;
+        for (int nRound = 0; nRound < 255 && pEnd - p >= 16; nRound++, p += 16) {
+            __m128i v = _mm_loadu_si128((const __m128i *)p);
+            aLf = _mm_sub_epi8(aLf, _mm_cmpeq_epi8(v, vLf));
+            aTab = _mm_sub_epi8(aTab, _mm_cmpeq_epi8(v, vTab));
+            aCr = _mm_sub_epi8(aCr, _mm_cmpeq_epi8(v, vCr));
+        }
+        auto sum = [&](__m128i a) {
+            __m128i s = _mm_sad_epu8(a, vZero);
+            return (long long)_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4);
+        };
+        pCounts->lLineFeeds += sum(aLf);
+        pCounts->lTabs += sum(aTab);
+        pCounts->lReturns += sum(aCr);
+    }
+#endif
+    for (; p < pEnd; p++) {
+        pCounts->lLineFeeds += *p == '\n';
+        pCounts->lTabs += *p == '\t';
+        pCounts->lReturns += *p == '\r';
+    }
+}
+
+bool countSlice(int fd, Slice *pSlice, char *pBuffer, int nTabs) {
+    ByteCounts counts;
+    for (off_t lPos = pSlice->lFrom; lPos < pSlice->lTo;) {
+        size_t nWant = (size_t)std::min<off_t>(SLICE_BUFFER_SIZE, pSlice->lTo - lPos);
+        if (!readFully(fd, pBuffer, nWant, lPos))
+            return false;
+        countBytes((const unsigned char *)pBuffer, nWant, &counts);
+        lPos += (off_t)nWant;
+    }
+    pSlice->lLineFeeds = counts.lLineFeeds;
+    // Each line's line feed becomes its terminating zero; a carriage return may be dropped.
+    long long lText =
+        (long long)(pSlice->lTo - pSlice->lFrom) - counts.lReturns + counts.lTabs * (nTabs - 1);
+    pSlice->nTextBytes = lText > 0 ? (size_t)lText : 0;
+    return true;
+}
+
+// Splits the slice exactly as the serial split would; bEndsFile: its last line may lack the
+// line feed.
+bool splitSlice(int fd, Slice *pSlice, char *pBuffer, bool bEndsFile, int nTabs) {
+    char aWork[WORK_BUFFER_SIZE];
+    LONG lMost = (LONG)pSlice->lLineFeeds + (bEndsFile ? 1 : 0);
+    pSlice->texts.nWhole = pSlice->nTextBytes;
+    SplitState state = {nullptr,
+                        aWork,
+                        nullptr,
+                        0,
+                        nullptr,
+                        &pSlice->texts,
+                        g_lineStore.lhpLineArray + pSlice->lFirst,
+                        0,
+                        lMost + 1,
+                        nTabs,
+                        true};
+    startLine(&state, nullptr);
+    for (off_t lPos = pSlice->lFrom; lPos < pSlice->lTo;) {
+        size_t nWant = (size_t)std::min<off_t>(SLICE_BUFFER_SIZE, pSlice->lTo - lPos);
+        if (!readFully(fd, pBuffer, nWant, lPos) ||
+            !splitChunk(&state, (const unsigned char *)pBuffer, (int)nWant))
+            return false;
+        lPos += (off_t)nWant;
+    }
+    if (bEndsFile ? state.nLen > 0 && !storeLine(&state) : state.nLen != 0)
+        return false;
+    // Fewer lines than line feeds counted: the file changed between the passes.
+    if (state.lCount < pSlice->lLineFeeds)
+        return false;
+    pSlice->lStored = state.lCount;
+    return true;
+}
+
+// The first line start at or after lCut (a line starts at 0 and after each line feed).
+bool lineStartFrom(int fd, off_t lCut, off_t lSize, off_t *plStart) {
+    if (lCut <= 0) {
+        *plStart = 0;
+        return true;
+    }
+    char aBuffer[4096];
+    for (off_t lPos = lCut - 1; lPos < lSize;) {
+        size_t nWant = (size_t)std::min<off_t>(sizeof aBuffer, lSize - lPos);
+        if (!readFully(fd, aBuffer, nWant, lPos))
+            return false;
+        if (const void *pLf = std::memchr(aBuffer, '\n', nWant)) {
+            *plStart = lPos + ((const char *)pLf - aBuffer) + 1;
+            return true;
+        }
+        lPos += (off_t)nWant;
+    }
+    *plStart = lSize;
+    return true;
+}
+
+unsigned slicesWanted(long long lSize) {
+    if (s_nTestSlices)
+        return s_nTestSlices;
+    long long lMin = s_lTestMinBytes >= 0 ? s_lTestMinBytes : PARALLEL_MIN_BYTES;
+    if (lSize < lMin)
+        return 1;
+    return std::min(fnProcessorsAllowed(), PARALLEL_MAX_SLICES);
+}
+
+bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, int nTabs) {
+    size_t nSlices = slices.size();
+    off_t lStart = 0;
+    for (size_t k = 0; k < nSlices; k++) {
+        off_t lNext = lSize;
+        if (k + 1 < nSlices &&
+            !lineStartFrom(fd, (off_t)(lSize * (long long)(k + 1) / (long long)nSlices), lSize,
+                           &lNext))
+            return false;
+        slices[k].lFrom = lStart;
+        slices[k].lTo = std::max(lStart, lNext);
+        lStart = slices[k].lTo;
+    }
+
+    bool bPlaced = false;
+    auto placeLines = [&]() noexcept {
+        long long lTotal = 0;
+        for (Slice &slice : slices) {
+            if (!slice.bCounted)
+                return;
+            slice.lFirst = (LONG)std::min<long long>(lTotal, LINE_CAPACITY_MAX);
+            lTotal += slice.lLineFeeds;
+        }
+        // Room for the last line without a line feed and the one slot the array keeps spare.
+        if (lTotal + 2 > LINE_CAPACITY_MAX)
+            return;
+        if (s_pfnTestBetweenPasses)
+            s_pfnTestBetweenPasses();
+        char **pArray =
+            (char **)std::realloc(g_lineStore.lhpLineArray, (size_t)(lTotal + 2) * sizeof(char *));
+        if (!pArray)
+            return;
+        g_lineStore.lhpLineArray = pArray;
+        bPlaced = true;
+    };
+    std::barrier sync((std::ptrdiff_t)nSlices, placeLines);
+    fnOnThreads(nSlices, [&](size_t k) {
+        char aBuffer[SLICE_BUFFER_SIZE];
+        Slice &slice = slices[k];
+        slice.bCounted = countSlice(fd, &slice, aBuffer, nTabs);
+        sync.arrive_and_wait();
+        if (bPlaced)
+            slice.bSplit = splitSlice(fd, &slice, aBuffer, slice.lTo == lSize, nTabs);
+    });
+    if (!bPlaced)
+        return false;
+    for (const Slice &slice : slices)
+        if (!slice.bSplit)
+            return false;
+    // A file that grew meanwhile has more to read than the slices held.
+    char c;
+    ssize_t n;
+    do
+        n = pread(fd, &c, 1, (off_t)lSize);
+    while (n < 0 && errno == EINTR);
+    return n == 0;
+}
+
+// 1 when the file was split on several threads; 0 when it is for the serial split to do,
+// with nothing left of the attempt.
+int splitOnThreads(const char *szPath, int nTabs) {
+    if (g_bPlatformAllocFailuresArmed || !fnReadBuffer())
+        return 0;
+    const char *szWhyNot = nullptr;
+    int fd = fnOpenRegularFile(szPath, &szWhyNot);
+    if (fd < 0)
+        return 0;
+    long long lSize = fnFileSize(fd);
+    unsigned nSlices = lSize >= 0 && lSize <= MOST_SOURCE_BYTES ? slicesWanted(lSize) : 1;
+    if (nSlices < 2) {
+        close(fd);
+        return 0;
+    }
+    std::vector<Slice> slices(nSlices);
+    bool bSplit = splitSlices(fd, lSize, slices, nTabs);
+    close(fd);
+    LONG lCount = 0;
+    for (Slice &slice : slices) {
+        if (bSplit)
+            fnJoinTextArena(&slice.texts);
+        else
+            fnFreeTextArena(&slice.texts);
+        lCount += slice.lStored;
+    }
+    if (!bSplit)
+        return 0;
+    g_lineStore.lLineCount = lCount;
+    // Where the serial reading would have left the file: read to its end.
+    s_bFilePosTaken = true;
+    s_lFilePos = (off_t)lSize;
+    fnHintLineCount((LONG)(lSize + 1));
+    s_nSlicesUsed = nSlices;
+    return 1;
+}
+
+} // namespace
+
 int linesplit(HWND hwnd, const char *szPath) {
     if (!szPath || !*szPath)
         return 0;
     fnFreeLineStore();
+    s_nSlicesUsed = 0;
 
-    SplitState state = {hwnd, nullptr, nullptr, 0, nullptr, FIRST_LINE_CAPACITY, g_settings.nTabs};
+    LONG lCapacity = FIRST_LINE_CAPACITY;
     char **pArray = nullptr;
     if (PlatformAllocOk("lhpLineArray first call"))
-        pArray = (char **)std::realloc(g_lineStore.lhpLineArray,
-                                       (size_t)state.lCapacity * sizeof(char *));
+        pArray =
+            (char **)std::realloc(g_lineStore.lhpLineArray, (size_t)lCapacity * sizeof(char *));
     if (!pArray) {
         fnAlert(hwnd, "Insufficient memory, first call", "Tallyquill, lhpLineArray");
         g_lineStore.lLineCount = 0;
@@ -341,15 +638,28 @@ int linesplit(HWND hwnd, const char *szPath) {
         g_lineStore.lLineCount = 0;
         return 0;
     }
-    state.pWork = aWork;
-    int nSplit = splitFile(&state, szPath);
-    fnLineTextExpect(SIZE_MAX);
-    closeReading();
-    if (!nSplit) {
-        // Whatever was stored before the failure must not stand as a file without its
-        // LineInfo words.
-        fnFreeLineStore();
-        return 0;
+    if (!splitOnThreads(szPath, g_settings.nTabs)) {
+        SplitState state = {hwnd,
+                            aWork,
+                            nullptr,
+                            0,
+                            nullptr,
+                            fnLineTexts(),
+                            g_lineStore.lhpLineArray,
+                            0,
+                            lCapacity,
+                            g_settings.nTabs,
+                            false};
+        int nSplit = splitFile(&state, szPath);
+        fnLineTextExpect(SIZE_MAX);
+        closeReading();
+        if (!nSplit) {
+            // Whatever was stored before the failure must not stand as a file without its
+            // LineInfo words.
+            fnFreeLineStore();
+            return 0;
+        }
+        g_lineStore.lLineCount = state.lCount;
     }
 
     // A file of no lines resizes the info array to nothing; that is not a failure.
