@@ -1,0 +1,262 @@
+// The load split on several threads against the serial load: the same texts, count, words and
+// messages for every file, cut at every place, and the serial load whenever a slice fails.
+#include "model/linestore.h"
+#include "model/loader.h"
+#include "model/options.h"
+#include "platform/testing.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sched.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Everything a load leaves that a user could see.
+struct LoadResult {
+    int nResult = 0;
+    std::vector<std::string> texts;
+    std::vector<WORD> words;
+    std::vector<std::string> messages;
+
+    bool operator==(const LoadResult &) const = default;
+};
+
+std::string describe(const LoadResult &r) {
+    std::ostringstream out;
+    out << "result " << r.nResult << ", " << r.texts.size() << " lines";
+    for (const std::string &sz : r.messages)
+        out << ", message \"" << sz << "\"";
+    return out.str();
+}
+
+class LoaderSlicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestReset();
+        fnDefaultSettings(&g_settings);
+        fnDestroyLineStore();
+        ASSERT_TRUE(fnCreateLineStore());
+        ASSERT_TRUE(fnAllocWorkBuffers(nullptr));
+    }
+    void TearDown() override {
+        fnTestLoaderSlices(0, -1, nullptr);
+        fnFreeWorkBuffers(nullptr);
+        fnDestroyLineStore();
+    }
+
+    LoadResult loadPath(const std::string &szPath) {
+        TestReset();
+        fnResetFileRead();
+        LoadResult r;
+        r.nResult = linesplit(nullptr, szPath.c_str());
+        for (LONG l = 0; l < fnLineCount(); l++) {
+            r.texts.push_back(fnLineText(l));
+            r.words.push_back(fnLineInfo(l));
+        }
+        for (const TestMessageBox &box : TestMessageBoxLog())
+            r.messages.push_back(box.szCaption + ": " + box.szText);
+        return r;
+    }
+
+    LoadResult serial(const std::string &szPath) {
+        fnTestLoaderSlices(1, -1, nullptr);
+        LoadResult r = loadPath(szPath);
+        EXPECT_EQ(fnTestLoaderSlicesUsed(), 0u);
+        return r;
+    }
+
+    // Loads the file in nSlices slices; bSplit: whether the slices must stand (not the serial
+    // load after a failed slice).
+    void expectAsSerial(const std::string &szPath, const std::string &szName, unsigned nSlices,
+                        bool bSplit) {
+        LoadResult expected = serial(szPath);
+        fnTestLoaderSlices(nSlices, 0, nullptr);
+        LoadResult got = loadPath(szPath);
+        EXPECT_TRUE(got == expected) << szName << ", " << nSlices << " slices: " << describe(got)
+                                     << " against " << describe(expected);
+        EXPECT_EQ(fnTestLoaderSlicesUsed(), bSplit ? nSlices : 0u)
+            << szName << ", " << nSlices << " slices";
+    }
+
+    TempDir m_dir;
+};
+
+struct SliceCase {
+    const char *szName;
+    std::string szBytes;
+    bool bLoads; // the serial load succeeds, so the slices must stand too
+};
+
+const std::string s1000(1000, 'x');
+
+// Small files, cut by every number of slices up to one past their length: the cuts then fall at
+// every byte, and many slices are empty.
+TEST_F(LoaderSlicesTest, SmallFilesCutAtEveryByteLoadAsOnOneThread) {
+    const std::vector<SliceCase> cases = {
+        {"line feeds", "a\nbb\nccc\n\nd\n", true},
+        {"CR LF pairs", "a\r\nbb\r\n\r\nc\r\n", true},
+        {"tabs", "\ta\t\n\t\tb\n\t\n\tc", true},
+        {"no final line feed", "one\ntwo\nlast", true},
+        {"final lone CR", "x\ny\n\r", true},
+        {"CR alone is no line end", "a\rb\rc\r\rd", true},
+        {"only line feeds", "\n\n\n\n\n", true},
+        {"zero bytes", "", true},
+        {"one byte", "q", true},
+        {"zero byte inside lines", std::string("ab\0cd\nx\0\n\0\n", 11), true},
+        {"bytes 128-255", "\x80\xff\n\xe9\xe9\n", true},
+    };
+    for (int nTabs : {8, 0, 3}) {
+        g_settings.nTabs = nTabs;
+        for (const SliceCase &c : cases) {
+            std::string szPath = m_dir.write("small.c", c.szBytes);
+            std::string szName = std::string(c.szName) + ", tabs " + std::to_string(nTabs);
+            for (unsigned n = 2; n <= c.szBytes.size() + 1 || n == 2; n++)
+                expectAsSerial(szPath, szName, n, c.bLoads);
+        }
+    }
+}
+
+// Lines at the limit and past it where a cut falls inside them, and a line too large in a late
+// slice: the message of the serial load, and no file.
+TEST_F(LoaderSlicesTest, LinesAtTheLimitAcrossACutLoadAsOnOneThread) {
+    std::string szShort;
+    for (int i = 0; i < 300; i++)
+        szShort += "line " + std::to_string(i) + "\n";
+    const std::vector<SliceCase> cases = {
+        {"1000 with lf", "a\n" + s1000 + "\nb\n", true},
+        {"1000 with crlf", "a\r\n" + s1000 + "\r\nb\r\n", true},
+        {"1000 with a tab in it",
+         "a\n" + std::string(500, 'x') + "\t" + std::string(492, 'y') + "\n", true},
+        {"1000 at the end of the file", "a\n" + s1000, true},
+        {"1000 and a cr at the end of the file", "a\n" + s1000 + "\r", true},
+        {"1001", "a\n" + s1000 + "y\nb\n", false},
+        {"1001 at the end of the file", "a\n" + s1000 + "y", false},
+        {"1000 and a cr kept by a second cr", "a\n" + s1000 + "\r\r\nb\n", false},
+        {"993 and a tab", "a\n" + std::string(993, 'x') + "\t\n", false},
+        {"too large in the last slice", szShort + s1000 + "yy\n" + szShort, false},
+        {"too large at the very end", szShort + szShort + s1000 + "yy", false},
+    };
+    for (const SliceCase &c : cases) {
+        std::string szPath = m_dir.write("limit.c", c.szBytes);
+        for (unsigned n : {2u, 3u, 4u, 5u, 7u, 8u, 16u})
+            expectAsSerial(szPath, c.szName, n, c.bLoads);
+    }
+}
+
+// A million-line file needs several text blocks in every slice; the blocks of all slices must
+// be joined and whole, and the usual dispatch must take the threads where there are several.
+TEST_F(LoaderSlicesTest, LargeFilesLoadOnThreadsAsOnOneThread) {
+    std::string szBytes;
+    for (int i = 0; i < 300000; i++) {
+        szBytes += std::to_string(i) + (i % 7 ? " text" : "\tx\t") + std::string(i % 61, 'a');
+        szBytes += i % 11 ? "\n" : "\r\n";
+    }
+    std::string szPath = m_dir.write("large.c", szBytes);
+    ASSERT_GT(szBytes.size(), 10u << 20);
+    for (unsigned n : {2u, 8u, 13u})
+        expectAsSerial(szPath, "large", n, true);
+
+    LoadResult expected = serial(szPath);
+    fnTestLoaderSlices(0, -1, nullptr);
+    EXPECT_TRUE(loadPath(szPath) == expected);
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    unsigned nAllowed = (unsigned)CPU_COUNT(&set);
+    EXPECT_EQ(fnTestLoaderSlicesUsed(), nAllowed > 1 ? std::min(nAllowed, 8u) : 0u);
+
+    // Below the threshold, and with one processor, the serial load runs.
+    fnTestLoaderSlices(0, (long long)szBytes.size() + 1, nullptr);
+    EXPECT_TRUE(loadPath(szPath) == expected);
+    EXPECT_EQ(fnTestLoaderSlicesUsed(), 0u);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int nCpu = 0; nCpu < CPU_SETSIZE; nCpu++)
+        if (CPU_ISSET(nCpu, &set)) {
+            CPU_SET(nCpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    fnTestLoaderSlices(0, 0, nullptr);
+    LoadResult pinned = loadPath(szPath);
+    unsigned nUsedPinned = fnTestLoaderSlicesUsed();
+    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    EXPECT_TRUE(pinned == expected);
+    EXPECT_EQ(nUsedPinned, 0u);
+
+    // Scripted allocation failures need the serial load's order.
+    TestFailAllocation("no such site");
+    fnResetFileRead();
+    EXPECT_EQ(linesplit(nullptr, szPath.c_str()), 1);
+    EXPECT_EQ(fnTestLoaderSlicesUsed(), 0u);
+}
+
+// Every source file the tests and samples hold, and any folder named in TQ_LOADER_CORPUS
+// (colon-separated), in a few slice counts.
+TEST_F(LoaderSlicesTest, EveryFixtureLoadsAsOnOneThread) {
+    std::vector<std::filesystem::path> roots = {TQ_SAMPLES,
+                                                std::filesystem::path(TQ_TEST_DATA).parent_path()};
+    if (const char *szMore = std::getenv("TQ_LOADER_CORPUS")) {
+        std::stringstream in(szMore);
+        for (std::string sz; std::getline(in, sz, ':');)
+            if (!sz.empty())
+                roots.push_back(sz);
+    }
+    int nFiles = 0;
+    for (const std::filesystem::path &root : roots) {
+        if (!std::filesystem::is_directory(root))
+            continue;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file() || entry.file_size() > (4u << 20))
+                continue;
+            for (unsigned n : {2u, 3u, 8u})
+                expectAsSerial(entry.path().string(), entry.path().string(), n,
+                               serial(entry.path().string()).nResult == 1);
+            nFiles++;
+        }
+    }
+    EXPECT_GT(nFiles, 50);
+}
+
+std::string s_szChanging;
+int s_nChange;
+
+void changeTheFile() {
+    if (s_nChange > 0) {
+        std::ofstream(s_szChanging, std::ios::binary | std::ios::app) << "grown\n";
+    } else {
+        std::filesystem::resize_file(s_szChanging, std::filesystem::file_size(s_szChanging) / 2);
+    }
+}
+
+// A file that grows or shrinks between the passes is read again on one thread, which reads
+// what the file holds then.
+TEST_F(LoaderSlicesTest, AFileThatChangesSizeIsLoadedSerially) {
+    std::string szBytes;
+    for (int i = 0; i < 5000; i++)
+        szBytes += "line " + std::to_string(i) + "\n";
+    for (int nChange : {1, -1}) {
+        s_szChanging = m_dir.write("changing.c", szBytes);
+        s_nChange = nChange;
+        fnTestLoaderSlices(4, 0, changeTheFile);
+        LoadResult got = loadPath(s_szChanging);
+        EXPECT_EQ(fnTestLoaderSlicesUsed(), 0u) << nChange;
+        LoadResult expected = serial(s_szChanging);
+        EXPECT_TRUE(got == expected)
+            << nChange << ": " << describe(got) << " against " << describe(expected);
+        EXPECT_EQ(got.nResult, 1);
+        if (nChange > 0)
+            EXPECT_EQ(got.texts.size(), 5001u);
+        else
+            EXPECT_LT(got.texts.size(), 5000u);
+    }
+}
+
+} // namespace
