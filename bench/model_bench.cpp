@@ -59,6 +59,31 @@ void BM_Load(benchmark::State &state) {
     state.counters["lines"] = fnLineCount();
 }
 
+// The load of the first range(0) KiB of the C file in range(1) slices (1: the serial load),
+// which is where the loader's threshold comes from.
+void BM_LoadSlices(benchmark::State &state) {
+    static std::string szPath;
+    static long long lKiB = -1;
+    if (lKiB != state.range(0)) {
+        lKiB = state.range(0);
+        std::ifstream in(benchFile(false).szPath, std::ios::binary);
+        std::string sz((size_t)lKiB << 10, '\0');
+        in.read(sz.data(), (std::streamsize)sz.size());
+        sz.resize((size_t)in.gcount());
+        szPath = benchFile(false).szPath + ".part";
+        std::ofstream(szPath, std::ios::binary) << sz;
+    }
+    loadFile(false);
+    fnTestLoaderSlices((unsigned)state.range(1), 0, nullptr);
+    for (auto _ : state) {
+        fnResetFileRead();
+        linesplit(nullptr, szPath.c_str());
+    }
+    fnTestLoaderSlices(0, -1, nullptr);
+    state.SetBytesProcessed(state.iterations() * (lKiB << 10));
+    state.counters["lines"] = fnLineCount();
+}
+
 void BM_Classify(benchmark::State &state) {
     bool bFortran = state.range(0);
     loadFile(bFortran);
@@ -169,6 +194,10 @@ void BM_ClassifyNone(benchmark::State &state) {
 BENCHMARK(BM_ReadAndReport)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyNone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSlices)
+    ->ArgsProduct({{256, 1024, 2048, 4096, 8192, 32768}, {1, 2, 4, 8}})
+    ->ArgNames({"KiB", "slices"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Classify)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModernOverClassic)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyCOneThread)->Unit(benchmark::kMillisecond);
@@ -185,5 +214,6 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
     std::remove(benchFile(false).szPath.c_str());
     std::remove(benchFile(true).szPath.c_str());
+    std::remove((benchFile(false).szPath + ".part").c_str());
     return 0;
 }

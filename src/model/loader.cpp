@@ -550,6 +550,12 @@ bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, int nTabs)
         if (!pArray)
             return;
         g_lineStore.lhpLineArray = pArray;
+        // The words too, so that the kernel clears their pages on every thread.
+        WORD *pInfo =
+            (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, (size_t)(lTotal + 1) * sizeof(WORD));
+        if (!pInfo)
+            return;
+        g_lineStore.lhpLineInfoArr = pInfo;
         bPlaced = true;
     };
     std::barrier sync((std::ptrdiff_t)nSlices, placeLines);
@@ -558,8 +564,12 @@ bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, int nTabs)
         Slice &slice = slices[k];
         slice.bCounted = countSlice(fd, &slice, aBuffer, nTabs);
         sync.arrive_and_wait();
-        if (bPlaced)
-            slice.bSplit = splitSlice(fd, &slice, aBuffer, slice.lTo == lSize, nTabs);
+        if (!bPlaced)
+            return;
+        slice.bSplit = splitSlice(fd, &slice, aBuffer, slice.lTo == lSize, nTabs);
+        // The word of a last line without a line feed is the last slice's to clear.
+        size_t nWords = (size_t)slice.lLineFeeds + (k + 1 == nSlices ? 1 : 0);
+        std::memset(g_lineStore.lhpLineInfoArr + slice.lFirst, 0, nWords * sizeof(WORD));
     });
     if (!bPlaced)
         return false;
@@ -594,16 +604,23 @@ int splitOnThreads(const char *szPath, int nTabs) {
     bool bSplit = splitSlices(fd, lSize, slices, nTabs);
     close(fd);
     LONG lCount = 0;
+    size_t nWords = 1; // made for the line feeds and a last line without one
     for (Slice &slice : slices) {
         if (bSplit)
             fnJoinTextArena(&slice.texts);
         else
             fnFreeTextArena(&slice.texts);
         lCount += slice.lStored;
+        nWords += (size_t)slice.lLineFeeds;
     }
     if (!bSplit)
         return 0;
     g_lineStore.lLineCount = lCount;
+    // Exactly a word a line (one for a file of no lines), as the serial load leaves them.
+    size_t nExact = lCount > 0 ? (size_t)lCount : 1;
+    if (nExact < nWords)
+        if (WORD *pInfo = (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, nExact * sizeof(WORD)))
+            g_lineStore.lhpLineInfoArr = pInfo;
     // Where the serial reading would have left the file: read to its end.
     s_bFilePosTaken = true;
     s_lFilePos = (off_t)lSize;
@@ -638,30 +655,22 @@ int linesplit(HWND hwnd, const char *szPath) {
         g_lineStore.lLineCount = 0;
         return 0;
     }
-    if (!splitOnThreads(szPath, g_settings.nTabs)) {
-        SplitState state = {hwnd,
-                            aWork,
-                            nullptr,
-                            0,
-                            nullptr,
-                            fnLineTexts(),
-                            g_lineStore.lhpLineArray,
-                            0,
-                            lCapacity,
-                            g_settings.nTabs,
-                            false};
-        int nSplit = splitFile(&state, szPath);
-        fnLineTextExpect(SIZE_MAX);
-        closeReading();
-        if (!nSplit) {
-            // Whatever was stored before the failure must not stand as a file without its
-            // LineInfo words.
-            fnFreeLineStore();
-            return 0;
-        }
-        g_lineStore.lLineCount = state.lCount;
+    // The words of a file split on threads were made and cleared there.
+    if (splitOnThreads(szPath, g_settings.nTabs))
+        return 1;
+    SplitState state = {
+        hwnd, aWork,     nullptr,          0,    nullptr, fnLineTexts(), g_lineStore.lhpLineArray,
+        0,    lCapacity, g_settings.nTabs, false};
+    int nSplit = splitFile(&state, szPath);
+    fnLineTextExpect(SIZE_MAX);
+    closeReading();
+    if (!nSplit) {
+        // Whatever was stored before the failure must not stand as a file without its
+        // LineInfo words.
+        fnFreeLineStore();
+        return 0;
     }
-
+    g_lineStore.lLineCount = state.lCount;
     // A file of no lines resizes the info array to nothing; that is not a failure.
     size_t nInfoBytes = (size_t)(g_lineStore.lLineCount > 0 ? g_lineStore.lLineCount : 1) * 2;
     WORD *pInfo = nullptr;

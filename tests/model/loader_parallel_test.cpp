@@ -78,6 +78,9 @@ class LoaderSlicesTest : public ::testing::Test {
     void expectAsSerial(const std::string &szPath, const std::string &szName, unsigned nSlices,
                         bool bSplit) {
         LoadResult expected = serial(szPath);
+        // The words left by the file before must not show through.
+        for (LONG l = 0; l < fnLineCount(); l++)
+            g_lineStore.lhpLineInfoArr[l] = 0xFFFF;
         fnTestLoaderSlices(nSlices, 0, nullptr);
         LoadResult got = loadPath(szPath);
         EXPECT_TRUE(got == expected) << szName << ", " << nSlices << " slices: " << describe(got)
