@@ -195,7 +195,7 @@ BENCHMARK(BM_ReadAndReport)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark:
 BENCHMARK(BM_ClassifyNone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSlices)
-    ->ArgsProduct({{256, 1024, 2048, 4096, 8192, 32768}, {1, 2, 4, 8}})
+    ->ArgsProduct({{1024, 1536, 2048, 3072, 4096, 8192, 32768}, {1, 2, 4, 6, 8}})
     ->ArgNames({"KiB", "slices"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Classify)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);

@@ -348,8 +348,12 @@ static int splitFile(SplitState *ps, const char *szPath) {
 // and into texts of its own. Whatever goes wrong is left to the serial split to find and tell:
 // the result is then thrown away and the file read again on one thread.
 
-// Below this many bytes one thread is done before more could start.
+// Below this many bytes one thread is done before more could start, and a slice of less than
+// the second gains less than its thread costs: a new process pays about 0.3 ms for each thread
+// it starts (timed with tallyquill-cli report beside the serial load; bench_model's
+// BM_LoadSlices shows the load alone, where threads pay from 2 MiB on).
 #define PARALLEL_MIN_BYTES (4LL << 20)
+#define SLICE_MIN_BYTES (1LL << 20)
 #define PARALLEL_MAX_SLICES 8u
 // What each slice is read through.
 #define SLICE_BUFFER_SIZE (32 * 1024)
@@ -514,7 +518,8 @@ unsigned slicesWanted(long long lSize) {
     long long lMin = s_lTestMinBytes >= 0 ? s_lTestMinBytes : PARALLEL_MIN_BYTES;
     if (lSize < lMin)
         return 1;
-    return std::min(fnProcessorsAllowed(), PARALLEL_MAX_SLICES);
+    unsigned nMost = (unsigned)std::min<long long>(PARALLEL_MAX_SLICES, lSize / SLICE_MIN_BYTES);
+    return std::min(fnProcessorsAllowed(), std::max(nMost, 2u));
 }
 
 bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, int nTabs) {
