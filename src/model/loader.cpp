@@ -8,6 +8,7 @@
 #include "model/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <cerrno>
 #include <cstdio>
@@ -354,7 +355,7 @@ static int splitFile(SplitState *ps, const char *szPath) {
 // BM_LoadSlices shows the load alone, where threads pay from 2 MiB on).
 #define PARALLEL_MIN_BYTES (4LL << 20)
 #define SLICE_MIN_BYTES (1LL << 20)
-#define PARALLEL_MAX_SLICES 8u
+#define PARALLEL_MAX_THREADS 8u
 // What each slice is read through.
 #define SLICE_BUFFER_SIZE (32 * 1024)
 
@@ -518,11 +519,13 @@ unsigned slicesWanted(long long lSize) {
     long long lMin = s_lTestMinBytes >= 0 ? s_lTestMinBytes : PARALLEL_MIN_BYTES;
     if (lSize < lMin)
         return 1;
-    unsigned nMost = (unsigned)std::min<long long>(PARALLEL_MAX_SLICES, lSize / SLICE_MIN_BYTES);
+    unsigned nMost = (unsigned)std::min<long long>(PARALLEL_MAX_THREADS, lSize / SLICE_MIN_BYTES);
+    // A slice a thread: smaller slices cost more than the balance they give, since a block
+    // is offered huge pages only where its slice will fill them.
     return std::min(fnProcessorsAllowed(), std::max(nMost, 2u));
 }
 
-bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, int nTabs) {
+bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, size_t nThreads, int nTabs) {
     size_t nSlices = slices.size();
     off_t lStart = 0;
     for (size_t k = 0; k < nSlices; k++) {
@@ -563,18 +566,23 @@ bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, int nTabs)
         g_lineStore.lhpLineInfoArr = pInfo;
         bPlaced = true;
     };
-    std::barrier sync((std::ptrdiff_t)nSlices, placeLines);
-    fnOnThreads(nSlices, [&](size_t k) {
+    // Threads take the slices in turn (more slices than threads only where a test asks).
+    std::atomic<size_t> nNextCount{0}, nNextSplit{0};
+    std::barrier sync((std::ptrdiff_t)nThreads, placeLines);
+    fnOnThreads(nThreads, [&](size_t) {
         char aBuffer[SLICE_BUFFER_SIZE];
-        Slice &slice = slices[k];
-        slice.bCounted = countSlice(fd, &slice, aBuffer, nTabs);
+        for (size_t k; (k = nNextCount++) < nSlices;)
+            slices[k].bCounted = countSlice(fd, &slices[k], aBuffer, nTabs);
         sync.arrive_and_wait();
         if (!bPlaced)
             return;
-        slice.bSplit = splitSlice(fd, &slice, aBuffer, slice.lTo == lSize, nTabs);
-        // The word of a last line without a line feed is the last slice's to clear.
-        size_t nWords = (size_t)slice.lLineFeeds + (k + 1 == nSlices ? 1 : 0);
-        std::memset(g_lineStore.lhpLineInfoArr + slice.lFirst, 0, nWords * sizeof(WORD));
+        for (size_t k; (k = nNextSplit++) < nSlices;) {
+            Slice &slice = slices[k];
+            slice.bSplit = splitSlice(fd, &slice, aBuffer, slice.lTo == lSize, nTabs);
+            // The word of a last line without a line feed is the last slice's to clear.
+            size_t nWords = (size_t)slice.lLineFeeds + (k + 1 == nSlices ? 1 : 0);
+            std::memset(g_lineStore.lhpLineInfoArr + slice.lFirst, 0, nWords * sizeof(WORD));
+        }
     });
     if (!bPlaced)
         return false;
@@ -606,7 +614,8 @@ int splitOnThreads(const char *szPath, int nTabs) {
         return 0;
     }
     std::vector<Slice> slices(nSlices);
-    bool bSplit = splitSlices(fd, lSize, slices, nTabs);
+    bool bSplit =
+        splitSlices(fd, lSize, slices, std::min<size_t>(nSlices, PARALLEL_MAX_THREADS), nTabs);
     close(fd);
     LONG lCount = 0;
     size_t nWords = 1; // made for the line feeds and a last line without one

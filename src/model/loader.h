@@ -22,9 +22,10 @@ int fnLineWidth(HWND hwnd);
 // Sends Close File to the window, as a line too large requires; installed by the shell.
 extern void (*g_pfnSendCloseFile)(HWND hwnd);
 
-// For tests only: nSlices splits every load into that many slices (0: as many as the processors
-// allow, at most 8, for files of at least lMinBytes; lMinBytes < 0: the usual threshold), and
-// pfnBetweenPasses (may be NULL) runs between counting the slices and splitting them.
+// For tests only: nSlices splits every load into that many slices, taken in turn by at most
+// eight threads (0: a slice for each processor allowed, at most 8, for files of at least
+// lMinBytes; lMinBytes < 0: the usual threshold), and pfnBetweenPasses (may be NULL) runs
+// between counting the slices and splitting them.
 void fnTestLoaderSlices(unsigned nSlices, long long lMinBytes, void (*pfnBetweenPasses)());
 // For tests only: how many slices the last load was split into; 0 when it was split serially.
 unsigned fnTestLoaderSlicesUsed();
