@@ -4,7 +4,7 @@
 #include "model/loader.h"
 #include "model/options.h"
 #include "platform/testing.h"
-#include "support/temp_dir.h"
+#include "support/loader_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,19 +37,11 @@ std::string describe(const LoadResult &r) {
     return out.str();
 }
 
-class LoaderSlicesTest : public ::testing::Test {
+class LoaderSlicesTest : public LoaderFixture {
   protected:
-    void SetUp() override {
-        TestReset();
-        fnDefaultSettings(&g_settings);
-        fnDestroyLineStore();
-        ASSERT_TRUE(fnCreateLineStore());
-        ASSERT_TRUE(fnAllocWorkBuffers(nullptr));
-    }
     void TearDown() override {
         fnTestLoaderSlices(0, -1, nullptr);
-        fnFreeWorkBuffers(nullptr);
-        fnDestroyLineStore();
+        LoaderFixture::TearDown();
     }
 
     LoadResult loadPath(const std::string &szPath) {
@@ -88,8 +80,6 @@ class LoaderSlicesTest : public ::testing::Test {
         EXPECT_EQ(fnTestLoaderSlicesUsed(), bSplit ? nSlices : 0u)
             << szName << ", " << nSlices << " slices";
     }
-
-    TempDir m_dir;
 };
 
 struct SliceCase {

@@ -2,6 +2,7 @@
 #include "model/loader.h"
 #include "model/options.h"
 #include "platform/testing.h"
+#include "support/loader_fixture.h"
 #include "support/odd_files.h"
 #include "support/temp_dir.h"
 
@@ -13,20 +14,8 @@
 
 namespace {
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public LoaderFixture {
   protected:
-    void SetUp() override {
-        TestReset();
-        fnDefaultSettings(&g_settings);
-        fnDestroyLineStore();
-        ASSERT_TRUE(fnCreateLineStore());
-        ASSERT_TRUE(fnAllocWorkBuffers(nullptr));
-    }
-    void TearDown() override {
-        fnFreeWorkBuffers(nullptr);
-        fnDestroyLineStore();
-    }
-
     int load(const std::string &szBytes) {
         std::string szPath = m_dir.write("src.c", szBytes);
         fnResetFileRead();
@@ -44,8 +33,6 @@ class LoaderTest : public ::testing::Test {
         const auto &log = TestMessageBoxLog();
         return log.empty() ? "" : log.back().szCaption + ": " + log.back().szText;
     }
-
-    TempDir m_dir;
 };
 
 struct SplitCase {
