@@ -223,12 +223,18 @@ static inline void copyPlainRun(const unsigned char **pp, const unsigned char *p
 
 // pNext is where the line stored last ended in the block, or NULL. The block is asked for room
 // only when the room it gave last runs out: asking for every line was a tenth of a load.
-static void startLine(SplitState *ps, char *pNext) {
+static void startLineInNewRoom(SplitState *ps);
+
+__attribute__((always_inline)) static inline void startLine(SplitState *ps, char *pNext) {
     ps->nLen = 0;
     if (pNext && ps->pRoomEnd - pNext >= LINE_ROOM) {
         ps->pLine = pNext;
         return;
     }
+    startLineInNewRoom(ps);
+}
+
+static void startLineInNewRoom(SplitState *ps) {
     ps->pLine = fnArenaRoom(ps->pTexts, LINE_ROOM);
     if (!ps->pLine) {
         ps->pLine = ps->pWork;
