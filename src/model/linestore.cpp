@@ -296,6 +296,34 @@ struct FunctionNode {
     FunctionNode *pNext;
 };
 
+// Nodes come from blocks of many and go back to a free list: a file of tens of thousands of
+// small units spent as long in malloc and free for its queue as in reading its lines. The
+// blocks stay for the next file; the queue is only ever used by the thread that classifies.
+#define QUEUE_NODES_PER_BLOCK 1024
+struct NodeBlock {
+    NodeBlock *pNext;
+    FunctionNode aNodes[QUEUE_NODES_PER_BLOCK];
+};
+static NodeBlock *s_pNodeBlocks;
+static FunctionNode *s_pFreeNodes;
+
+static FunctionNode *newNode() {
+    if (!s_pFreeNodes) {
+        NodeBlock *pBlock = (NodeBlock *)std::malloc(sizeof(NodeBlock));
+        if (!pBlock)
+            return nullptr;
+        pBlock->pNext = s_pNodeBlocks;
+        s_pNodeBlocks = pBlock;
+        for (int i = QUEUE_NODES_PER_BLOCK - 1; i >= 0; i--) {
+            pBlock->aNodes[i].pNext = s_pFreeNodes;
+            s_pFreeNodes = &pBlock->aNodes[i];
+        }
+    }
+    FunctionNode *pNode = s_pFreeNodes;
+    s_pFreeNodes = pNode->pNext;
+    return pNode;
+}
+
 bool fnQueueEmpty(const FunctionQueue *pQueue) {
     return pQueue->pHead == nullptr;
 }
@@ -303,7 +331,7 @@ bool fnQueueEmpty(const FunctionQueue *pQueue) {
 void fnQueuePush(FunctionQueue *pQueue, const FunctionExtent *pExtent) {
     FunctionNode *pNode = nullptr;
     if (PlatformAllocOk("queue node"))
-        pNode = (FunctionNode *)std::malloc(sizeof(FunctionNode));
+        pNode = newNode();
     if (!pNode) {
         fnAlert(fnMainWindow(), "Global heap full.  Error.");
         return;
@@ -323,7 +351,8 @@ void fnQueuePop(FunctionQueue *pQueue, FunctionExtent *pOut) {
     FunctionNode *pHead = pQueue->pHead;
     *pOut = pHead->extent;
     pQueue->pHead = pHead->pNext;
-    std::free(pHead);
+    pHead->pNext = s_pFreeNodes;
+    s_pFreeNodes = pHead;
 }
 
 LONG fnQueueCount(const FunctionQueue *pQueue) {

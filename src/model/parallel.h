@@ -17,16 +17,15 @@ inline unsigned fnProcessorsAllowed() {
     return std::thread::hardware_concurrency();
 }
 
-// fn(k) for every k below nParts, part 0 on the calling thread, the others each on a thread of
-// its own; returns when all are done.
+// pfnPart(pContext, k) for every k below nParts, part 0 on the calling thread and every other
+// part on a thread of its own at the same time (a part may wait for another); returns when all
+// are done.
+void fnRunParts(size_t nParts, void (*pfnPart)(void *pContext, size_t k), void *pContext);
+
+// fn(k) for every k below nParts, as fnRunParts runs them.
 template <class Fn> void fnOnThreads(size_t nParts, Fn fn) {
-    std::vector<std::thread> threads;
-    for (size_t k = 1; k < nParts; k++)
-        threads.emplace_back(fn, k);
-    if (nParts > 0)
-        fn(0);
-    for (std::thread &t : threads)
-        t.join();
+    fnRunParts(
+        nParts, [](void *pContext, size_t k) { (*static_cast<Fn *>(pContext))(k); }, &fn);
 }
 
 // Where the chunks of a pass over lCount lines start, the first at 0: one chunk for every
