@@ -24,6 +24,10 @@ void fnClassifyLines(short nStyle) {
         }
         if (fnClassifyCInParallel())
             break;
+        if (!g_bPlatformAllocFailuresArmed) {
+            fnClassifyCOneWalk();
+            break;
+        }
         fnClassifyCPass1();
         // The finder runs even when pass 1 stopped early, on the bits as they stand.
         fnFindCFunctions();

@@ -107,6 +107,18 @@ struct CPassState {
 // for the first line) and the state at its start, which it leaves at the line's end.
 WORD fnClassifyCLine(const char *szText, WORD wInfo, WORD wPrev, CPassState *pState);
 
+// From p to the line's end in normal text, code already seen on the line when bCode: wInfo with
+// LI_COMMENT set exactly when no code was seen and LI_LINE_COMMENT added when a // comment
+// starts; a comment or string left open is left in *pState.
+WORD fnCodeScanFrom(const char *p, WORD wInfo, bool bCode, CPassState *pState);
+// A wrapped piece of a line whose // comment runs on into it.
+inline bool fnIsCommentContinuation(WORD wInfo, WORD wPrev) {
+    return (wInfo & LI_CONTINUATION) && (wPrev & LI_LINE_COMMENT) && !(wInfo & LI_CONT_EXEMPT);
+}
+// Pass 1 and the function finder in one walk of each line on one thread: the words and the
+// functions queued are those of fnClassifyCPass1 and fnFindCFunctions, which ask at each line
+// whether a copy may fail, for the tests that script it.
+void fnClassifyCOneWalk();
 // Pass 1 and the function finder on a file large enough to gain from more processors: false
 // when it is not (or a test scripts allocation failures, whose order only one thread keeps),
 // and the caller runs them on one thread.

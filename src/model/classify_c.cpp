@@ -47,10 +47,7 @@ static const char *skipWhite(const char *p) {
     return p;
 }
 
-// Scans code from p to the end of the line and returns wInfo with LI_COMMENT set exactly when
-// no code was seen, and LI_LINE_COMMENT added when a // comment starts.
-static WORD codeScan(const char *p, WORD wInfo, CPassState *pState) {
-    bool bCode = false;
+WORD fnCodeScanFrom(const char *p, WORD wInfo, bool bCode, CPassState *pState) {
     for (;;) {
         // Once code was seen only comment starts and quotes can still change anything.
         p = bCode ? fnSkipToAny<'/', '"'>(p) : skipWhite(p);
@@ -84,9 +81,8 @@ static WORD codeScan(const char *p, WORD wInfo, CPassState *pState) {
     return bCode ? (WORD)(wInfo & ~LI_COMMENT) : (WORD)(wInfo | LI_COMMENT);
 }
 
-// A wrapped piece of a line whose // comment runs on into it.
-static bool isCommentContinuation(WORD wInfo, WORD wPrev) {
-    return (wInfo & LI_CONTINUATION) && (wPrev & LI_LINE_COMMENT) && !(wInfo & LI_CONT_EXEMPT);
+static WORD codeScan(const char *p, WORD wInfo, CPassState *pState) {
+    return fnCodeScanFrom(p, wInfo, false, pState);
 }
 
 WORD fnClassifyCLine(const char *szText, WORD wInfo, WORD wPrev, CPassState *pState) {
@@ -107,7 +103,7 @@ WORD fnClassifyCLine(const char *szText, WORD wInfo, WORD wPrev, CPassState *pSt
             pState->bInString = false;
             wInfo = codeScan(pAfter, wInfo, pState);
         }
-    } else if (isCommentContinuation(wInfo, wPrev)) {
+    } else if (fnIsCommentContinuation(wInfo, wPrev)) {
         wInfo |= LI_CONT_COMMENT | LI_LINE_COMMENT | LI_COMMENT;
     } else if (!bBlank) {
         wInfo = codeScan(pFirst, wInfo, pState);

@@ -5,8 +5,9 @@
 // no // comment to run on), which is where most lines end. The chunks are then mended in file
 // order: a chunk's first lines are read again from the real end of the chunk before it until a
 // line comes out with the word it already had. A word holds the whole state the next line
-// starts from, so from there on the chunk was right. Braces are collected per chunk once the
-// words stand and matched in file order, which is all the depth count needs.
+// starts from, so from there on the chunk was right. Each chunk's walk collects its braces as
+// pass 1 reads the lines; the lines a mend reads again have theirs collected again. The braces
+// are then matched in file order, which is all the depth count needs.
 #include "model/classify.h"
 
 #include "model/functions.h"
@@ -26,26 +27,33 @@ struct Chunk {
     LONG lTo;
 };
 
-void passChunk(const Chunk &chunk, const WORD *pIn, WORD *pOut) {
-    char **ppText = g_lineStore.lhpLineArray;
-    CPassState state = {false, false};
-    WORD wPrev = 0;
-    for (LONG l = chunk.lFrom; l < chunk.lTo; l++)
-        wPrev = pOut[l] = fnClassifyCLine(ppText[l], pIn[l], wPrev, &state);
+// The braces of a chunk's lines after lLast.
+std::vector<LONG>::iterator bracesAfter(std::vector<LONG> *pBraces, LONG lLast) {
+    return std::partition_point(pBraces->begin(), pBraces->end(),
+                                [lLast](LONG n) { return (n > 0 ? n : -n) - 1 <= lLast; });
 }
 
 // Reads the chunk's lines again from the real end of the line before it, up to the first line
-// whose word does not change.
-void mendChunk(const Chunk &chunk, const WORD *pIn, WORD *pOut) {
-    char **ppText = g_lineStore.lhpLineArray;
-    WORD wPrev = pOut[chunk.lFrom - 1];
+// whose word does not change, from the words they had before the pass; the braces of the lines
+// read again replace those the chunk's own pass found on them. That last line is read again
+// too: its word is the same, but where its braces lie depends on the state it starts from.
+void mendChunk(const Chunk &chunk, const std::vector<WORD> &oldWords, std::vector<LONG> *pBraces) {
+    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    WORD wPrev = pInfo[chunk.lFrom - 1];
     CPassState state = {(wPrev & LI_OPEN_COMMENT) != 0, (wPrev & LI_OPEN_STRING) != 0};
-    for (LONG l = chunk.lFrom; l < chunk.lTo; l++) {
-        WORD w = fnClassifyCLine(ppText[l], pIn[l], wPrev, &state);
-        if (w == pOut[l])
-            return;
-        wPrev = pOut[l] = w;
+    std::vector<LONG> mended;
+    LONG l = chunk.lFrom;
+    for (; l < chunk.lTo; l++) {
+        WORD w =
+            fnClassifyCLineBraces(l, oldWords[(size_t)(l - chunk.lFrom)], wPrev, &state, &mended);
+        bool bSame = w == pInfo[l];
+        wPrev = pInfo[l] = w;
+        if (bSame)
+            break;
     }
+    auto after = bracesAfter(pBraces, std::min(l, chunk.lTo - 1));
+    pBraces->erase(pBraces->begin(), after);
+    pBraces->insert(pBraces->begin(), mended.begin(), mended.end());
 }
 
 } // namespace
@@ -59,18 +67,19 @@ void fnClassifyCChunked(const std::vector<LONG> &chunkStarts) {
             chunks.push_back({chunkStarts[k], lTo});
     }
     WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    {
-        // The words before the pass stay where they are until every chunk is mended: a mended
-        // line is read again from its old word.
-        std::vector<WORD> out((size_t)lCount);
-        fnOnThreads(chunks.size(), [&](size_t k) { passChunk(chunks[k], pInfo, out.data()); });
-        for (size_t k = 1; k < chunks.size(); k++)
-            mendChunk(chunks[k], pInfo, out.data());
-        std::copy(out.begin(), out.end(), pInfo);
-    }
+    // Each chunk keeps its words from before the pass: a mended line is read again from its old
+    // word. The first chunk starts where the file does and needs no mending.
+    std::vector<std::vector<WORD>> oldWords(chunks.size());
     std::vector<std::vector<LONG>> braces(chunks.size());
-    fnOnThreads(chunks.size(),
-                [&](size_t k) { fnCollectBraces(chunks[k].lFrom, chunks[k].lTo, &braces[k]); });
+    fnOnThreads(chunks.size(), [&](size_t k) {
+        const Chunk &chunk = chunks[k];
+        if (k > 0)
+            oldWords[k].assign(pInfo + chunk.lFrom, pInfo + chunk.lTo);
+        CPassState state = {false, false};
+        fnClassifyCCollect(chunk.lFrom, chunk.lTo, 0, &state, &braces[k]);
+    });
+    for (size_t k = 1; k < chunks.size(); k++)
+        mendChunk(chunks[k], oldWords[k], &braces[k]);
     fnFindCFunctionsFrom(braces);
 }
 

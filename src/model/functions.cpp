@@ -17,6 +17,8 @@
 
 // ---- Phase 1: brace matching ----
 
+static void giveTops();
+
 namespace {
 struct FinderState {
     short nDepth;          // brace depth; a surplus '}' takes it below 0
@@ -133,6 +135,140 @@ void fnCollectBraces(LONG lFrom, LONG lTo, std::vector<LONG> *pBraces) {
     BraceList list = {pBraces};
     for (LONG i = lFrom; i < lTo; i++)
         lineBraces(i, &list);
+}
+
+// ---- Pass 1 and the brace scan in one walk ----
+
+// The two scans read a line alike except for single quotes: pass 1 takes a quote for code, the
+// brace scan passes over a character literal. They part only where a literal holds a '/' or a
+// '"', which pass 1 would read as the start of a comment or a string; a literal without them,
+// and a lone quote, leave both where the other would be.
+static bool literalHoldsPassMarks(const char *p, const char *pEnd) {
+    for (; p < pEnd; p++)
+        if (*p == '/' || *p == '"')
+            return true;
+    return false;
+}
+
+// codeScan of pass 1 and braceScan at once from p: wInfo with LI_COMMENT set exactly when no
+// code was seen, LI_LINE_COMMENT added when a // comment starts.
+template <class Braces>
+static WORD fusedScan(const char *p, WORD wInfo, CPassState *pState, LONG i, Braces *pBraces) {
+    bool bCode = false;
+    for (;;) {
+        if (!bCode) {
+            p = fnSkipWhite(p);
+            if (*p == '\0')
+                break;
+            bCode = !(p[0] == '/' && (p[1] == '/' || p[1] == '*'));
+        }
+        p = fnSkipToAny<'/', '"', '\'', '{', '}'>(p);
+        switch (*p) {
+        case '\0':
+            return bCode ? (WORD)(wInfo & ~LI_COMMENT) : (WORD)(wInfo | LI_COMMENT);
+        case '/':
+            if (p[1] == '/') {
+                wInfo |= LI_LINE_COMMENT;
+                return bCode ? (WORD)(wInfo & ~LI_COMMENT) : (WORD)(wInfo | LI_COMMENT);
+            }
+            if (p[1] == '*') {
+                const char *pClose = fnFindCommentEnd(p + 2);
+                if (!pClose) {
+                    pState->bInComment = true;
+                    return bCode ? (WORD)(wInfo & ~LI_COMMENT) : (WORD)(wInfo | LI_COMMENT);
+                }
+                p = pClose + 2;
+            } else {
+                p++;
+            }
+            break;
+        case '"':
+            p = fnStringEnd(p + 1);
+            if (!p) {
+                pState->bInString = true;
+                return (WORD)(wInfo & ~LI_COMMENT);
+            }
+            break;
+        case '\'': {
+            const char *pAfter = charLiteralEnd(p + 1);
+            if (pAfter != p + 1 && literalHoldsPassMarks(p + 1, pAfter - 1)) {
+                braceScan(p, i, pBraces);
+                return fnCodeScanFrom(p + 1, wInfo, true, pState);
+            }
+            p = pAfter;
+            break;
+        }
+        case '{':
+            pBraces->open(i);
+            p++;
+            break;
+        case '}':
+            pBraces->close(i);
+            p++;
+            break;
+        }
+    }
+    return (WORD)(wInfo | LI_COMMENT);
+}
+
+// fnClassifyCLine and lineBraces of line i in one walk; wPrev is the new word of the line before.
+template <class Braces>
+static WORD fusedLine(LONG i, WORD wInfo, WORD wPrev, CPassState *pState, Braces *pBraces) {
+    const char *szText = g_lineStore.lhpLineArray[i];
+    const char *pFirst = fnSkipWhite(szText);
+    bool bBlank = *pFirst == '\0';
+    wInfo = bBlank ? (WORD)(wInfo | LI_BLANK) : (WORD)(wInfo & ~LI_BLANK);
+    if (pState->bInComment) {
+        const char *pClose = fnFindCommentEnd(pFirst);
+        if (!pClose) {
+            wInfo |= LI_COMMENT;
+        } else {
+            pState->bInComment = false;
+            wInfo = fusedScan(pClose + 2, wInfo, pState, i, pBraces);
+        }
+    } else if (pState->bInString) {
+        const char *pAfter = fnStringEnd(szText);
+        if (pAfter) {
+            pState->bInString = false;
+            wInfo = fusedScan(pAfter, wInfo, pState, i, pBraces);
+        }
+    } else if (fnIsCommentContinuation(wInfo, wPrev)) {
+        wInfo |= LI_CONT_COMMENT | LI_LINE_COMMENT | LI_COMMENT;
+    } else if (!bBlank) {
+        wInfo = fusedScan(pFirst, wInfo, pState, i, pBraces);
+    }
+    wInfo &= (WORD) ~(LI_OPEN_COMMENT | LI_OPEN_STRING);
+    if (pState->bInComment)
+        wInfo |= LI_OPEN_COMMENT;
+    if (pState->bInString)
+        wInfo |= LI_OPEN_STRING;
+    return wInfo;
+}
+
+WORD fnClassifyCLineBraces(LONG i, WORD wInfo, WORD wPrev, CPassState *pState,
+                           std::vector<LONG> *pBraces) {
+    BraceList list = {pBraces};
+    return fusedLine(i, wInfo, wPrev, pState, &list);
+}
+
+WORD fnClassifyCCollect(LONG lFrom, LONG lTo, WORD wPrev, CPassState *pState,
+                        std::vector<LONG> *pBraces) {
+    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    BraceList list = {pBraces};
+    for (LONG i = lFrom; i < lTo; i++)
+        wPrev = pInfo[i] = fusedLine(i, pInfo[i], wPrev, pState, &list);
+    return wPrev;
+}
+
+void fnClassifyCOneWalk() {
+    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    LONG lCount = g_lineStore.lLineCount;
+    CPassState state = {false, false};
+    FinderState finder = {0, {0, 0, 0}};
+    WORD wPrev = 0;
+    for (LONG i = 0; i < lCount; i++)
+        wPrev = pInfo[i] = fusedLine(i, pInfo[i], wPrev, &state, &finder);
+    giveTops();
 }
 
 // ---- Phase 2: heading tops ----

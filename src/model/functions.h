@@ -14,6 +14,7 @@ struct FunctionsList {
 };
 
 extern FunctionsList g_functionsList;
+struct CPassState;
 
 // Initial (empty) arrays, as the main window's creation makes them; 1 or 0.
 int fnCreateFunctionsList();
@@ -24,6 +25,13 @@ void fnFindCFunctions();
 // The braces the finder counts on lines lFrom..lTo-1, after pass 1, appended in order: l + 1 for
 // a '{' on line l, -(l + 1) for a '}'. Stretches may be collected at the same time.
 void fnCollectBraces(LONG lFrom, LONG lTo, std::vector<LONG> *pBraces);
+// Pass 1 of line i (its word wInfo, wPrev the new word of the line before, the state at its
+// start) with its braces appended as fnCollectBraces does, in one walk; the line's new word.
+WORD fnClassifyCLineBraces(LONG i, WORD wInfo, WORD wPrev, CPassState *pState,
+                           std::vector<LONG> *pBraces);
+// The same for lines lFrom..lTo-1, their words replaced in place; the last line's new word.
+WORD fnClassifyCCollect(LONG lFrom, LONG lTo, WORD wPrev, CPassState *pState,
+                        std::vector<LONG> *pBraces);
 // fnFindCFunctions from the braces of the whole file, collected stretch after stretch in order.
 void fnFindCFunctionsFrom(const std::vector<std::vector<LONG>> &braces);
 // Empties the global queue into the list, then shows or repaints the Functions window.
