@@ -93,15 +93,20 @@ void BM_Classify(benchmark::State &state) {
     state.counters["functions"] = g_functionsList.nFunctionCount;
 }
 
-// The C classification on one thread, beside BM_Classify's, which runs on every processor.
+// The C classification on one thread, beside BM_Classify's, which runs on every processor:
+// pass 1 and the brace scan in one walk ("one_walk"), or one after the other.
 void BM_ClassifyCOneThread(benchmark::State &state) {
     loadFile(false);
     for (auto _ : state) {
         fnQueueClear(&g_functionQueue);
         for (LONG i = 0; i < g_lineStore.lLineCount; i++)
             g_lineStore.lhpLineInfoArr[i] &= LI_CLASSIFY_KEEP;
-        fnClassifyCPass1();
-        fnFindCFunctions();
+        if (state.range(0)) {
+            fnClassifyCOneWalk();
+        } else {
+            fnClassifyCPass1();
+            fnFindCFunctions();
+        }
         fnBuildFunctionsList();
     }
     state.SetBytesProcessed(state.iterations() * benchFile(false).nBytes);
@@ -200,7 +205,11 @@ BENCHMARK(BM_LoadSlices)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Classify)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModernOverClassic)->Arg(0)->Arg(1)->ArgName("fortran")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClassifyCOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassifyCOneThread)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("one_walk")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChunksOverOneThread)
     ->ArgsProduct({{20000, 50000, 100000, 200000}, {0, 1}})
     ->ArgNames({"lines", "blank_only"});

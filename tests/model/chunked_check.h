@@ -1,5 +1,6 @@
 // Checks that pass 1 and the function finder (or another run in chunks) give the one-thread result
-// when the lines are read in chunks, wherever the chunks start.
+// when the lines are read in chunks, wherever the chunks start, and, for C/C++, when both read
+// each line in one walk.
 #pragma once
 
 #include "model/classify.h"
@@ -63,6 +64,15 @@ inline std::vector<std::string> fnTestReadLines(const std::string &szPath) {
     return lines;
 }
 
+// The same lines read by pass 1 and the brace scan in one walk of each line on one thread.
+inline ChunkedResult fnTestRunCOneWalk(const std::vector<std::string> &lines,
+                                       const std::vector<WORD> &infos) {
+    fnTestStoreLines(lines, infos);
+    fnQueueClear(&g_functionQueue);
+    fnClassifyCOneWalk();
+    return fnTestResultOfStore();
+}
+
 inline std::string fnTestStartsText(const std::vector<LONG> &starts) {
     std::string sz;
     for (LONG l : starts)
@@ -75,12 +85,16 @@ typedef ChunkedResult (*ChunkedRun)(const std::vector<std::string> &lines,
                                     const std::vector<WORD> &infos,
                                     const std::vector<LONG> &chunkStarts);
 
-// Every way of cutting a short file into chunks; for a longer one, a cut before each line, every
-// line a chunk of its own, and cuts every nStep lines. C/C++ unless another run is given.
+// For C/C++ the one walk; then every way of cutting a short file into chunks; for a longer one, a
+// cut before each line, every line a chunk of its own, and cuts every nStep lines. C/C++ unless
+// another run is given.
 inline void fnTestExpectChunkedAsOneThread(const std::vector<std::string> &lines,
                                            const std::vector<WORD> &infos, const char *szName,
                                            LONG nStep = 7, ChunkedRun run = fnTestRunC) {
     ChunkedResult one = run(lines, infos, {});
+    if (run == fnTestRunC) {
+        EXPECT_TRUE(fnTestRunCOneWalk(lines, infos) == one) << szName << ", in one walk";
+    }
     LONG n = (LONG)lines.size();
     std::vector<std::vector<LONG>> cuts;
     if (n <= 12) {

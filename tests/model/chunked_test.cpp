@@ -41,6 +41,16 @@ const std::vector<ChunkedCase> kAwkwardCases = {
     {"words that carry bits from an earlier run",
      {"int a; // c", "/* open", "close */", "x"},
      {LI_LINE_COMMENT | LI_MASKED, LI_OPEN_STRING, LI_BLANK | 0x8000, LI_COMMENT}},
+    {"a chunk starts on a line whose word a mend keeps but whose braces it changes",
+     {"/* open", "} */ {", "}", "void f() {", "}"},
+     {}},
+    {"the same after a string left open", {"s = \"a\\", "} \" {", "}", "void f() {", "}"}, {}},
+    {"character literals that pass 1 reads as a comment or a string start",
+     {"c = '/'; {", "}", "c = '\"'; {", "} x\";", "c = '/*'; {", "} */ {", "}", "c = '//'; {", "}"},
+     {}},
+    {"character literals holding braces, quotes and backslashes",
+     {"a = '{'; b = '}'; c = '\\''; {", "d = '\\\\'; }", "e = ''; { f = '", "}", "'{'"},
+     {}},
     {"blank and white lines between states", {"/*", "", "   ", "*/", "", "\"a\\", "", "b\""}, {}},
 };
 
@@ -77,6 +87,26 @@ TEST(ChunkedPass, RandomStateChangesGiveTheOneThreadResult) {
         }
         fnTestExpectChunkedAsOneThread(lines, infos,
                                        ("random file " + std::to_string(nFile)).c_str(), 2);
+    }
+}
+
+// Character literals where the one walk must part the two scans, among the state changes.
+TEST(ChunkedPass, RandomLiteralsAndStateChangesGiveTheOneThreadResult) {
+    const char *aPieces[] = {"'/'", "'\"'", "'{'", "'}'", "'\\''", "'", "/*", "*/",
+                             "//",  "\"",   "{",   "}",   " ",     "x", "\\"};
+    const size_t nPieces = sizeof aPieces / sizeof aPieces[0];
+    std::mt19937 rng(31);
+    for (int nFile = 0; nFile < 20; nFile++) {
+        std::vector<std::string> lines(40);
+        std::vector<WORD> infos(40);
+        for (size_t l = 0; l < lines.size(); l++) {
+            int n = (int)(rng() % 8);
+            for (int k = 0; k < n; k++)
+                lines[l] += aPieces[rng() % nPieces];
+            infos[l] = rng() % 5 == 0 ? LI_CONTINUATION : 0;
+        }
+        fnTestExpectChunkedAsOneThread(lines, infos,
+                                       ("random literals " + std::to_string(nFile)).c_str(), 2);
     }
 }
 
