@@ -8,6 +8,7 @@
 #include "model/classify.h"
 #include "model/linestore.h"
 #include "model/options.h"
+#include "model/parallel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +19,9 @@
 // ---- Phase 1: brace matching ----
 
 static void giveTops();
+
+// Functions below which their tops are found on one thread.
+#define TOPS_PARALLEL_MIN 4096
 
 namespace {
 struct FinderState {
@@ -361,6 +365,34 @@ static LONG headingTop(LONG lStart, TopMemo *pMemo) {
 }
 
 static void giveTops() {
+    if (g_bPlatformAllocFailuresArmed)
+        return fnGiveTopsInParts(1);
+    LONG lFunctions = fnQueueCount(&g_functionQueue);
+    // Each part starts with an empty memo and may walk once through headings another part's
+    // memo would have answered; with fewer functions the threads cost more than they save.
+    size_t nParts = lFunctions < TOPS_PARALLEL_MIN ? 1 : std::min(fnProcessorsAllowed(), 8u);
+    fnGiveTopsInParts(nParts);
+}
+
+void fnGiveTopsInParts(size_t nParts) {
+    if (nParts > 1) {
+        std::vector<FunctionExtent> extents;
+        FunctionExtent extent;
+        while (!fnQueueEmpty(&g_functionQueue)) {
+            fnQueuePop(&g_functionQueue, &extent);
+            extents.push_back(extent);
+        }
+        // The memo only saves walks: a search answers alike from any memo or none.
+        size_t n = extents.size();
+        fnOnThreads(nParts, [&](size_t k) {
+            TopMemo memo = {-1, 0, 0};
+            for (size_t e = n * k / nParts; e < n * (k + 1) / nParts; e++)
+                extents[e].lTop = headingTop(extents[e].lStart, &memo);
+        });
+        for (const FunctionExtent &e : extents)
+            fnQueuePush(&g_functionQueue, &e);
+        return;
+    }
     FunctionQueue done = {nullptr, nullptr};
     TopMemo memo = {-1, 0, 0}; // covers no line yet
     FunctionExtent extent;
@@ -379,7 +411,7 @@ void fnFindCFunctions() {
     // A failed copy ends the search for blocks; those already found still get their tops, so
     // that clicking one masks its own lines rather than everything from the file's top.
     matchBraces();
-    giveTops();
+    fnGiveTopsInParts(1);
 }
 
 void fnFindCFunctionsFrom(const std::vector<std::vector<LONG>> &braces) {

@@ -3,6 +3,7 @@
 
 #include "platform/win.h"
 
+#include <cstddef>
 #include <vector>
 
 struct FunctionsList {
@@ -34,6 +35,9 @@ WORD fnClassifyCCollect(LONG lFrom, LONG lTo, WORD wPrev, CPassState *pState,
                         std::vector<LONG> *pBraces);
 // fnFindCFunctions from the braces of the whole file, collected stretch after stretch in order.
 void fnFindCFunctionsFrom(const std::vector<std::vector<LONG>> &braces);
+// Gives every function queued its heading top, the queue cut into nParts parts in order, each
+// part on a thread of its own; the tops are those of one part.
+void fnGiveTopsInParts(size_t nParts);
 // Empties the global queue into the list, then shows or repaints the Functions window.
 void fnBuildFunctionsList();
 // The line-limits row of a function, as "%s %ld %ld  " makes it from "   Line limits:" and the

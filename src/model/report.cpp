@@ -14,11 +14,23 @@
 
 #define LABEL_WIDTH 9
 
+// The lines are tallied by the bits that decide their category and column, which costs no
+// branch a line; four tallies in turn keep a run of alike lines from waiting on one counter.
+#define COUNT_BITS (LI_BLANK | LI_COMMENT | LI_MASKED)
+
 void fnCountLines(LONG lFirst, LONG lLast, short nStyle, LineCounts *pCounts) {
-    LONG alCount[3][2] = {};
+    LONG alTally[4][COUNT_BITS + 1] = {};
     const WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    for (LONG i = lFirst; i <= lLast; i++)
-        alCount[fnLineCategory(pInfo[i], nStyle)][pInfo[i] & LI_MASKED]++;
+    LONG i = lFirst;
+    for (; i + 3 <= lLast; i += 4)
+        for (int k = 0; k < 4; k++)
+            alTally[k][pInfo[i + k] & COUNT_BITS]++;
+    for (; i <= lLast; i++)
+        alTally[0][pInfo[i] & COUNT_BITS]++;
+    LONG alCount[3][2] = {};
+    for (WORD w = 0; w <= COUNT_BITS; w++)
+        for (int k = 0; k < 4; k++)
+            alCount[fnLineCategory(w, nStyle)][w & LI_MASKED] += alTally[k][w];
     for (int k = 0; k < 2; k++) {
         pCounts->lBlank[k] = alCount[LC_BLANK][k];
         pCounts->lComment[k] = alCount[LC_COMMENT][k];

@@ -110,6 +110,42 @@ TEST(ChunkedPass, RandomLiteralsAndStateChangesGiveTheOneThreadResult) {
     }
 }
 
+// Headings of every shape the top search stops at, or walks through, between one-line and longer
+// functions, so that parts of the queue start inside stretches an earlier search walked.
+std::vector<std::string> manyHeadings(int nFunctions) {
+    const std::vector<std::vector<std::string>> headings = {
+        {""},           {"int x = 1;"},    {"/* note */"}, {"// note"}, {"struct s;"},
+        {"s t = {0};"}, {"/* a", " b */"}, {"int"},        {"f(void)"}, {"  "}};
+    std::mt19937 rng(7);
+    std::vector<std::string> lines;
+    for (int n = 0; n < nFunctions; n++) {
+        for (int k = (int)(rng() % 4); k > 0; k--) {
+            const std::vector<std::string> &heading = headings[rng() % headings.size()];
+            lines.insert(lines.end(), heading.begin(), heading.end());
+        }
+        if (rng() % 2)
+            lines.push_back("g() { }");
+        else
+            lines.insert(lines.end(), {"h()", "{", "  z;", "}"});
+    }
+    return lines;
+}
+
+TEST(ChunkedPass, TopsFoundInPartsAreThoseOfOnePart) {
+    std::vector<std::string> lines = manyHeadings(6000);
+    ChunkedResult one = fnTestRunC(lines, {}, {});
+    ASSERT_GT(one.found.size(), 3u * 4096);
+    EXPECT_TRUE(fnTestRunCOneWalk(lines, {}) == one);
+    for (size_t nParts : {2, 3, 8, 1000}) {
+        for (size_t f = 0; f < one.found.size(); f += 3) {
+            FunctionExtent e = {one.found[f], one.found[f + 1], 0};
+            fnQueuePush(&g_functionQueue, &e);
+        }
+        fnGiveTopsInParts(nParts);
+        EXPECT_TRUE(fnTestResultOfStore() == one) << nParts << " parts";
+    }
+}
+
 TEST(ChunkedPass, OnlyLargeFilesWithoutScriptedFailuresGoParallel) {
     fnTestStoreLines({"void f() {", "}"});
     EXPECT_FALSE(fnClassifyCInParallel());

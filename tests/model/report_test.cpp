@@ -119,6 +119,31 @@ TEST_F(Report, StyleNoneCountsCommentsAsProgram) {
     EXPECT_EQ(countRow(3), (Row{3, 2, 5}));
 }
 
+// Every word the count can meet, with the bits around the counted ones set and not, over ranges
+// of every length and start: the same counts as taking each line's category one by one.
+TEST_F(Report, CountsOfEveryWordAndRangeAreThoseOfEachLinesCategory) {
+    std::vector<WORD> infos;
+    for (WORD w = 0; w < 32; w++)
+        infos.push_back((WORD)((w & 0x19) | (w & 0x06 ? LI_OPEN_STRING | 0x8000 : 0)));
+    for (WORD w = 0; w < 32; w++)
+        infos.push_back((WORD)(w * 7 % 32 | LI_LINE_COMMENT));
+    store(infos);
+    for (short nStyle : {FS_C, FS_FORTRAN, FS_NONE})
+        for (LONG lFirst = 0; lFirst < 9; lFirst++)
+            for (LONG lLast = lFirst - 1; lLast < (LONG)infos.size(); lLast++) {
+                LONG alWant[3][2] = {};
+                for (LONG i = lFirst; i <= lLast; i++)
+                    alWant[fnLineCategory(infos[i], nStyle)][infos[i] & LI_MASKED]++;
+                LineCounts counts;
+                fnCountLines(lFirst, lLast, nStyle, &counts);
+                for (int k = 0; k < 2; k++) {
+                    ASSERT_EQ(counts.lBlank[k], alWant[LC_BLANK][k]) << lFirst << "-" << lLast;
+                    ASSERT_EQ(counts.lComment[k], alWant[LC_COMMENT][k]) << lFirst << "-" << lLast;
+                    ASSERT_EQ(counts.lProgram[k], alWant[LC_PROGRAM][k]) << lFirst << "-" << lLast;
+                }
+            }
+}
+
 TEST_F(Report, NoFileGivesFifteenLinesOfZeros) {
     store({});
     fnBuildReport("", 0);
