@@ -157,11 +157,14 @@ static bool literalHoldsPassMarks(const char *p, const char *pEnd) {
 // codeScan of pass 1 and braceScan at once from p: wInfo with LI_COMMENT set exactly when no
 // code was seen, LI_LINE_COMMENT added when a // comment starts.
 template <class Braces>
-static WORD fusedScan(const char *p, WORD wInfo, CPassState *pState, LONG i, Braces *pBraces) {
+static WORD fusedScan(const char *p, WORD wInfo, CPassState *pState, LONG i, Braces *pBraces,
+                      bool bAtNonWhite = false) {
     bool bCode = false;
     for (;;) {
         if (!bCode) {
-            p = fnSkipWhite(p);
+            if (!bAtNonWhite)
+                p = fnSkipWhite(p);
+            bAtNonWhite = false;
             if (*p == '\0')
                 break;
             bCode = !(p[0] == '/' && (p[1] == '/' || p[1] == '*'));
@@ -239,7 +242,7 @@ static WORD fusedLine(LONG i, WORD wInfo, WORD wPrev, CPassState *pState, Braces
     } else if (fnIsCommentContinuation(wInfo, wPrev)) {
         wInfo |= LI_CONT_COMMENT | LI_LINE_COMMENT | LI_COMMENT;
     } else if (!bBlank) {
-        wInfo = fusedScan(pFirst, wInfo, pState, i, pBraces);
+        wInfo = fusedScan(pFirst, wInfo, pState, i, pBraces, true);
     }
     wInfo &= (WORD) ~(LI_OPEN_COMMENT | LI_OPEN_STRING);
     if (pState->bInComment)
