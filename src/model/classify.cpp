@@ -5,12 +5,26 @@
 #include "model/linestore.h"
 #include "model/options.h"
 
+#include <cstdint>
+#include <cstring>
+
+// Four words at a time: word by word, the clearing took as long as counting the lines.
+static void clearClassifyBits(WORD *pInfo, LONG lCount) {
+    const uint64_t ullKeep = 0x0001000100010001ull * LI_CLASSIFY_KEEP;
+    LONG i = 0;
+    for (; i + 4 <= lCount; i += 4) {
+        uint64_t ull;
+        std::memcpy(&ull, pInfo + i, sizeof ull);
+        ull &= ullKeep;
+        std::memcpy(pInfo + i, &ull, sizeof ull);
+    }
+    for (; i < lCount; i++)
+        pInfo[i] &= LI_CLASSIFY_KEEP;
+}
+
 void fnClassificationRun(short nStyle) {
     fnQueueClear(&g_functionQueue);
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    LONG lCount = g_lineStore.lLineCount;
-    for (LONG i = 0; i < lCount; i++)
-        pInfo[i] &= LI_CLASSIFY_KEEP;
+    clearClassifyBits(g_lineStore.lhpLineInfoArr, g_lineStore.lLineCount);
     fnClassifyLines(nStyle);
     fnBuildFunctionsList();
 }

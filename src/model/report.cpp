@@ -8,29 +8,87 @@
 #include "model/pagemetrics.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #define LABEL_WIDTH 9
 
-// The lines are tallied by the bits that decide their category and column, which costs no
-// branch a line; four tallies in turn keep a run of alike lines from waiting on one counter.
-#define COUNT_BITS (LI_BLANK | LI_COMMENT | LI_MASKED)
+// Lines of each category in the normal and the masked column, eight words at a time where the
+// processor allows: a category a line by its branches cost as much as reading the file's words.
+static void countOneByOne(const WORD *pInfo, LONG lFrom, LONG lTo, LONG alBlank[2],
+                          LONG alComment[2], LONG *plMasked) {
+    for (LONG i = lFrom; i < lTo; i++) {
+        WORD w = pInfo[i];
+        int m = w & LI_MASKED;
+        *plMasked += m;
+        if (w & LI_BLANK)
+            alBlank[m]++;
+        else if (w & LI_COMMENT)
+            alComment[m]++;
+    }
+}
+
+#ifdef __SSE2__
+static void countWords(const WORD *pInfo, LONG lFrom, LONG lTo, LONG alBlank[2], LONG alComment[2],
+                       LONG *plMasked) {
+    const __m128i vBlank = _mm_set1_epi16(LI_BLANK), vComment = _mm_set1_epi16(LI_COMMENT);
+    const __m128i vMasked = _mm_set1_epi16(LI_MASKED);
+    const __m128i vBoth = _mm_set1_epi16(LI_BLANK | LI_COMMENT);
+    LONG i = lFrom;
+    while (i + 8 <= lTo) {
+        // Sixteen-bit sums, added up before they can overflow.
+        __m128i aSum[5] = {};
+        for (int n = 0; n < 8192 && i + 8 <= lTo; n++, i += 8) {
+            __m128i v = _mm_loadu_si128((const __m128i *)(pInfo + i));
+            __m128i mBlank = _mm_cmpeq_epi16(_mm_and_si128(v, vBlank), vBlank);
+            __m128i mComment = _mm_cmpeq_epi16(_mm_and_si128(v, vBoth), vComment);
+            __m128i mMasked = _mm_cmpeq_epi16(_mm_and_si128(v, vMasked), vMasked);
+            aSum[0] = _mm_sub_epi16(aSum[0], mBlank);
+            aSum[1] = _mm_sub_epi16(aSum[1], _mm_and_si128(mBlank, mMasked));
+            aSum[2] = _mm_sub_epi16(aSum[2], mComment);
+            aSum[3] = _mm_sub_epi16(aSum[3], _mm_and_si128(mComment, mMasked));
+            aSum[4] = _mm_sub_epi16(aSum[4], mMasked);
+        }
+        LONG alSum[5] = {};
+        for (int k = 0; k < 5; k++) {
+            alignas(16) uint16_t auLanes[8];
+            _mm_store_si128((__m128i *)auLanes, aSum[k]);
+            for (uint16_t u : auLanes)
+                alSum[k] += u;
+        }
+        alBlank[0] += alSum[0] - alSum[1];
+        alBlank[1] += alSum[1];
+        alComment[0] += alSum[2] - alSum[3];
+        alComment[1] += alSum[3];
+        *plMasked += alSum[4];
+    }
+    countOneByOne(pInfo, i, lTo, alBlank, alComment, plMasked);
+}
+#else
+static void countWords(const WORD *pInfo, LONG lFrom, LONG lTo, LONG alBlank[2], LONG alComment[2],
+                       LONG *plMasked) {
+    countOneByOne(pInfo, lFrom, lTo, alBlank, alComment, plMasked);
+}
+#endif
 
 void fnCountLines(LONG lFirst, LONG lLast, short nStyle, LineCounts *pCounts) {
-    LONG alTally[4][COUNT_BITS + 1] = {};
-    const WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    LONG i = lFirst;
-    for (; i + 3 <= lLast; i += 4)
-        for (int k = 0; k < 4; k++)
-            alTally[k][pInfo[i + k] & COUNT_BITS]++;
-    for (; i <= lLast; i++)
-        alTally[0][pInfo[i] & COUNT_BITS]++;
-    LONG alCount[3][2] = {};
-    for (WORD w = 0; w <= COUNT_BITS; w++)
-        for (int k = 0; k < 4; k++)
-            alCount[fnLineCategory(w, nStyle)][w & LI_MASKED] += alTally[k][w];
+    LONG alBlank[2] = {}, alComment[2] = {}, lMasked = 0;
+    if (lLast >= lFirst)
+        countWords(g_lineStore.lhpLineInfoArr, lFirst, lLast + 1, alBlank, alComment, &lMasked);
+    LONG alAll[2] = {lLast >= lFirst ? lLast - lFirst + 1 - lMasked : 0, lMasked};
+    // Comment lines count as program lines of a file of no style.
+    bool bComments = nStyle == FS_C || nStyle == FS_FORTRAN;
+    LONG alCount[3][2];
+    for (int k = 0; k < 2; k++) {
+        alCount[LC_BLANK][k] = alBlank[k];
+        alCount[LC_COMMENT][k] = bComments ? alComment[k] : 0;
+        alCount[LC_PROGRAM][k] = alAll[k] - alCount[LC_BLANK][k] - alCount[LC_COMMENT][k];
+    }
     for (int k = 0; k < 2; k++) {
         pCounts->lBlank[k] = alCount[LC_BLANK][k];
         pCounts->lComment[k] = alCount[LC_COMMENT][k];

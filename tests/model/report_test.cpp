@@ -144,6 +144,22 @@ TEST_F(Report, CountsOfEveryWordAndRangeAreThoseOfEachLinesCategory) {
             }
 }
 
+// Runs of alike words longer than the sums a counter holds before it is added up.
+TEST_F(Report, CountsOfLongRunsOfAlikeWords) {
+    std::vector<WORD> infos;
+    for (WORD w : std::vector<WORD>{BL | MK, CM, BL | CM, CM | MK, PG, BL})
+        infos.insert(infos.end(), w == CM ? 600001 : 1001, w);
+    store(infos);
+    LineCounts counts;
+    fnCountLines(1, (LONG)infos.size() - 2, FS_C, &counts);
+    EXPECT_EQ(counts.lBlank[0], 1001 + 1000);
+    EXPECT_EQ(counts.lBlank[1], 1000);
+    EXPECT_EQ(counts.lComment[0], 600001);
+    EXPECT_EQ(counts.lComment[1], 1001);
+    EXPECT_EQ(counts.lProgram[0], 1001);
+    EXPECT_EQ(counts.lProgram[1], 0);
+}
+
 TEST_F(Report, NoFileGivesFifteenLinesOfZeros) {
     store({});
     fnBuildReport("", 0);
