@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -23,17 +24,27 @@ namespace {
 struct BenchFile {
     std::string szPath;
     size_t nBytes;
+    bool bGenerated; // removed at the end
 };
 
 const BenchFile &benchFile(bool bFortran) {
     static BenchFile files[2];
     BenchFile &f = files[bFortran];
+    // TQ_BENCH_C_FILE: a C file of one's own in place of the generated one, such as
+    // bench/data/headers.c.
+    const char *szOwn = bFortran ? nullptr : std::getenv("TQ_BENCH_C_FILE");
+    if (f.szPath.empty() && szOwn && *szOwn) {
+        std::ifstream in(szOwn, std::ios::binary | std::ios::ate);
+        f.szPath = szOwn;
+        f.nBytes = (size_t)in.tellg();
+    }
     if (f.szPath.empty()) {
         std::string sz = bFortran ? fnGenerateFortran(200000) : fnGenerateC(1000000);
         f.szPath = std::string("/tmp/tallyquill-bench-") + std::to_string(getpid()) +
                    (bFortran ? ".f" : ".c");
         std::ofstream(f.szPath, std::ios::binary) << sz;
         f.nBytes = sz.size();
+        f.bGenerated = true;
     }
     return f;
 }
@@ -221,8 +232,9 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::remove(benchFile(false).szPath.c_str());
-    std::remove(benchFile(true).szPath.c_str());
+    for (bool bFortran : {false, true})
+        if (benchFile(bFortran).bGenerated)
+            std::remove(benchFile(bFortran).szPath.c_str());
     std::remove((benchFile(false).szPath + ".part").c_str());
     return 0;
 }
