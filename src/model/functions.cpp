@@ -564,15 +564,29 @@ static void sizeArrays() {
 static void fillGroups() {
     FunctionsList &list = g_functionsList;
     LONG lRowsPerGroup = 3 + list.nTwoLine;
-    LONG lDone = 0;
+    std::vector<FunctionExtent> extents;
     FunctionExtent extent;
-    while (!fnQueueEmpty(&g_functionQueue) && lDone < list.nFunctionCount) {
+    while (!fnQueueEmpty(&g_functionQueue) && (LONG)extents.size() < list.nFunctionCount) {
         fnQueuePop(&g_functionQueue, &extent);
-        if (!storeGroup(&extent, lDone * lRowsPerGroup)) {
+        extents.push_back(extent);
+    }
+    // The heading lines lie all over the file: their texts are asked for some groups ahead, or
+    // each group would wait for memory twice, for the line's address and for its text.
+    const LONG lAhead = 8;
+    char **ppText = g_lineStore.lhpLineArray;
+    auto topOf = [&](LONG l) {
+        return std::clamp<LONG>(extents[l].lTop, 0, g_lineStore.lLineCount - 1);
+    };
+    LONG lDone = 0;
+    for (; lDone < (LONG)extents.size(); lDone++) {
+        if (lDone + 2 * lAhead < (LONG)extents.size())
+            __builtin_prefetch(ppText + topOf(lDone + 2 * lAhead));
+        if (lDone + lAhead < (LONG)extents.size())
+            __builtin_prefetch(ppText[topOf(lDone + lAhead)]);
+        if (!storeGroup(&extents[lDone], lDone * lRowsPerGroup)) {
             fnAlert(fnMainWindow(), "Insufficient memory", "Tallyquill, array_fctn");
             break;
         }
-        lDone++;
     }
     list.nFunctionCount = lDone;
     list.nRowCount = lDone * lRowsPerGroup;
