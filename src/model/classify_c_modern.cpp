@@ -66,9 +66,24 @@ struct ModernScan {
     FunctionExtent extent;
 };
 
-inline bool isIdentChar(unsigned char c) {
+constexpr bool identChar(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c >= 0x80;
+}
+
+// A table, not the comparisons: words are read a byte at a time, and the comparisons' branches
+// cost more than the rest of the scan.
+struct IdentTable {
+    bool ab[256];
+    constexpr IdentTable() : ab() {
+        for (int c = 0; c < 256; c++)
+            ab[c] = identChar((unsigned char)c);
+    }
+};
+constexpr IdentTable kIdent;
+
+inline bool isIdentChar(unsigned char c) {
+    return kIdent.ab[c];
 }
 
 inline bool isDigit(unsigned char c) {
@@ -435,7 +450,7 @@ const char *carryOver(const char *szText, ModernScan *ps) {
     }
     if (ps->state == LX_STRING || ps->state == LX_RAW) {
         // String text is code.
-        const char *pFirst = skipWhite(szText);
+        const char *pFirst = fnSkipWhite(szText);
         if (*pFirst && (!pEnd || pFirst < pEnd))
             ps->bCode = true;
     }
@@ -462,7 +477,7 @@ WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps)
     ps->pResume = szText;
     const char *p = carryOver(szText, ps);
     if (p && ps->state == LX_CODE && !ps->bDirective) {
-        const char *pFirst = skipWhite(p);
+        const char *pFirst = fnSkipWhite(p);
         if (*pFirst == '#' && p == szText)
             ps->bDirective = true;
     }
@@ -475,7 +490,7 @@ WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps)
     // A line that a backslash joins to code (a directive's body, mostly) belongs to that code
     // line, even when it is white or holds only a comment; a comment that starts in it and runs
     // on to the next line still makes a comment line.
-    bool bBlank = *skipWhite(szText) == '\0';
+    bool bBlank = *fnSkipWhite(szText) == '\0';
     bool bCommentRunsOn =
         ps->state == LX_BLOCK_COMMENT || (ps->state == LX_LINE_COMMENT && bBackslash);
     if (ps->bJoined && !bStartsInComment && !bCommentRunsOn) {
