@@ -34,15 +34,28 @@ __attribute__((no_sanitize("address"))) inline const char *fnScanBlocks(const ch
 }
 #endif
 
+#ifdef __SSE2__
+// The bits of a block's bytes that are one of cStops or zero.
+template <char... cStops> inline unsigned fnStopBits(__m128i v) {
+    __m128i m = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+    ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(cStops)))), ...);
+    return (unsigned)_mm_movemask_epi8(m);
+}
+
+// The bits of a block's bytes that are not white space (the zero among them).
+inline unsigned fnNonWhiteBits(__m128i v) {
+    __m128i vLow = _mm_sub_epi8(v, _mm_set1_epi8(9)); // 9-13 become 0-4
+    __m128i vWhite = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                  _mm_cmpeq_epi8(_mm_min_epu8(vLow, _mm_set1_epi8(4)), vLow));
+    return ~(unsigned)_mm_movemask_epi8(vWhite) & 0xFFFFu;
+}
+#endif
+
 // The first of the bytes cStops, or the terminating zero, at or after p. Sixteen bytes at a
 // time where the processor allows.
 template <char... cStops> inline const char *fnSkipToAny(const char *p) {
 #ifdef __SSE2__
-    return fnScanBlocks(p, [](__m128i v) {
-        __m128i m = _mm_cmpeq_epi8(v, _mm_setzero_si128());
-        ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(cStops)))), ...);
-        return (unsigned)_mm_movemask_epi8(m);
-    });
+    return fnScanBlocks(p, [](__m128i v) { return fnStopBits<cStops...>(v); });
 #else
     while (*p && ((*p != cStops) && ...))
         p++;
@@ -54,12 +67,7 @@ template <char... cStops> inline const char *fnSkipToAny(const char *p) {
 // Sixteen bytes at a time, as fnSkipToAny: most lines open with a run of indentation.
 inline const char *fnSkipWhite(const char *p) {
 #ifdef __SSE2__
-    return fnScanBlocks(p, [](__m128i v) {
-        __m128i vLow = _mm_sub_epi8(v, _mm_set1_epi8(9)); // 9-13 become 0-4
-        __m128i vWhite = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                      _mm_cmpeq_epi8(_mm_min_epu8(vLow, _mm_set1_epi8(4)), vLow));
-        return ~(unsigned)_mm_movemask_epi8(vWhite) & 0xFFFFu;
-    });
+    return fnScanBlocks(p, [](__m128i v) { return fnNonWhiteBits(v); });
 #else
     while (*p && fnIsWhite((unsigned char)*p))
         p++;

@@ -156,20 +156,22 @@ static bool literalHoldsPassMarks(const char *p, const char *pEnd) {
 
 // codeScan of pass 1 and braceScan at once from p: wInfo with LI_COMMENT set exactly when no
 // code was seen, LI_LINE_COMMENT added when a // comment starts.
+// pKnownStop, when the caller has it: p is the line's first non-white byte, and pKnownStop the
+// first byte the scan stops at from there.
 template <class Braces>
 static WORD fusedScan(const char *p, WORD wInfo, CPassState *pState, LONG i, Braces *pBraces,
-                      bool bAtNonWhite = false) {
+                      const char *pKnownStop = nullptr) {
     bool bCode = false;
     for (;;) {
         if (!bCode) {
-            if (!bAtNonWhite)
+            if (!pKnownStop)
                 p = fnSkipWhite(p);
-            bAtNonWhite = false;
             if (*p == '\0')
                 break;
             bCode = !(p[0] == '/' && (p[1] == '/' || p[1] == '*'));
         }
-        p = fnSkipToAny<'/', '"', '\'', '{', '}'>(p);
+        p = pKnownStop ? pKnownStop : fnSkipToAny<'/', '"', '\'', '{', '}'>(p);
+        pKnownStop = nullptr;
         switch (*p) {
         case '\0':
             return bCode ? (WORD)(wInfo & ~LI_COMMENT) : (WORD)(wInfo | LI_COMMENT);
@@ -218,38 +220,90 @@ static WORD fusedScan(const char *p, WORD wInfo, CPassState *pState, LONG i, Bra
     return (WORD)(wInfo | LI_COMMENT);
 }
 
-// fnClassifyCLine and lineBraces of line i in one walk; wPrev is the new word of the line before.
-template <class Braces>
-static WORD fusedLine(LONG i, WORD wInfo, WORD wPrev, CPassState *pState, Braces *pBraces) {
-    const char *szText = g_lineStore.lhpLineArray[i];
-    const char *pFirst = fnSkipWhite(szText);
-    bool bBlank = *pFirst == '\0';
-    wInfo = bBlank ? (WORD)(wInfo | LI_BLANK) : (WORD)(wInfo & ~LI_BLANK);
-    if (pState->bInComment) {
-        const char *pClose = fnFindCommentEnd(pFirst);
-        if (!pClose) {
-            wInfo |= LI_COMMENT;
-        } else {
-            pState->bInComment = false;
-            wInfo = fusedScan(pClose + 2, wInfo, pState, i, pBraces);
-        }
-    } else if (pState->bInString) {
-        const char *pAfter = fnStringEnd(szText);
-        if (pAfter) {
-            pState->bInString = false;
-            wInfo = fusedScan(pAfter, wInfo, pState, i, pBraces);
-        }
-    } else if (fnIsCommentContinuation(wInfo, wPrev)) {
-        wInfo |= LI_CONT_COMMENT | LI_LINE_COMMENT | LI_COMMENT;
-    } else if (!bBlank) {
-        wInfo = fusedScan(pFirst, wInfo, pState, i, pBraces, true);
-    }
+// The word's record of the state a line ends in.
+static WORD openBits(WORD wInfo, const CPassState *pState) {
     wInfo &= (WORD) ~(LI_OPEN_COMMENT | LI_OPEN_STRING);
     if (pState->bInComment)
         wInfo |= LI_OPEN_COMMENT;
     if (pState->bInString)
         wInfo |= LI_OPEN_STRING;
     return wInfo;
+}
+
+// A line's first non-white byte, and the first byte from there on that a scan stops at.
+struct LineStart {
+    const char *pFirst;
+    const char *pStop;
+};
+
+// Lines start with two scans on the same sixteen bytes, for the first non-white byte and for
+// the first of cStops: they are read once. As fnScanBlocks, aligned loads read no further than
+// the zero's block.
+template <char... cStops>
+__attribute__((no_sanitize("address"))) static LineStart lineStart(const char *p) {
+#ifdef __SSE2__
+    unsigned nOffset = (unsigned)((uintptr_t)p & 15);
+    const char *pBlock = p - nOffset;
+    __m128i v = _mm_load_si128((const __m128i *)pBlock);
+    unsigned nMask = fnNonWhiteBits(v) & (0xFFFFu << nOffset);
+    while (!nMask) {
+        pBlock += 16;
+        v = _mm_load_si128((const __m128i *)pBlock);
+        nMask = fnNonWhiteBits(v);
+    }
+    const char *pFirst = pBlock + __builtin_ctz(nMask);
+    nMask = fnStopBits<cStops...>(v) & (0xFFFFu << __builtin_ctz(nMask));
+    while (!nMask) {
+        pBlock += 16;
+        nMask = fnStopBits<cStops...>(_mm_load_si128((const __m128i *)pBlock));
+    }
+    return {pFirst, pBlock + __builtin_ctz(nMask)};
+#else
+    const char *pFirst = fnSkipWhite(p);
+    return {pFirst, fnSkipToAny<cStops...>(pFirst)};
+#endif
+}
+
+static WORD blankBit(WORD wInfo, bool bBlank) {
+    return bBlank ? (WORD)(wInfo | LI_BLANK) : (WORD)(wInfo & ~LI_BLANK);
+}
+
+// fnClassifyCLine and lineBraces of line i in one walk; wPrev is the new word of the line before.
+template <class Braces>
+static WORD fusedLine(LONG i, WORD wInfo, WORD wPrev, CPassState *pState, Braces *pBraces) {
+    const char *szText = g_lineStore.lhpLineArray[i];
+    if (!pState->bInComment && !pState->bInString) {
+        LineStart start = lineStart<'/', '"', '\'', '{', '}'>(szText);
+        bool bBlank = *start.pFirst == '\0';
+        wInfo = blankBit(wInfo, bBlank);
+        if (fnIsCommentContinuation(wInfo, wPrev))
+            wInfo |= LI_CONT_COMMENT | LI_LINE_COMMENT | LI_COMMENT;
+        else if (!bBlank)
+            wInfo = fusedScan(start.pFirst, wInfo, pState, i, pBraces, start.pStop);
+        return openBits(wInfo, pState);
+    }
+    if (pState->bInComment) {
+        // No white space is a '*': the first '*' from the first non-white byte on is the line's.
+        LineStart start = lineStart<'*'>(szText);
+        wInfo = blankBit(wInfo, *start.pFirst == '\0');
+        const char *pClose = *start.pStop == '\0'    ? nullptr
+                             : start.pStop[1] == '/' ? start.pStop
+                                                     : fnFindCommentEnd(start.pStop + 1);
+        if (!pClose) {
+            wInfo |= LI_COMMENT;
+        } else {
+            pState->bInComment = false;
+            wInfo = fusedScan(pClose + 2, wInfo, pState, i, pBraces);
+        }
+    } else {
+        wInfo = blankBit(wInfo, *fnSkipWhite(szText) == '\0');
+        const char *pAfter = fnStringEnd(szText);
+        if (pAfter) {
+            pState->bInString = false;
+            wInfo = fusedScan(pAfter, wInfo, pState, i, pBraces);
+        }
+    }
+    return openBits(wInfo, pState);
 }
 
 WORD fnClassifyCLineBraces(LONG i, WORD wInfo, WORD wPrev, CPassState *pState,
