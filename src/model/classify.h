@@ -111,6 +111,9 @@ struct CPassState {
     bool bInComment; // inside a block comment opened on an earlier line or earlier on this one
     bool bInString;  // inside a string literal
 };
+// The bits pass 1 writes; it leaves the others as they are.
+#define LI_PASS_BITS                                                                               \
+    (LI_BLANK | LI_COMMENT | LI_OPEN_COMMENT | LI_OPEN_STRING | LI_LINE_COMMENT | LI_CONT_COMMENT)
 // Pass 1 on one line: its new word from its word wInfo, the word wPrev of the line before (0
 // for the first line) and the state at its start, which it leaves at the line's end.
 WORD fnClassifyCLine(const char *szText, WORD wInfo, WORD wPrev, CPassState *pState);
@@ -119,6 +122,15 @@ WORD fnClassifyCLine(const char *szText, WORD wInfo, WORD wPrev, CPassState *pSt
 // LI_COMMENT set exactly when no code was seen and LI_LINE_COMMENT added when a // comment
 // starts; a comment or string left open is left in *pState.
 WORD fnCodeScanFrom(const char *p, WORD wInfo, bool bCode, CPassState *pState);
+// wInfo recording the state a line ends in.
+inline WORD fnOpenBits(WORD wInfo, const CPassState *pState) {
+    wInfo &= (WORD) ~(LI_OPEN_COMMENT | LI_OPEN_STRING);
+    if (pState->bInComment)
+        wInfo |= LI_OPEN_COMMENT;
+    if (pState->bInString)
+        wInfo |= LI_OPEN_STRING;
+    return wInfo;
+}
 // A wrapped piece of a line whose // comment runs on into it.
 inline bool fnIsCommentContinuation(WORD wInfo, WORD wPrev) {
     return (wInfo & LI_CONTINUATION) && (wPrev & LI_LINE_COMMENT) && !(wInfo & LI_CONT_EXEMPT);

@@ -108,12 +108,7 @@ WORD fnClassifyCLine(const char *szText, WORD wInfo, WORD wPrev, CPassState *pSt
     } else if (!bBlank) {
         wInfo = codeScan(pFirst, wInfo, pState);
     }
-    wInfo &= (WORD) ~(LI_OPEN_COMMENT | LI_OPEN_STRING);
-    if (pState->bInComment)
-        wInfo |= LI_OPEN_COMMENT;
-    if (pState->bInString)
-        wInfo |= LI_OPEN_STRING;
-    return wInfo;
+    return fnOpenBits(wInfo, pState);
 }
 
 void fnClassifyCPass1() {

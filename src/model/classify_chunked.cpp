@@ -15,6 +15,7 @@
 #include "model/parallel.h"
 
 #include <algorithm>
+#include <cstdint>
 
 // Below this many lines one thread is done before more could start.
 #define PARALLEL_MIN_LINES 200000L
@@ -27,6 +28,49 @@ struct Chunk {
     LONG lTo;
 };
 
+// A word's bits that pass 1 can leave as they were (a line that stays inside a string or a blank
+// line keeps its LI_COMMENT; the // bits are only ever added), which a line read again must
+// start from. Pass 1 keeps every bit outside LI_PASS_BITS, and what it writes there depends
+// on nothing else of the old word.
+const WORD KEPT_BITS = LI_COMMENT | LI_LINE_COMMENT | LI_CONT_COMMENT;
+
+// The lines of a chunk whose words carried KEPT_BITS before the pass, in order: the line's
+// place in the chunk times 8, plus its bits as three. Fresh from a load no word carries any;
+// a copy of every word cost the file's peak memory a megabyte.
+struct OldBits {
+    std::vector<uint32_t> aEntries;
+
+    static unsigned code(WORD w) {
+        return (w & LI_COMMENT ? 1u : 0u) | (w & LI_LINE_COMMENT ? 2u : 0u) |
+               (w & LI_CONT_COMMENT ? 4u : 0u);
+    }
+    static WORD bits(unsigned nCode) {
+        return (WORD)((nCode & 1 ? LI_COMMENT : 0) | (nCode & 2 ? LI_LINE_COMMENT : 0) |
+                      (nCode & 4 ? LI_CONT_COMMENT : 0));
+    }
+    void take(const WORD *pInfo, const Chunk &chunk) {
+        for (LONG l = chunk.lFrom; l < chunk.lTo; l++)
+            if (pInfo[l] & KEPT_BITS)
+                aEntries.push_back((uint32_t)(l - chunk.lFrom) << 3 | code(pInfo[l]));
+    }
+};
+
+// The old words of a chunk's lines front to back, from their new words and the bits kept.
+struct OldWordReader {
+    const OldBits &old;
+    size_t nNext;
+
+    WORD at(const Chunk &chunk, LONG l, WORD wNew) {
+        uint32_t nPlace = (uint32_t)(l - chunk.lFrom);
+        while (nNext < old.aEntries.size() && old.aEntries[nNext] >> 3 < nPlace)
+            nNext++;
+        WORD wKept = 0;
+        if (nNext < old.aEntries.size() && old.aEntries[nNext] >> 3 == nPlace)
+            wKept = OldBits::bits(old.aEntries[nNext] & 7);
+        return (WORD)((wNew & ~LI_PASS_BITS) | wKept);
+    }
+};
+
 // The braces of a chunk's lines after lLast.
 std::vector<LONG>::iterator bracesAfter(std::vector<LONG> *pBraces, LONG lLast) {
     return std::partition_point(pBraces->begin(), pBraces->end(),
@@ -37,15 +81,15 @@ std::vector<LONG>::iterator bracesAfter(std::vector<LONG> *pBraces, LONG lLast) 
 // whose word does not change, from the words they had before the pass; the braces of the lines
 // read again replace those the chunk's own pass found on them. That last line is read again
 // too: its word is the same, but where its braces lie depends on the state it starts from.
-void mendChunk(const Chunk &chunk, const std::vector<WORD> &oldWords, std::vector<LONG> *pBraces) {
+void mendChunk(const Chunk &chunk, const OldBits &old, std::vector<LONG> *pBraces) {
     WORD *pInfo = g_lineStore.lhpLineInfoArr;
     WORD wPrev = pInfo[chunk.lFrom - 1];
     CPassState state = {(wPrev & LI_OPEN_COMMENT) != 0, (wPrev & LI_OPEN_STRING) != 0};
     std::vector<LONG> mended;
+    OldWordReader reader = {old, 0};
     LONG l = chunk.lFrom;
     for (; l < chunk.lTo; l++) {
-        WORD w =
-            fnClassifyCLineBraces(l, oldWords[(size_t)(l - chunk.lFrom)], wPrev, &state, &mended);
+        WORD w = fnClassifyCLineBraces(l, reader.at(chunk, l, pInfo[l]), wPrev, &state, &mended);
         bool bSame = w == pInfo[l];
         wPrev = pInfo[l] = w;
         if (bSame)
@@ -67,19 +111,19 @@ void fnClassifyCChunked(const std::vector<LONG> &chunkStarts) {
             chunks.push_back({chunkStarts[k], lTo});
     }
     WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    // Each chunk keeps its words from before the pass: a mended line is read again from its old
-    // word. The first chunk starts where the file does and needs no mending.
-    std::vector<std::vector<WORD>> oldWords(chunks.size());
+    // Each chunk keeps what its new words cannot tell of the old: a mended line is read again
+    // from its old word. The first chunk starts where the file does and needs no mending.
+    std::vector<OldBits> old(chunks.size());
     std::vector<std::vector<LONG>> braces(chunks.size());
     fnOnThreads(chunks.size(), [&](size_t k) {
         const Chunk &chunk = chunks[k];
         if (k > 0)
-            oldWords[k].assign(pInfo + chunk.lFrom, pInfo + chunk.lTo);
+            old[k].take(pInfo, chunk);
         CPassState state = {false, false};
         fnClassifyCCollect(chunk.lFrom, chunk.lTo, 0, &state, &braces[k]);
     });
     for (size_t k = 1; k < chunks.size(); k++)
-        mendChunk(chunks[k], oldWords[k], &braces[k]);
+        mendChunk(chunks[k], old[k], &braces[k]);
     fnFindCFunctionsFrom(braces);
 }
 

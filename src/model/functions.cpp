@@ -220,16 +220,6 @@ static WORD fusedScan(const char *p, WORD wInfo, CPassState *pState, LONG i, Bra
     return (WORD)(wInfo | LI_COMMENT);
 }
 
-// The word's record of the state a line ends in.
-static WORD openBits(WORD wInfo, const CPassState *pState) {
-    wInfo &= (WORD) ~(LI_OPEN_COMMENT | LI_OPEN_STRING);
-    if (pState->bInComment)
-        wInfo |= LI_OPEN_COMMENT;
-    if (pState->bInString)
-        wInfo |= LI_OPEN_STRING;
-    return wInfo;
-}
-
 // A line's first non-white byte, and the first byte from there on that a scan stops at.
 struct LineStart {
     const char *pFirst;
@@ -280,7 +270,7 @@ static WORD fusedLine(LONG i, WORD wInfo, WORD wPrev, CPassState *pState, Braces
             wInfo |= LI_CONT_COMMENT | LI_LINE_COMMENT | LI_COMMENT;
         else if (!bBlank)
             wInfo = fusedScan(start.pFirst, wInfo, pState, i, pBraces, start.pStop);
-        return openBits(wInfo, pState);
+        return fnOpenBits(wInfo, pState);
     }
     if (pState->bInComment) {
         // No white space is a '*': the first '*' from the first non-white byte on is the line's.
@@ -303,7 +293,7 @@ static WORD fusedLine(LONG i, WORD wInfo, WORD wPrev, CPassState *pState, Braces
             wInfo = fusedScan(pAfter, wInfo, pState, i, pBraces);
         }
     }
-    return openBits(wInfo, pState);
+    return fnOpenBits(wInfo, pState);
 }
 
 WORD fnClassifyCLineBraces(LONG i, WORD wInfo, WORD wPrev, CPassState *pState,

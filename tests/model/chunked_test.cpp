@@ -51,6 +51,10 @@ const std::vector<ChunkedCase> kAwkwardCases = {
     {"character literals holding braces, quotes and backslashes",
      {"a = '{'; b = '}'; c = '\\''; {", "d = '\\\\'; }", "e = ''; { f = '", "}", "'{'"},
      {}},
+    {"a mend reads again lines whose old words hold bits pass 1 keeps",
+     {"s = \"a\\", "in string", "\"; /*", "", "*/", "", "x"},
+     {0, LI_COMMENT | LI_LINE_COMMENT, 0, LI_COMMENT | LI_CONT_COMMENT, LI_LINE_COMMENT, LI_COMMENT,
+      LI_COMMENT | LI_OPEN_STRING | LI_BLANK}},
     {"blank and white lines between states", {"/*", "", "   ", "*/", "", "\"a\\", "", "b\""}, {}},
 };
 
@@ -90,7 +94,8 @@ TEST(ChunkedPass, RandomStateChangesGiveTheOneThreadResult) {
     }
 }
 
-// Character literals where the one walk must part the two scans, among the state changes.
+// Character literals where the one walk must part the two scans, among the state changes, on
+// words an earlier run left.
 TEST(ChunkedPass, RandomLiteralsAndStateChangesGiveTheOneThreadResult) {
     const char *aPieces[] = {"'/'", "'\"'", "'{'", "'}'", "'\\''", "'", "/*", "*/",
                              "//",  "\"",   "{",   "}",   " ",     "x", "\\"};
@@ -103,7 +108,15 @@ TEST(ChunkedPass, RandomLiteralsAndStateChangesGiveTheOneThreadResult) {
             int n = (int)(rng() % 8);
             for (int k = 0; k < n; k++)
                 lines[l] += aPieces[rng() % nPieces];
-            infos[l] = rng() % 5 == 0 ? LI_CONTINUATION : 0;
+            // Words from an earlier run, with the bits pass 1 keeps or overwrites.
+            const WORD aOld[] = {0,
+                                 0,
+                                 LI_CONTINUATION,
+                                 LI_COMMENT,
+                                 LI_LINE_COMMENT,
+                                 LI_CONT_COMMENT | LI_CONTINUATION,
+                                 LI_OPEN_STRING | LI_BLANK};
+            infos[l] = aOld[rng() % 7];
         }
         fnTestExpectChunkedAsOneThread(lines, infos,
                                        ("random literals " + std::to_string(nFile)).c_str(), 2);
