@@ -62,6 +62,15 @@ static const char *charLiteralEnd(const char *p) {
     }
 }
 
+// Counts the brace at p on line i; just after it.
+template <class Braces> static const char *braceAt(const char *p, LONG i, Braces *pBraces) {
+    if (*p == '{')
+        pBraces->open(i);
+    else
+        pBraces->close(i);
+    return p + 1;
+}
+
 template <class Braces> static void braceScan(const char *p, LONG i, Braces *pBraces) {
     for (;;) {
         p = fnSkipToAny<'/', '"', '\'', '{', '}'>(p);
@@ -89,12 +98,8 @@ template <class Braces> static void braceScan(const char *p, LONG i, Braces *pBr
             p = charLiteralEnd(p + 1);
             break;
         case '{':
-            pBraces->open(i);
-            p++;
-            break;
         case '}':
-            pBraces->close(i);
-            p++;
+            p = braceAt(p, i, pBraces);
             break;
         }
     }
@@ -156,6 +161,11 @@ static bool literalHoldsPassMarks(const char *p, const char *pEnd) {
 
 // codeScan of pass 1 and braceScan at once from p: wInfo with LI_COMMENT set exactly when no
 // code was seen, LI_LINE_COMMENT added when a // comment starts.
+// wInfo with LI_COMMENT set exactly when the line held no code.
+static WORD lineWord(WORD wInfo, bool bCode) {
+    return bCode ? (WORD)(wInfo & ~LI_COMMENT) : (WORD)(wInfo | LI_COMMENT);
+}
+
 // pKnownStop, when the caller has it: p is the line's first non-white byte, and pKnownStop the
 // first byte the scan stops at from there.
 template <class Braces>
@@ -174,17 +184,17 @@ static WORD fusedScan(const char *p, WORD wInfo, CPassState *pState, LONG i, Bra
         pKnownStop = nullptr;
         switch (*p) {
         case '\0':
-            return bCode ? (WORD)(wInfo & ~LI_COMMENT) : (WORD)(wInfo | LI_COMMENT);
+            return lineWord(wInfo, bCode);
         case '/':
             if (p[1] == '/') {
                 wInfo |= LI_LINE_COMMENT;
-                return bCode ? (WORD)(wInfo & ~LI_COMMENT) : (WORD)(wInfo | LI_COMMENT);
+                return lineWord(wInfo, bCode);
             }
             if (p[1] == '*') {
                 const char *pClose = fnFindCommentEnd(p + 2);
                 if (!pClose) {
                     pState->bInComment = true;
-                    return bCode ? (WORD)(wInfo & ~LI_COMMENT) : (WORD)(wInfo | LI_COMMENT);
+                    return lineWord(wInfo, bCode);
                 }
                 p = pClose + 2;
             } else {
@@ -208,12 +218,8 @@ static WORD fusedScan(const char *p, WORD wInfo, CPassState *pState, LONG i, Bra
             break;
         }
         case '{':
-            pBraces->open(i);
-            p++;
-            break;
         case '}':
-            pBraces->close(i);
-            p++;
+            p = braceAt(p, i, pBraces);
             break;
         }
     }
