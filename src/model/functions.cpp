@@ -430,6 +430,7 @@ static void giveTops() {
 void fnGiveTopsInParts(size_t nParts) {
     if (nParts > 1) {
         std::vector<FunctionExtent> extents;
+        extents.reserve((size_t)fnQueueCount(&g_functionQueue));
         FunctionExtent extent;
         while (!fnQueueEmpty(&g_functionQueue)) {
             fnQueuePop(&g_functionQueue, &extent);
@@ -615,6 +616,7 @@ static void fillGroups() {
     FunctionsList &list = g_functionsList;
     LONG lRowsPerGroup = 3 + list.nTwoLine;
     std::vector<FunctionExtent> extents;
+    extents.reserve((size_t)list.nFunctionCount);
     FunctionExtent extent;
     while (!fnQueueEmpty(&g_functionQueue) && (LONG)extents.size() < list.nFunctionCount) {
         fnQueuePop(&g_functionQueue, &extent);
