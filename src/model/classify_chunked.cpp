@@ -72,7 +72,7 @@ struct OldWordReader {
 };
 
 // The braces of a chunk's lines after lLast.
-std::vector<LONG>::iterator bracesAfter(std::vector<LONG> *pBraces, LONG lLast) {
+BraceMarks::iterator bracesAfter(BraceMarks *pBraces, LONG lLast) {
     return std::partition_point(pBraces->begin(), pBraces->end(),
                                 [lLast](LONG n) { return (n > 0 ? n : -n) - 1 <= lLast; });
 }
@@ -81,11 +81,11 @@ std::vector<LONG>::iterator bracesAfter(std::vector<LONG> *pBraces, LONG lLast) 
 // whose word does not change, from the words they had before the pass; the braces of the lines
 // read again replace those the chunk's own pass found on them. That last line is read again
 // too: its word is the same, but where its braces lie depends on the state it starts from.
-void mendChunk(const Chunk &chunk, const OldBits &old, std::vector<LONG> *pBraces) {
+void mendChunk(const Chunk &chunk, const OldBits &old, BraceMarks *pBraces) {
     WORD *pInfo = g_lineStore.lhpLineInfoArr;
     WORD wPrev = pInfo[chunk.lFrom - 1];
     CPassState state = {(wPrev & LI_OPEN_COMMENT) != 0, (wPrev & LI_OPEN_STRING) != 0};
-    std::vector<LONG> mended;
+    BraceMarks mended;
     OldWordReader reader = {old, 0};
     LONG l = chunk.lFrom;
     for (; l < chunk.lTo; l++) {
@@ -114,7 +114,7 @@ void fnClassifyCChunked(const std::vector<LONG> &chunkStarts) {
     // Each chunk keeps what its new words cannot tell of the old: a mended line is read again
     // from its old word. The first chunk starts where the file does and needs no mending.
     std::vector<OldBits> old(chunks.size());
-    std::vector<std::vector<LONG>> braces(chunks.size());
+    std::vector<BraceMarks> braces(chunks.size());
     fnOnThreads(chunks.size(), [&](size_t k) {
         const Chunk &chunk = chunks[k];
         if (k > 0)

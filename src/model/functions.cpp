@@ -42,7 +42,7 @@ struct FinderState {
 
 // The braces of a stretch of lines as they come, for matching after the stretches before.
 struct BraceList {
-    std::vector<LONG> *pBraces;
+    BraceMarks *pBraces;
     void open(LONG i) { pBraces->push_back(i + 1); }
     void close(LONG i) { pBraces->push_back(-(i + 1)); }
 };
@@ -140,7 +140,7 @@ static int matchBraces() {
     return 1;
 }
 
-void fnCollectBraces(LONG lFrom, LONG lTo, std::vector<LONG> *pBraces) {
+void fnCollectBraces(LONG lFrom, LONG lTo, BraceMarks *pBraces) {
     BraceList list = {pBraces};
     for (LONG i = lFrom; i < lTo; i++)
         lineBraces(i, &list);
@@ -303,13 +303,12 @@ static WORD fusedLine(LONG i, WORD wInfo, WORD wPrev, CPassState *pState, Braces
 }
 
 WORD fnClassifyCLineBraces(LONG i, WORD wInfo, WORD wPrev, CPassState *pState,
-                           std::vector<LONG> *pBraces) {
+                           BraceMarks *pBraces) {
     BraceList list = {pBraces};
     return fusedLine(i, wInfo, wPrev, pState, &list);
 }
 
-WORD fnClassifyCCollect(LONG lFrom, LONG lTo, WORD wPrev, CPassState *pState,
-                        std::vector<LONG> *pBraces) {
+WORD fnClassifyCCollect(LONG lFrom, LONG lTo, WORD wPrev, CPassState *pState, BraceMarks *pBraces) {
     WORD *pInfo = g_lineStore.lhpLineInfoArr;
     BraceList list = {pBraces};
     for (LONG i = lFrom; i < lTo; i++)
@@ -468,9 +467,9 @@ void fnFindCFunctions() {
     fnGiveTopsInParts(1);
 }
 
-void fnFindCFunctionsFrom(const std::vector<std::vector<LONG>> &braces) {
+void fnFindCFunctionsFrom(const std::vector<BraceMarks> &braces) {
     FinderState finder = {0, {0, 0, 0}};
-    for (const std::vector<LONG> &stretch : braces)
+    for (const BraceMarks &stretch : braces)
         for (LONG n : stretch) {
             if (n > 0)
                 finder.open(n - 1);

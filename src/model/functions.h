@@ -4,6 +4,7 @@
 #include "platform/win.h"
 
 #include <cstddef>
+#include <deque>
 #include <vector>
 
 struct FunctionsList {
@@ -21,20 +22,23 @@ struct CPassState;
 int fnCreateFunctionsList();
 void fnDestroyFunctionsList();
 
+// Braces as the finder collects them, in order. A deque, not a vector: a file's braces grow
+// by the hundred thousand, and a vector's doubling copies them and, at that moment, holds them
+// twice, which counted in the peak memory of a large file's count.
+using BraceMarks = std::deque<LONG>;
+
 // Pushes every outermost brace block onto the global queue and gives each its heading top.
 void fnFindCFunctions();
 // The braces the finder counts on lines lFrom..lTo-1, after pass 1, appended in order: l + 1 for
 // a '{' on line l, -(l + 1) for a '}'. Stretches may be collected at the same time.
-void fnCollectBraces(LONG lFrom, LONG lTo, std::vector<LONG> *pBraces);
+void fnCollectBraces(LONG lFrom, LONG lTo, BraceMarks *pBraces);
 // Pass 1 of line i (its word wInfo, wPrev the new word of the line before, the state at its
 // start) with its braces appended as fnCollectBraces does, in one walk; the line's new word.
-WORD fnClassifyCLineBraces(LONG i, WORD wInfo, WORD wPrev, CPassState *pState,
-                           std::vector<LONG> *pBraces);
+WORD fnClassifyCLineBraces(LONG i, WORD wInfo, WORD wPrev, CPassState *pState, BraceMarks *pBraces);
 // The same for lines lFrom..lTo-1, their words replaced in place; the last line's new word.
-WORD fnClassifyCCollect(LONG lFrom, LONG lTo, WORD wPrev, CPassState *pState,
-                        std::vector<LONG> *pBraces);
+WORD fnClassifyCCollect(LONG lFrom, LONG lTo, WORD wPrev, CPassState *pState, BraceMarks *pBraces);
 // fnFindCFunctions from the braces of the whole file, collected stretch after stretch in order.
-void fnFindCFunctionsFrom(const std::vector<std::vector<LONG>> &braces);
+void fnFindCFunctionsFrom(const std::vector<BraceMarks> &braces);
 // Gives every function queued its heading top, the queue cut into nParts parts in order, each
 // part on a thread of its own; the tops are those of one part.
 void fnGiveTopsInParts(size_t nParts);

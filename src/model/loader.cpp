@@ -327,7 +327,7 @@ static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
 static int splitFile(SplitState *ps, const char *szPath) {
     const unsigned char *pChunk = (const unsigned char *)fnReadBuffer();
     LONG lSize = -1;
-    startLine(ps, nullptr);
+    bool bStarted = false;
     for (;;) {
         int n = 0;
         if (!fnReadFileChunk(ps->hwnd, szPath, &n))
@@ -336,6 +336,12 @@ static int splitFile(SplitState *ps, const char *szPath) {
             lSize = fnFileSize(s_fdReading);
         // The file may grow while it is read; then nothing is known.
         fnLineTextExpect(lSize >= s_lFilePos ? (size_t)(lSize - s_lFilePos + n) : SIZE_MAX);
+        // The first line's room is asked for once the file's size is known: before, a file of
+        // one line was given a whole huge page.
+        if (!bStarted) {
+            startLine(ps, nullptr);
+            bStarted = true;
+        }
         if (n == 0) {
             // The last line has no line feed: store it like the others.
             if (ps->nLen > 0 && !storeLine(ps))
