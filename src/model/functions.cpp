@@ -503,23 +503,25 @@ static void releaseRows() {
     g_functionsList.nFunctionCount = 0;
 }
 
-static char *newRow(const char *szText) {
+// *ppBlocks is the list of blocks the row goes into, newest first.
+static char *newRow(RowBlock **ppBlocks, const char *szText) {
     if (!PlatformAllocOk("function row"))
         return nullptr;
     size_t nNeed = std::strlen(szText) + 1;
-    if (!s_pRowBlocks || s_pRowBlocks->nSize - s_pRowBlocks->nUsed < nNeed) {
+    RowBlock *pBlock = *ppBlocks;
+    if (!pBlock || pBlock->nSize - pBlock->nUsed < nNeed) {
         size_t nSize = nNeed > ROW_BLOCK_BYTES ? nNeed : ROW_BLOCK_BYTES;
-        RowBlock *pBlock = (RowBlock *)std::malloc(sizeof(RowBlock) + nSize);
+        pBlock = (RowBlock *)std::malloc(sizeof(RowBlock) + nSize);
         if (!pBlock)
             return nullptr;
-        pBlock->pNext = s_pRowBlocks;
+        pBlock->pNext = *ppBlocks;
         pBlock->nUsed = 0;
         pBlock->nSize = nSize;
-        s_pRowBlocks = pBlock;
+        *ppBlocks = pBlock;
     }
-    char *szRow = s_pRowBlocks->aText + s_pRowBlocks->nUsed;
+    char *szRow = pBlock->aText + pBlock->nUsed;
     std::memcpy(szRow, szText, nNeed);
-    s_pRowBlocks->nUsed += nNeed;
+    pBlock->nUsed += nNeed;
     return szRow;
 }
 
@@ -567,7 +569,7 @@ bool fnLineLimitsOfRow(const char *szRow, LONG *plFirst, LONG *plLast) {
 
 // Stores one function's rows from row lFirstRow on; 1, or 0 when a row could not be made (the
 // rows made stay unused in their block until the next build).
-static int storeGroup(const FunctionExtent *pExtent, LONG lFirstRow) {
+static int storeGroup(const FunctionExtent *pExtent, LONG lFirstRow, RowBlock **ppBlocks) {
     char szLimits[64];
     fnLineLimitsRow(szLimits, pExtent->lTop + 1, pExtent->lEnd + 1);
     const char *aszRows[4];
@@ -579,7 +581,7 @@ static int storeGroup(const FunctionExtent *pExtent, LONG lFirstRow) {
     aszRows[nRows++] = "  ";
     char **ppRows = g_functionsList.array_fctn + lFirstRow;
     for (int k = 0; k < nRows; k++) {
-        ppRows[k] = newRow(aszRows[k]);
+        ppRows[k] = newRow(ppBlocks, aszRows[k]);
         if (!ppRows[k])
             return 0;
     }
@@ -609,6 +611,33 @@ static void sizeArrays() {
     list.bFline_click = pClicks;
 }
 
+// Stores the groups of extents lFrom..lTo-1 into *ppBlocks; the first group that could not be
+// made, or lTo.
+static LONG storeGroups(const std::vector<FunctionExtent> &extents, LONG lFrom, LONG lTo,
+                        RowBlock **ppBlocks) {
+    LONG lRowsPerGroup = 3 + g_functionsList.nTwoLine;
+    // The heading lines lie all over the file: their texts are asked for some groups ahead, or
+    // each group would wait for memory twice, for the line's address and for its text.
+    const LONG lAhead = 8;
+    char **ppText = g_lineStore.lhpLineArray;
+    auto topOf = [&](LONG l) {
+        return std::clamp<LONG>(extents[l].lTop, 0, g_lineStore.lLineCount - 1);
+    };
+    for (LONG l = lFrom; l < lTo; l++) {
+        if (l + 2 * lAhead < lTo)
+            __builtin_prefetch(ppText + topOf(l + 2 * lAhead));
+        if (l + lAhead < lTo)
+            __builtin_prefetch(ppText[topOf(l + lAhead)]);
+        if (!storeGroup(&extents[l], l * lRowsPerGroup, ppBlocks))
+            return l;
+    }
+    return lTo;
+}
+
+// From this many functions on, the groups are made in parts on several threads: most of the
+// time goes in waiting for the heading lines' texts, which threads wait for side by side.
+#define GROUPS_PARALLEL_MIN 4096L
+
 // Fills the groups from the queue. A row that cannot be made ends the list after the groups
 // completed so far, so every group shown has its line-limits row for a click to read.
 static void fillGroups() {
@@ -621,24 +650,30 @@ static void fillGroups() {
         fnQueuePop(&g_functionQueue, &extent);
         extents.push_back(extent);
     }
-    // The heading lines lie all over the file: their texts are asked for some groups ahead, or
-    // each group would wait for memory twice, for the line's address and for its text.
-    const LONG lAhead = 8;
-    char **ppText = g_lineStore.lhpLineArray;
-    auto topOf = [&](LONG l) {
-        return std::clamp<LONG>(extents[l].lTop, 0, g_lineStore.lLineCount - 1);
-    };
-    LONG lDone = 0;
-    for (; lDone < (LONG)extents.size(); lDone++) {
-        if (lDone + 2 * lAhead < (LONG)extents.size())
-            __builtin_prefetch(ppText + topOf(lDone + 2 * lAhead));
-        if (lDone + lAhead < (LONG)extents.size())
-            __builtin_prefetch(ppText[topOf(lDone + lAhead)]);
-        if (!storeGroup(&extents[lDone], lDone * lRowsPerGroup)) {
-            fnAlert(fnMainWindow(), "Insufficient memory", "Tallyquill, array_fctn");
-            break;
+    LONG lCount = (LONG)extents.size();
+    std::vector<LONG> starts = fnChunkStarts(lCount, GROUPS_PARALLEL_MIN / 4);
+    if (lCount < GROUPS_PARALLEL_MIN || starts.empty())
+        starts = {0};
+    size_t nParts = starts.size();
+    std::vector<RowBlock *> blocks(nParts, nullptr);
+    std::vector<LONG> failed(nParts, lCount);
+    fnOnThreads(nParts, [&](size_t k) {
+        LONG lTo = k + 1 < nParts ? starts[k + 1] : lCount;
+        LONG lStop = storeGroups(extents, starts[k], lTo, &blocks[k]);
+        if (lStop < lTo)
+            failed[k] = lStop;
+    });
+    // Every part's blocks join the list's, so that the next build releases them.
+    for (RowBlock *pBlock : blocks)
+        while (pBlock) {
+            RowBlock *pNext = pBlock->pNext;
+            pBlock->pNext = s_pRowBlocks;
+            s_pRowBlocks = pBlock;
+            pBlock = pNext;
         }
-    }
+    LONG lDone = *std::min_element(failed.begin(), failed.end());
+    if (lDone < lCount)
+        fnAlert(fnMainWindow(), "Insufficient memory", "Tallyquill, array_fctn");
     list.nFunctionCount = lDone;
     list.nRowCount = lDone * lRowsPerGroup;
 }

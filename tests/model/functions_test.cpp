@@ -240,6 +240,40 @@ struct BuildFailureCase {
     std::vector<std::string> rows; // what the list keeps
 };
 
+// Enough functions for the groups to be made in parts, on one and on two heading lines; the
+// last function's top is the file's last line, which has no second line to show.
+TEST_F(FunctionsListTest, ManyGroupsMadeInPartsKeepTheirPlaces) {
+    const LONG lFunctions = 9001;
+    std::vector<std::string> lines;
+    for (LONG f = 0; f < lFunctions; f++) {
+        lines.push_back("      SUBROUTINE S" + std::to_string(f) + "(A)");
+        lines.push_back("      END");
+    }
+    lines.pop_back();
+    for (int nTwoLine : {FT_ONE_LINE, FT_TWO_LINES}) {
+        fnTestStoreLines(lines);
+        for (LONG f = 0; f < lFunctions; f++) {
+            FunctionExtent extent = {2 * f, std::min<LONG>(2 * f + 1, 2 * lFunctions - 2), 2 * f};
+            fnQueuePush(&g_functionQueue, &extent);
+        }
+        g_settings.nTwoLine = nTwoLine;
+        fnBuildFunctionsList();
+        std::vector<std::string> want;
+        for (LONG f = 0; f < lFunctions; f++) {
+            want.push_back(lines[2 * f]);
+            if (nTwoLine == FT_TWO_LINES)
+                want.push_back(2 * f + 1 < (LONG)lines.size() ? lines[2 * f + 1] : "");
+            char szLimits[64];
+            std::snprintf(szLimits, sizeof szLimits, "   Line limits: %ld %ld  ", 2 * f + 1L,
+                          std::min<long>(2 * f + 2, 2 * lFunctions - 1));
+            want.push_back(szLimits);
+            want.push_back("  ");
+        }
+        EXPECT_EQ(g_functionsList.nFunctionCount, lFunctions);
+        EXPECT_EQ(rows(), want) << nTwoLine;
+    }
+}
+
 TEST_F(FunctionsListTest, FailedAllocationsLeaveCompleteGroupsOnly) {
     const std::vector<BuildFailureCase> cases = {
         {"array_fctn", 0, "Tallyquill, array_fctn", {}},
