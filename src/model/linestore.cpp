@@ -5,6 +5,7 @@
 #include "model/appwindows.h"
 #include "model/parallel.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -79,6 +80,13 @@ void fnLineTextExpect(size_t nBytes) {
     s_texts.nExpected = nBytes;
     if (nBytes == SIZE_MAX)
         std::free(takeAhead());
+}
+
+void fnOfferHugePages(void *p, size_t nBytes) {
+    uintptr_t nFrom = ((uintptr_t)p + HUGE_PAGE_BYTES - 1) & ~(uintptr_t)(HUGE_PAGE_BYTES - 1);
+    uintptr_t nTo = ((uintptr_t)p + nBytes) & ~(uintptr_t)(HUGE_PAGE_BYTES - 1);
+    if (nTo > nFrom)
+        madvise((void *)nFrom, nTo - nFrom, MADV_HUGEPAGE);
 }
 
 int fnCreateLineStore() {

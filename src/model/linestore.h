@@ -115,6 +115,9 @@ char *fnLineTextRoom(size_t nRoom);
 void fnLineTextCommit(size_t nBytes);
 size_t fnLineTextRoomLeft();
 void fnLineTextExpect(size_t nBytes);
+// Offers the kernel huge pages for the whole 2 MiB pages inside nBytes from p, for an array a
+// load fills whole: a million lines' array is then faulted in a few times instead of thousands.
+void fnOfferHugePages(void *p, size_t nBytes);
 // Releases every line text (the far heap's compaction).
 void fnReleaseLineTexts();
 

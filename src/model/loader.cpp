@@ -570,12 +570,14 @@ bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, size_t nTh
         if (!pArray)
             return;
         g_lineStore.lhpLineArray = pArray;
+        fnOfferHugePages(pArray, (size_t)(lTotal + 2) * sizeof(char *));
         // The words too, so that the kernel clears their pages on every thread.
         WORD *pInfo =
             (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, (size_t)(lTotal + 1) * sizeof(WORD));
         if (!pInfo)
             return;
         g_lineStore.lhpLineInfoArr = pInfo;
+        fnOfferHugePages(pInfo, (size_t)(lTotal + 1) * sizeof(WORD));
         bPlaced = true;
     };
     // Threads take the slices in turn (more slices than threads only where a test asks).
@@ -708,6 +710,7 @@ int linesplit(HWND hwnd, const char *szPath) {
         return 0;
     }
     g_lineStore.lhpLineInfoArr = pInfo;
+    fnOfferHugePages(pInfo, nInfoBytes);
     // The reserved bits of a new file's words would otherwise be whatever the memory held.
     std::memset(pInfo, 0, nInfoBytes);
     fnClearLineInfo(g_lineStore.lLineCount);
