@@ -14,7 +14,8 @@
 # TQ_BENCH_PRINT_LINES shortens the printed file (default: the whole million lines);
 # TQ_BENCH_DISPLAY is the number of the Xvfb display firstview starts (default: a free one).
 # TQ_BENCH_BASELINE names another build's tallyquill-cli (an older commit's, say): count then
-# times it in the same run and prints how much faster this build is.
+# times it in the same run and prints how much faster this build is. TQ_BENCH_BASELINE_VIEW does
+# the same for view with another build's bench_view.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TQ_BUILD_DIR:-$root/build}"
@@ -145,20 +146,41 @@ PY
 
 view() {
   echo "== the file view (bench_view, Qt's offscreen platform)"
-  "$build/bench/bench_view" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-    --benchmark_format=json --benchmark_out="$work/view.json" >/dev/null 2>&1
-  python3 - "$work/view.json" <<'PY'
-import json, sys
-t = {}
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        t[b["run_name"]] = b["real_time"]
+  local base="${TQ_BENCH_BASELINE_VIEW:-}"
+  # The two builds take turns, so that the machine's load weighs on both alike.
+  : >"$work/view.list"
+  for round in 1 2 3; do
+    "$build/bench/bench_view" --benchmark_format=json --benchmark_out="$work/view$round.json" \
+      >/dev/null 2>&1 && echo "this $work/view$round.json" >>"$work/view.list"
+    [ -z "$base" ] || { "$base" --benchmark_format=json --benchmark_out="$work/base$round.json" \
+      >/dev/null 2>&1 && echo "base $work/base$round.json" >>"$work/view.list"; }
+  done
+  python3 - "$work/view.list" "$base" <<'PY'
+import json, statistics, sys
+runs = {"this": {}, "base": {}}
+for line in open(sys.argv[1]):
+    who, path = line.split()
+    for b in json.load(open(path))["benchmarks"]:
+        # An older bench_view names its runs without the reference argument.
+        name = b["run_name"]
+        if who == "base" and "shaped" not in name:
+            name += "/shaped:0"
+        runs[who].setdefault(name, []).append(b["real_time"])
+t = {k: statistics.median(v) for k, v in runs["this"].items()}
+base = {k: statistics.median(v) for k, v in runs["base"].items()}
+def verdict(r): return "met" if r >= 1.5 else "NOT met"
 for name in ("BM_FullRepaint", "BM_LineScroll"):
     for n in (100, 1000000):
-        cells = t[f"{name}/lines:{n}/shaped:0"]
-        shaped = t[f"{name}/lines:{n}/shaped:1"]
-        print(f"{name:15s} {n:8d} lines: {cells:7.0f} us, first ways {shaped:7.0f} us, "
-              f"{shaped / cells:4.2f}x faster (target >= 1.5: {'met' if shaped / cells >= 1.5 else 'NOT met'})")
+        key = f"{name}/lines:{n}/shaped:0"
+        cells, shaped = t[key], t[f"{name}/lines:{n}/shaped:1"]
+        line = (f"{name:15s} {n:8d} lines: {cells:7.0f} us, first ways {shaped:7.0f} us, "
+                f"{shaped / cells:4.2f}x faster")
+        if key in base:
+            line += (f"; {sys.argv[2]} {base[key]:7.0f} us, {base[key] / cells:4.2f}x faster"
+                     f" (target >= 1.5: {verdict(base[key] / cells)})")
+        else:
+            line += f" (target >= 1.5: {verdict(shaped / cells)})"
+        print(line)
     a, b = t[f"{name}/lines:100/shaped:0"], t[f"{name}/lines:1000000/shaped:0"]
     print(f"{name:15s} a million lines against 100: {b / a:4.2f}x (target within 1.10)")
 PY
