@@ -448,7 +448,7 @@ static int runRequest(const BatchRequest &req) {
 
     std::string szOut;
     if (req.szCommand == "report") {
-        fnShowReportModel(szName.c_str());
+        fnShowCountReport(szName.c_str());
         for (WORD n = 0; n < g_reportText.nLineCount; n++)
             appendLine(&szOut, g_reportText.szLines[n]);
     } else if (req.szCommand == "functions") {

@@ -29,7 +29,14 @@ void fnClassificationRun(short nStyle) {
     fnBuildFunctionsList();
 }
 
-void fnClassifyLines(short nStyle) {
+void fnClassifyToCount(short nStyle) {
+    fnQueueClear(&g_functionQueue);
+    clearClassifyBits(g_lineStore.lhpLineInfoArr, g_lineStore.lLineCount);
+    fnClassifyLines(nStyle, false);
+    fnQueueClear(&g_functionQueue);
+}
+
+void fnClassifyLines(short nStyle, bool bUnits) {
     switch (nStyle) {
     case FS_C:
         if (g_settings.nRules == RS_MODERN) {
@@ -47,12 +54,12 @@ void fnClassifyLines(short nStyle) {
         fnFindCFunctions();
         break;
     case FS_FORTRAN:
-        if (fnClassifyFortranInParallel(g_settings.nRules == RS_MODERN))
+        if (fnClassifyFortranInParallel(g_settings.nRules == RS_MODERN, bUnits))
             break;
         if (g_settings.nRules == RS_MODERN)
-            fnClassifyFortranModern();
+            fnClassifyFortranModern(bUnits);
         else
-            fnClassifyFortran();
+            fnClassifyFortran(bUnits);
         break;
     case FS_NONE:
         fnClassifyNone();

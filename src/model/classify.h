@@ -94,7 +94,12 @@ inline const char *fnFindCommentEnd(const char *p) {
 
 // Queue clear, classification bits cleared, fnClassifyLines, fnBuildFunctionsList.
 void fnClassificationRun(short nStyle);
-void fnClassifyLines(short nStyle);
+// bUnits false: FORTRAN's program units are not looked for (the words are the same; C's
+// functions are found as the words are made, and queued all the same).
+void fnClassifyLines(short nStyle, bool bUnits = true);
+// The words of the classification run for a caller that never shows the Functions list: the
+// queue is left empty and the list as it was.
+void fnClassifyToCount(short nStyle);
 
 // Marks blank lines and clears the comment bit: the files of no style, and the desktop program's
 // load. On every processor for a large file.
@@ -150,7 +155,7 @@ void fnClassifyCChunked(const std::vector<LONG> &chunkStarts);
 // inside one): returns just after the closing quote, or NULL when the line ends inside the
 // literal. A backslash hides the character after it.
 const char *fnStringEnd(const char *p);
-void fnClassifyFortran();
+void fnClassifyFortran(bool bUnits = true);
 // A FORTRAN program unit being read: both rule sets open one at the first program line outside
 // a unit and end it at its END statement, queueing its extent.
 struct FortranUnit {
@@ -161,10 +166,11 @@ void fnFortranUnitLine(FortranUnit *pUnit, LONG lLine, bool bEndStatement);
 // The FORTRAN classifier of either rule set on a file large enough to gain from more processors:
 // false when it is not (or a test scripts allocation failures), and the caller runs it on one
 // thread.
-bool fnClassifyFortranInParallel(bool bModern);
+bool fnClassifyFortranInParallel(bool bModern, bool bUnits = true);
 // The same on chunks of lines starting at the given line indexes (the first 0), each chunk on a
 // thread of its own; the words and the units queued are exactly the one-thread run's.
-void fnClassifyFortranChunked(const std::vector<LONG> &chunkStarts, bool bModern);
+void fnClassifyFortranChunked(const std::vector<LONG> &chunkStarts, bool bModern,
+                               bool bUnits = true);
 // The modern rules' classifiers: the C/C++ one queues the functions it finds as it goes.
 void fnClassifyCModern();
-void fnClassifyFortranModern();
+void fnClassifyFortranModern(bool bUnits = true);

@@ -36,8 +36,10 @@ void fnFortranUnitLine(FortranUnit *pUnit, LONG lLine, bool bEndStatement) {
     }
 }
 
-void fnClassifyFortran() {
+void fnClassifyFortran(bool bUnits) {
     FortranUnit unit = {false, {0, 0, 0}};
-    fnFortranPass<fnFortranKindClassic>(
-        0, g_lineStore.lLineCount, [&](LONG l, bool bEnd) { fnFortranUnitLine(&unit, l, bEnd); });
+    fnFortranPass<fnFortranKindClassic>(0, g_lineStore.lLineCount, [&](LONG l, bool bEnd) {
+        if (bUnits)
+            fnFortranUnitLine(&unit, l, bEnd);
+    });
 }

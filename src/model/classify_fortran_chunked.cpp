@@ -55,7 +55,8 @@ struct Chunk {
     std::atomic<bool> bDone{false}; // events stand
 };
 
-template <FortranKindFn kind> void classifyChunked(const std::vector<LONG> &chunkStarts) {
+template <FortranKindFn kind>
+void classifyChunked(const std::vector<LONG> &chunkStarts, bool bUnits) {
     const WORD *pInfo = g_lineStore.lhpLineInfoArr;
     LONG lCount = g_lineStore.lLineCount;
     // Each start moves on past the pieces there, so that no chunk reads the line before it.
@@ -73,6 +74,11 @@ template <FortranKindFn kind> void classifyChunked(const std::vector<LONG> &chun
             bounds.push_back(starts[k]);
     bounds.push_back(lCount);
     std::vector<Chunk> chunks(bounds.size() - 1);
+    if (!bUnits) {
+        fnOnThreads(chunks.size(),
+                    [&](size_t k) { fnFortranPass<kind>(bounds[k], bounds[k + 1], [](LONG, bool) {}); });
+        return;
+    }
     fnOnThreads(chunks.size(), [&](size_t k) {
         // Recorded apart from the chunks, which share cache lines.
         UnitEvents events;
@@ -105,18 +111,18 @@ void classifyNoneLines(LONG lFrom, LONG lTo) {
 
 } // namespace
 
-void fnClassifyFortranChunked(const std::vector<LONG> &chunkStarts, bool bModern) {
+void fnClassifyFortranChunked(const std::vector<LONG> &chunkStarts, bool bModern, bool bUnits) {
     if (bModern)
-        classifyChunked<fnFortranKindModern>(chunkStarts);
+        classifyChunked<fnFortranKindModern>(chunkStarts, bUnits);
     else
-        classifyChunked<fnFortranKindClassic>(chunkStarts);
+        classifyChunked<fnFortranKindClassic>(chunkStarts, bUnits);
 }
 
-bool fnClassifyFortranInParallel(bool bModern) {
+bool fnClassifyFortranInParallel(bool bModern, bool bUnits) {
     std::vector<LONG> starts = fnChunkStarts(g_lineStore.lLineCount, FORTRAN_LINES_PER_CHUNK);
     if (starts.empty())
         return false;
-    fnClassifyFortranChunked(starts, bModern);
+    fnClassifyFortranChunked(starts, bModern, bUnits);
     return true;
 }
 

@@ -65,8 +65,10 @@ bool fnIsFortranEndModern(const char *szText, size_t nLen) {
     return false;
 }
 
-void fnClassifyFortranModern() {
+void fnClassifyFortranModern(bool bUnits) {
     FortranUnit unit = {false, {0, 0, 0}};
-    fnFortranPass<fnFortranKindModern>(
-        0, g_lineStore.lLineCount, [&](LONG l, bool bEnd) { fnFortranUnitLine(&unit, l, bEnd); });
+    fnFortranPass<fnFortranKindModern>(0, g_lineStore.lLineCount, [&](LONG l, bool bEnd) {
+        if (bUnits)
+            fnFortranUnitLine(&unit, l, bEnd);
+    });
 }

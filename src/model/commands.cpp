@@ -45,6 +45,12 @@ void fnShowReportModel(const char *szName) {
     fnBuildReport(szName, 0);
 }
 
+void fnShowCountReport(const char *szName) {
+    if (!g_bFunctionsDone)
+        fnClassifyToCount(g_settings.nFileStyle);
+    fnBuildReport(szName, 0);
+}
+
 void fnMaskLines(LONG lFirst, LONG lLast) {
     WORD *pInfo = g_lineStore.lhpLineInfoArr;
     for (LONG l = lFirst; l <= lLast; l++) {

@@ -23,6 +23,9 @@ void fnShowFunctionsModel();
 
 // Show Report: classify first when not yet done, then build the report for szName.
 void fnShowReportModel(const char *szName);
+// The same report for a caller that never shows the Functions list (the batch's report): the
+// list is not built, nor FORTRAN's units looked for, which was a quarter of a FORTRAN count.
+void fnShowCountReport(const char *szName);
 
 // Masks lines lFirst..lLast (0-based, inclusive, within the file) the way direct masking does:
 // the shown bit first, then the committed bit from it.
