@@ -170,7 +170,7 @@ bool fnClassifyFortranInParallel(bool bModern, bool bUnits = true);
 // The same on chunks of lines starting at the given line indexes (the first 0), each chunk on a
 // thread of its own; the words and the units queued are exactly the one-thread run's.
 void fnClassifyFortranChunked(const std::vector<LONG> &chunkStarts, bool bModern,
-                               bool bUnits = true);
+                              bool bUnits = true);
 // The modern rules' classifiers: the C/C++ one queues the functions it finds as it goes.
 void fnClassifyCModern();
 void fnClassifyFortranModern(bool bUnits = true);

@@ -75,8 +75,9 @@ void classifyChunked(const std::vector<LONG> &chunkStarts, bool bUnits) {
     bounds.push_back(lCount);
     std::vector<Chunk> chunks(bounds.size() - 1);
     if (!bUnits) {
-        fnOnThreads(chunks.size(),
-                    [&](size_t k) { fnFortranPass<kind>(bounds[k], bounds[k + 1], [](LONG, bool) {}); });
+        fnOnThreads(chunks.size(), [&](size_t k) {
+            fnFortranPass<kind>(bounds[k], bounds[k + 1], [](LONG, bool) {});
+        });
         return;
     }
     fnOnThreads(chunks.size(), [&](size_t k) {

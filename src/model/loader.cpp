@@ -11,6 +11,7 @@
 #include <atomic>
 #include <barrier>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -294,11 +295,115 @@ __attribute__((always_inline)) static inline int storeLine(SplitState *ps) {
     return 1;
 }
 
+// Plain lines are copied a window at a time and split where they lie: the line feed becomes the
+// line's terminating zero and the next line starts just after it, where the byte loop would
+// have assembled it too. Copying line by line, the branch at each line's end was mispredicted
+// once a line, most of the split's time.
+#define BULK_BYTES 256
+
+// Whether the next BULK_BYTES bytes from p can be taken a window at a time: they are there, the
+// line being assembled is in its block with room for all of them and a whole line after, no line
+// ending among them can be too large, and there are slots for a line a byte. A test scripting
+// allocation failures asks for each line's text, so it has the byte loop.
+static inline bool bulkFits(const SplitState *ps, const unsigned char *p,
+                            const unsigned char *pEnd) {
+#ifdef __SSE2__
+    return pEnd - p >= BULK_BYTES && ps->pLine != ps->pWork &&
+           ps->nLen + BULK_BYTES <= MAX_LINE_CHARS &&
+           ps->pRoomEnd - (ps->pLine + ps->nLen) >= BULK_BYTES + LINE_ROOM &&
+           ps->lCapacity - 1 - ps->lCount > BULK_BYTES && !g_bPlatformAllocFailuresArmed;
+#else
+    (void)ps, (void)p, (void)pEnd;
+    return false;
+#endif
+}
+
+#ifdef __SSE2__
+// A bit for each of the 64 bytes at p that is a line feed or a tab.
+static inline uint64_t lineFeedOrTabBits(const unsigned char *p) {
+    const __m128i vLf = _mm_set1_epi8('\n');
+    const __m128i vTab = _mm_set1_epi8('\t');
+    auto bits = [&](int nAt) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(p + nAt));
+        return (uint64_t)(unsigned)_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(v, vLf), _mm_cmpeq_epi8(v, vTab)));
+    };
+    return bits(0) | bits(16) << 16 | bits(32) << 32 | bits(48) << 48;
+}
+
+// Takes the window at *pp (bulkFits said it may) and moves *pp past what it took: all of it, or
+// up to the end of a CR LF line, whose dropped carriage return leaves the next line a byte
+// earlier than the window lies. False when it stopped short at a tab, left at *pp for the byte
+// loop, which takes the rest of that line.
+static inline bool splitBulk(SplitState *ps, const unsigned char **pp) {
+    const unsigned char *p = *pp;
+    // Held here rather than in *ps: any byte stored could be one of its fields for all the
+    // compiler knows, and it would read them all again after each line.
+    char *pLine = ps->pLine;
+    char *pDst = pLine + ps->nLen; // where p's byte lands
+    char **ppLines = ps->ppLines;
+    LONG lCount = ps->lCount;
+    size_t nCommitted = 0;
+    enum { WHOLE, CR_LF, TAB } stop = WHOLE;
+    int i = 0;
+    std::memcpy(pDst, p, BULK_BYTES);
+    for (int nBlock = 0; stop == WHOLE && nBlock < BULK_BYTES; nBlock += 64) {
+        for (uint64_t ullBits = lineFeedOrTabBits(p + nBlock); ullBits; ullBits &= ullBits - 1) {
+            i = nBlock + __builtin_ctzll(ullBits);
+            char *pStop = pDst + i;
+            if (p[i] == '\t') {
+                stop = TAB;
+                break;
+            }
+            ppLines[lCount++] = pLine;
+            if (pStop > pLine && pStop[-1] == '\r') {
+                pStop[-1] = '\0';
+                nCommitted += (size_t)(pStop - pLine);
+                pLine = pStop;
+                stop = CR_LF;
+                break;
+            }
+            *pStop = '\0';
+            nCommitted += (size_t)(pStop - pLine) + 1;
+            pLine = pStop + 1;
+        }
+    }
+    fnArenaCommit(ps->pTexts, nCommitted);
+    ps->pLine = pLine;
+    ps->lCount = lCount;
+    switch (stop) {
+    case WHOLE:
+        *pp = p + BULK_BYTES;
+        ps->nLen = (int)(pDst + BULK_BYTES - pLine);
+        return true;
+    case CR_LF:
+        *pp = p + i + 1;
+        ps->nLen = 0;
+        return true;
+    case TAB:
+        break;
+    }
+    *pp = p + i;
+    ps->nLen = (int)(pDst + i - pLine);
+    return false;
+}
+#endif
+
 // The line may hold one character beyond the limit, which only stands when it is the carriage
 // return of a CR LF pair.
 static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
     const unsigned char *pEnd = p + n;
+    // False from where a window stopped to the end of that line: a line of tabs would otherwise
+    // be copied a window for every tab.
+    bool bBulk = true;
     while (p < pEnd) {
+#ifdef __SSE2__
+        if (bBulk && bulkFits(ps, p, pEnd)) {
+            if (splitBulk(ps, &p))
+                continue;
+            bBulk = false;
+        }
+#endif
         size_t nRoom = MAX_LINE_CHARS + 1 - ps->nLen;
         const unsigned char *pRunEnd = pEnd - p > (long)nRoom ? p + nRoom : pEnd;
         char *pDst = ps->pLine + ps->nLen;
@@ -309,6 +414,7 @@ static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
         if (*p == '\n') {
             if (!storeLine(ps))
                 return 0;
+            bBulk = true;
         } else if (*p == '\t') {
             if (ps->nTabs > 0) {
                 if (ps->nLen + ps->nTabs > MAX_LINE_CHARS + 1)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,83 @@ TEST_F(LoaderTest, FilesOfSeveralBlocksKeepEveryLine) {
             EXPECT_TRUE(lines() == expected) << c.szName << ", load " << nLoad;
         }
     }
+}
+
+// The split as the rules say it, a byte at a time: what the loader must give however it copies.
+// Empty with *pbTooLarge set for a file with a line over the limit.
+std::vector<std::string> splitByTheRules(const std::string &szBytes, int nTabs, bool *pbTooLarge) {
+    std::vector<std::string> lines;
+    std::string szLine;
+    *pbTooLarge = false;
+    auto store = [&]() {
+        if (!szLine.empty() && szLine.back() == '\r')
+            szLine.pop_back();
+        if (szLine.size() > 1000)
+            *pbTooLarge = true;
+        lines.push_back(szLine.substr(0, szLine.find('\0')));
+        szLine.clear();
+    };
+    for (char c : szBytes) {
+        if (c == '\n')
+            store();
+        else if (c == '\t')
+            szLine.append((size_t)nTabs, ' ');
+        else
+            szLine += c;
+        // One character beyond the limit stands only as the carriage return of a CR LF.
+        if (szLine.size() > 1001)
+            *pbTooLarge = true;
+    }
+    if (!szLine.empty())
+        store();
+    if (*pbTooLarge)
+        lines.clear();
+    return lines;
+}
+
+// Files of every mix of plain runs, tabs, carriage returns, zero bytes and line feeds, some
+// lines near the limit, across the read chunks: plain stretches are taken many bytes at a time
+// and the rest byte by byte, and where the two meet the lines must be the rules' lines.
+TEST_F(LoaderTest, FilesOfEveryMixSplitAsTheRulesSay) {
+    std::mt19937 random(13);
+    const std::string aszPieces[] = {"a",
+                                     "bc",
+                                     "defghijklmnopqrstuvwxyz0123456789",
+                                     "\t",
+                                     "\r",
+                                     "\n",
+                                     "\r\n",
+                                     std::string(1, '\0'),
+                                     "\x80\xff",
+                                     std::string(300, 'w'),
+                                     "\t\t\t\t"};
+    const int anTabs[] = {0, 1, 3, 8, 16};
+    int nTooLarge = 0;
+    for (int nFile = 0; nFile < 300; nFile++) {
+        TestReset();
+        g_settings.nTabs = (short)anTabs[nFile % 5];
+        // Mostly short lines of a few kinds, so that stretches of plain lines come up often;
+        // every fourth file of long lines.
+        bool bLong = nFile % 4 == 0;
+        std::vector<int> weights = {
+            20, 10, 30, 3, 1, bLong ? 1 : 25, bLong ? 0 : 8, 1, 1, bLong ? 1 : 0, 1};
+        std::discrete_distribution<int> piece(weights.begin(), weights.end());
+        std::string szBytes;
+        size_t nSize = 2000 + random() % 30000;
+        while (szBytes.size() < nSize)
+            szBytes += aszPieces[piece(random)];
+        bool bTooLarge = false;
+        std::vector<std::string> expected = splitByTheRules(szBytes, g_settings.nTabs, &bTooLarge);
+        nTooLarge += bTooLarge;
+        ASSERT_EQ(load(szBytes), bTooLarge ? 0 : 1) << "file " << nFile;
+        ASSERT_TRUE(lines() == expected) << "file " << nFile << ", tabs " << g_settings.nTabs;
+        if (bTooLarge) {
+            EXPECT_EQ(lastMessage(), "Tallyquill, linesplit: Line too large.") << nFile;
+        }
+    }
+    // Both outcomes came up.
+    EXPECT_GT(nTooLarge, 5);
+    EXPECT_LT(nTooLarge, 250);
 }
 
 TEST_F(LoaderTest, EveryFailureHasItsMessageAndLeavesNoFile) {
