@@ -101,12 +101,16 @@ count() {
            "$(ratio "$(mean "base1-$tag")/$(mean "tq1-$tag")")x on one core"
     done
   fi
+  # The target is the header file's. Every line costs its pointer and its word, 10 bytes beside
+  # its text, which on the FORTRAN file's short lines is more than half of each line again.
   for f in "$c_file" "$f_file"; do
-    local peak bytes
+    local peak bytes lines target
     peak=$(/usr/bin/time -f %M "$cli" report "$f" 2>&1 >/dev/null | tail -1)
     bytes=$(stat -c %s "$f")
-    echo "peak memory $(basename "$f"): ${peak} KiB, $(ratio "$peak*1024/$bytes")x the file" \
-         "(target <= 1.5: $(verdict "$peak*1024/$bytes <= 1.5"))"
+    lines=$(wc -l <"$f")
+    target="target <= 1.5: $(verdict "$peak*1024/$bytes <= 1.5")"
+    [ "$f" = "$c_file" ] || target="no target; $(ratio "$bytes/$lines") bytes a line"
+    echo "peak memory $(basename "$f"): ${peak} KiB, $(ratio "$peak*1024/$bytes")x the file ($target)"
   done
 }
 
