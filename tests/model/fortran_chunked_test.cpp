@@ -157,3 +157,46 @@ TEST(BlankOnlyRun, ALargeFileOnEveryProcessorAsOnOne) {
 }
 
 } // namespace
+
+// The batch report's classification leaves the words of the classification run and nothing in
+// the queue, whether FORTRAN's units are skipped on one thread or in chunks, and C's functions,
+// found all the same, are dropped; the Functions list stays as it was.
+TEST(ClassifyToCount, TheWordsOfTheClassificationRunAndNoFunctions) {
+    std::mt19937 rng(17);
+    std::vector<std::string> fortran = randomLines(rng, 2000);
+    std::vector<WORD> words = randomWords(rng, 2000);
+    for (short nRules : {RS_CLASSIC, RS_MODERN}) {
+        bool bModern = nRules == RS_MODERN;
+        ChunkedResult one = bModern ? fnTestRunFortran<true>(fortran, words, {})
+                                    : fnTestRunFortran<false>(fortran, words, {});
+        ASSERT_GT(one.found.size(), 10u);
+        for (const std::vector<LONG> &starts : {std::vector<LONG>{}, std::vector<LONG>{0, 1, 700},
+                                                std::vector<LONG>{0, 999, 1000, 1999}}) {
+            fnTestStoreLines(fortran, words);
+            fnQueueClear(&g_functionQueue);
+            if (!starts.empty())
+                fnClassifyFortranChunked(starts, bModern, false);
+            else if (bModern)
+                fnClassifyFortranModern(false);
+            else
+                fnClassifyFortran(false);
+            ChunkedResult without = fnTestResultOfStore();
+            EXPECT_TRUE(without.words == one.words) << "rules " << nRules << ", " << starts.size();
+            EXPECT_TRUE(without.found.empty()) << "rules " << nRules << ", " << starts.size();
+        }
+    }
+    const std::vector<std::string> c = {"int f(void)", "{", "  return 0; /* a", " b */",
+                                        "}",           "",  "// note",          "void g() { }"};
+    for (const auto &[nStyle, lines] :
+         {std::pair<short, std::vector<std::string>>{FS_FORTRAN, fortran}, {FS_C, c}}) {
+        fnTestStoreLines(lines);
+        fnClassificationRun(nStyle);
+        std::vector<WORD> expected = fnTestResultOfStore().words;
+        LONG lRows = g_functionsList.nRowCount;
+        ASSERT_GT(lRows, 0);
+        fnTestStoreLines(lines);
+        fnClassifyToCount(nStyle);
+        EXPECT_TRUE(fnTestResultOfStore() == (ChunkedResult{expected, {}})) << nStyle;
+        EXPECT_EQ(g_functionsList.nRowCount, lRows) << nStyle;
+    }
+}
