@@ -151,13 +151,21 @@ PY
 view() {
   echo "== the file view (bench_view, Qt's offscreen platform)"
   local base="${TQ_BENCH_BASELINE_VIEW:-}"
-  # The two builds take turns, so that the machine's load weighs on both alike.
+  # The two builds take turns, so that the machine's load weighs on both alike, and each time
+  # is the median of fifteen: one paint takes a few hundred microseconds, which a shared
+  # machine's other work can double. Each length has processes of its own: after a million
+  # lines were made, the same process painted the short file's lines slower or faster by turns.
   : >"$work/view.list"
+  local reps=(--benchmark_repetitions=5 --benchmark_format=json)
+  local round n
   for round in 1 2 3; do
-    "$build/bench/bench_view" --benchmark_format=json --benchmark_out="$work/view$round.json" \
-      >/dev/null 2>&1 && echo "this $work/view$round.json" >>"$work/view.list"
-    [ -z "$base" ] || { "$base" --benchmark_format=json --benchmark_out="$work/base$round.json" \
-      >/dev/null 2>&1 && echo "base $work/base$round.json" >>"$work/view.list"; }
+    for n in 100 1000000; do
+      local only="--benchmark_filter=lines:$n(/|\$)" out="$work/view$round-$n"
+      "$build/bench/bench_view" "${reps[@]}" "$only" --benchmark_out="$out.this.json" \
+        >/dev/null 2>&1 && echo "this $out.this.json" >>"$work/view.list"
+      [ -z "$base" ] || { "$base" "${reps[@]}" "$only" --benchmark_out="$out.base.json" \
+        >/dev/null 2>&1 && echo "base $out.base.json" >>"$work/view.list"; }
+    done
   done
   python3 - "$work/view.list" "$base" <<'PY'
 import json, statistics, sys
@@ -165,6 +173,8 @@ runs = {"this": {}, "base": {}}
 for line in open(sys.argv[1]):
     who, path = line.split()
     for b in json.load(open(path))["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
         # An older bench_view names its runs without the reference argument.
         name = b["run_name"]
         if who == "base" and "shaped" not in name:

@@ -50,14 +50,20 @@ void pump() {
     }
 }
 
-// The generated file's lines in the store, as a load leaves them, every seventh one masked,
-// and the view in the middle of the file.
+// Lines of the generated million-line file in the store, as a load leaves them, every seventh
+// one masked, and the view in the middle. A shorter file is the same file's middle lines, so
+// that every length shows the very same lines and only the length differs.
 void loadLines(long nLines) {
     static long nLoaded = -1;
     if (nLoaded == nLines)
         return;
     nLoaded = nLines;
-    std::string szText = fnGenerateC(nLines);
+    static const std::string szWhole = fnGenerateC(1000000);
+    const long lSkipped = (1000000 - nLines) / 2;
+    size_t nFrom = 0;
+    for (long l = 0; l < lSkipped && nFrom < szWhole.size(); l++)
+        nFrom = szWhole.find('\n', nFrom) + 1;
+    std::string szText = szWhole.substr(nFrom);
     fnFreeLineStore();
     g_lineStore.lhpLineArray =
         (char **)std::realloc(g_lineStore.lhpLineArray, (size_t)(nLines + 1) * sizeof(char *));
@@ -70,7 +76,7 @@ void loadLines(long nLines) {
         if (nEnd == std::string::npos)
             nEnd = szText.size();
         g_lineStore.lhpLineArray[lCount] = fnAllocLineText(szText.data() + nStart, nEnd - nStart);
-        g_lineStore.lhpLineInfoArr[lCount] = lCount % 7 ? 0 : LI_MASKED | LI_SHOWN_MASKED;
+        g_lineStore.lhpLineInfoArr[lCount] = (lSkipped + lCount) % 7 ? 0 : LI_MASKED | LI_SHOWN_MASKED;
         nWidth = std::max(nWidth, nEnd - nStart);
         lCount++;
         nStart = nEnd + 1;
