@@ -295,11 +295,13 @@ __attribute__((always_inline)) static inline int storeLine(SplitState *ps) {
     return 1;
 }
 
-// Plain lines are copied a window at a time and split where they lie: the line feed becomes the
+// Lines are copied a window at a time and split where they lie: the line feed becomes the
 // line's terminating zero and the next line starts just after it, where the byte loop would
 // have assembled it too. Copying line by line, the branch at each line's end was mispredicted
 // once a line, most of the split's time.
 #define BULK_BYTES 256
+// The most spaces a window writes for a tab in one store; the settings allow no more.
+#define BULK_TAB_SPACES 16
 
 // Whether the next BULK_BYTES bytes from p can be taken a window at a time: they are there, the
 // line being assembled is in its block with room for all of them and a whole line after, no line
@@ -333,10 +335,13 @@ static inline uint64_t lineFeedOrTabBits(const unsigned char *p) {
 
 // Takes the window at *pp (bulkFits said it may) and moves *pp past what it took: all of it, or
 // up to the end of a CR LF line, whose dropped carriage return leaves the next line a byte
-// earlier than the window lies. False when it stopped short at a tab, left at *pp for the byte
-// loop, which takes the rest of that line.
-static inline bool splitBulk(SplitState *ps, const unsigned char **pp) {
+// earlier than the window lies. A tab becomes its spaces, and the rest of the window is copied
+// again after them. False when that could take the line past the limit, the copy past the room
+// or past pEnd, the chunk's end: the tab is then left at *pp for the byte loop, which takes the
+// rest of that line.
+static inline bool splitBulk(SplitState *ps, const unsigned char **pp, const unsigned char *pEnd) {
     const unsigned char *p = *pp;
+    const int nTabs = ps->nTabs;
     // Held here rather than in *ps: any byte stored could be one of its fields for all the
     // compiler knows, and it would read them all again after each line.
     char *pLine = ps->pLine;
@@ -352,8 +357,19 @@ static inline bool splitBulk(SplitState *ps, const unsigned char **pp) {
             i = nBlock + __builtin_ctzll(ullBits);
             char *pStop = pDst + i;
             if (p[i] == '\t') {
-                stop = TAB;
-                break;
+                char *pAfter = pStop + nTabs; // where the byte after the tab lands
+                if ((unsigned)nTabs > BULK_TAB_SPACES ||
+                    (pStop - pLine) + nTabs + (BULK_BYTES - i - 1) > MAX_LINE_CHARS ||
+                    pEnd - (p + i + 1) < BULK_BYTES ||
+                    ps->pRoomEnd - (pAfter + BULK_BYTES) < LINE_ROOM) {
+                    stop = TAB;
+                    break;
+                }
+                // Spaces beyond the tab's are written over by the copy.
+                std::memset(pStop, ' ', BULK_TAB_SPACES);
+                std::memcpy(pAfter, p + i + 1, BULK_BYTES);
+                pDst += nTabs - 1;
+                continue;
             }
             ppLines[lCount++] = pLine;
             if (pStop > pLine && pStop[-1] == '\r') {
@@ -393,13 +409,13 @@ static inline bool splitBulk(SplitState *ps, const unsigned char **pp) {
 // return of a CR LF pair.
 static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
     const unsigned char *pEnd = p + n;
-    // False from where a window stopped to the end of that line: a line of tabs would otherwise
-    // be copied a window for every tab.
+    // False from where a window stopped at a tab to the end of that line, which the byte loop
+    // takes: the window would stop there again at once.
     bool bBulk = true;
     while (p < pEnd) {
 #ifdef __SSE2__
         if (bBulk && bulkFits(ps, p, pEnd)) {
-            if (splitBulk(ps, &p))
+            if (splitBulk(ps, &p, pEnd))
                 continue;
             bBulk = false;
         }
