@@ -8,20 +8,23 @@ namespace platform {
 
 namespace {
 
-// Qt's aliased one-pixel lines hit the pixels the system's do, save the end point the system
-// leaves out; diagonal lines are stepped here so that the end point can be left out too.
-void thinLine(QPainter *p, QPoint a, QPoint b) {
+// A one-pixel line leaves out its end point, as the system's do. A level or upright one is the
+// row or column of pixels it covers, filled: the text engine's line drawing cost many times a
+// fill of the same pixels, and controls draw their frames and faces from such lines. Diagonal
+// lines are stepped here so that the end point can be left out too.
+void thinLine(QPainter *p, const QColor &c, QPoint a, QPoint b) {
     int dx = b.x() - a.x(), dy = b.y() - a.y();
     if (dx == 0 && dy == 0)
         return;
     if (dy == 0) {
-        p->drawLine(a, QPoint(b.x() - (dx > 0 ? 1 : -1), a.y()));
+        p->fillRect(QRect(dx > 0 ? a.x() : b.x() + 1, a.y(), std::abs(dx), 1), c);
         return;
     }
     if (dx == 0) {
-        p->drawLine(a, QPoint(a.x(), b.y() - (dy > 0 ? 1 : -1)));
+        p->fillRect(QRect(a.x(), dy > 0 ? a.y() : b.y() + 1, 1, std::abs(dy)), c);
         return;
     }
+    p->setPen(QPen(c, 0));
     int nSteps = std::max(std::abs(dx), std::abs(dy));
     for (int i = 0; i < nSteps; i++)
         p->drawPoint(a.x() + (int)std::lround((double)dx * i / nSteps),
@@ -53,11 +56,12 @@ void drawLine(HDC hdc, QPoint a, QPoint b) {
     PenImpl *pPen = penOf(hdc);
     if (!p || pPen->nStyle == PS_NULL)
         return;
-    p->setPen(qpen(pPen));
-    if (pPen->nWidth <= 1 && pPen->nStyle == PS_SOLID)
-        thinLine(p, a, b);
-    else
+    if (pPen->nWidth <= 1 && pPen->nStyle == PS_SOLID) {
+        thinLine(p, toQColor(pPen->cr), a, b);
+    } else {
+        p->setPen(qpen(pPen));
         p->drawLine(a, b);
+    }
     int n = std::max(pPen->nWidth, 1);
     markDirty(hdc, QRect(a, b).normalized().adjusted(-n, -n, n, n));
 }
@@ -119,9 +123,19 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     } else {
         if (bFill)
             p->fillRect(QRect(left + 1, top + 1, right - left - 2, bottom - top - 2), c);
-        p->setPen(qpen(pPen));
-        p->setBrush(Qt::NoBrush);
-        p->drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+        if (pPen->nWidth <= 1 && pPen->nStyle == PS_SOLID) {
+            // The frame's four sides, filled, as thinLine fills its lines.
+            QColor cPen = toQColor(pPen->cr);
+            int w = right - left, h = bottom - top;
+            p->fillRect(QRect(left, top, w, 1), cPen);
+            p->fillRect(QRect(left, bottom - 1, w, 1), cPen);
+            p->fillRect(QRect(left, top, 1, h), cPen);
+            p->fillRect(QRect(right - 1, top, 1, h), cPen);
+        } else {
+            p->setPen(qpen(pPen));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+        }
     }
     markDirty(hdc, QRect(left, top, right - left, bottom - top));
     return TRUE;

@@ -303,6 +303,44 @@ TEST_F(GdiTest, LinesLeaveOutTheirEndAndRectanglesTheirRightAndBottom) {
     DeleteObject(hbr);
 }
 
+// Level and upright lines in both directions, of one pixel and of many: exactly the pixels from
+// the start up to the end, the end left out; a rectangle's whole frame and nothing beyond it.
+TEST_F(GdiTest, LinesEitherWayCoverTheirPixelsAndFramesTheirEdges) {
+    struct LineCase {
+        int x1, y1, x2, y2;
+    };
+    const LineCase cases[] = {{3, 2, 12, 2},  {12, 4, 3, 4},  {5, 6, 6, 6},   {6, 8, 5, 8},
+                              {2, 10, 2, 19}, {4, 19, 4, 10}, {6, 12, 6, 13}, {8, 13, 8, 12}};
+    for (const LineCase &c : cases) {
+        canvas(24, 24);
+        MoveToEx(hdc, c.x1, c.y1, nullptr);
+        LineTo(hdc, c.x2, c.y2);
+        int nDx = (c.x2 > c.x1) - (c.x2 < c.x1), nDy = (c.y2 > c.y1) - (c.y2 < c.y1);
+        for (int y = 0; y < 24; y++)
+            for (int x = 0; x < 24; x++) {
+                bool bOn = false;
+                for (int x0 = c.x1, y0 = c.y1; x0 != c.x2 || y0 != c.y2; x0 += nDx, y0 += nDy)
+                    bOn = bOn || (x == x0 && y == y0);
+                EXPECT_EQ(at(x, y), bOn ? BLACK : WHITE) << c.x1 << "," << c.y1 << " to " << c.x2
+                                                         << "," << c.y2 << " at " << x << "," << y;
+            }
+    }
+    canvas(24, 24);
+    HPEN hPen = CreatePen(PS_SOLID, 1, GRAY);
+    HGDIOBJ hOldPen = SelectObject(hdc, hPen);
+    HGDIOBJ hOldBrush = SelectObject(hdc, GetStockObject(BLACK_BRUSH));
+    Rectangle(hdc, 4, 6, 15, 20);
+    for (int y = 0; y < 24; y++)
+        for (int x = 0; x < 24; x++) {
+            bool bInside = x >= 4 && x < 15 && y >= 6 && y < 20;
+            bool bFrame = bInside && (x == 4 || x == 14 || y == 6 || y == 19);
+            EXPECT_EQ(at(x, y), bFrame ? GRAY : bInside ? BLACK : WHITE) << x << "," << y;
+        }
+    SelectObject(hdc, hOldBrush);
+    SelectObject(hdc, hOldPen);
+    DeleteObject(hPen);
+}
+
 TEST_F(GdiTest, ObjectsSelectedCannotBeDeletedAndStockOnesNeverGo) {
     int nBefore = TestGdiObjectCount();
     HDC hdcMem = CreateCompatibleDC(nullptr);
