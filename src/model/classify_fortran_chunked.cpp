@@ -73,13 +73,13 @@ void classifyChunked(const std::vector<LONG> &chunkStarts, bool bUnits) {
         if (starts[k] < (k + 1 < starts.size() ? starts[k + 1] : lCount))
             bounds.push_back(starts[k]);
     bounds.push_back(lCount);
-    std::vector<Chunk> chunks(bounds.size() - 1);
     if (!bUnits) {
-        fnOnThreads(chunks.size(), [&](size_t k) {
+        fnOnThreads(bounds.size() - 1, [&](size_t k) {
             fnFortranPass<kind>(bounds[k], bounds[k + 1], [](LONG, bool) {});
         });
         return;
     }
+    std::vector<Chunk> chunks(bounds.size() - 1);
     fnOnThreads(chunks.size(), [&](size_t k) {
         // Recorded apart from the chunks, which share cache lines.
         UnitEvents events;

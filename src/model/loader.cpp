@@ -192,6 +192,14 @@ static constexpr struct StopBytes {
     constexpr StopBytes() { ab[(unsigned char)'\n'] = ab[(unsigned char)'\t'] = true; }
 } s_stop;
 
+#ifdef __SSE2__
+// A bit for each of the sixteen bytes of v that is a line feed or a tab.
+static inline unsigned lineFeedOrTabMask(__m128i v) {
+    return (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
+}
+#endif
+
 // Copies bytes from *pp up to pEnd or the first line feed or tab, whichever comes first. Sixteen
 // bytes at a time where the processor allows: source lines are long enough for that to halve
 // the time of a load.
@@ -199,15 +207,11 @@ static inline void copyPlainRun(const unsigned char **pp, const unsigned char *p
     const unsigned char *p = *pp;
     char *pDst = *ppDst;
 #ifdef __SSE2__
-    const __m128i vLf = _mm_set1_epi8('\n');
-    const __m128i vTab = _mm_set1_epi8('\t');
     while (pEnd - p >= 16) {
         __m128i v = _mm_loadu_si128((const __m128i *)p);
         _mm_storeu_si128((__m128i *)pDst, v);
-        int nMask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vLf), _mm_cmpeq_epi8(v, vTab)));
-        if (nMask) {
-            int n = __builtin_ctz((unsigned)nMask);
+        if (unsigned nMask = lineFeedOrTabMask(v)) {
+            int n = __builtin_ctz(nMask);
             *pp = p + n;
             *ppDst = pDst + n;
             return;
@@ -303,32 +307,23 @@ __attribute__((always_inline)) static inline int storeLine(SplitState *ps) {
 // The most spaces a window writes for a tab in one store; the settings allow no more.
 #define BULK_TAB_SPACES 16
 
+#ifdef __SSE2__
 // Whether the next BULK_BYTES bytes from p can be taken a window at a time: they are there, the
 // line being assembled is in its block with room for all of them and a whole line after, no line
 // ending among them can be too large, and there are slots for a line a byte. A test scripting
 // allocation failures asks for each line's text, so it has the byte loop.
 static inline bool bulkFits(const SplitState *ps, const unsigned char *p,
                             const unsigned char *pEnd) {
-#ifdef __SSE2__
     return pEnd - p >= BULK_BYTES && ps->pLine != ps->pWork &&
            ps->nLen + BULK_BYTES <= MAX_LINE_CHARS &&
            ps->pRoomEnd - (ps->pLine + ps->nLen) >= BULK_BYTES + LINE_ROOM &&
            ps->lCapacity - 1 - ps->lCount > BULK_BYTES && !g_bPlatformAllocFailuresArmed;
-#else
-    (void)ps, (void)p, (void)pEnd;
-    return false;
-#endif
 }
 
-#ifdef __SSE2__
 // A bit for each of the 64 bytes at p that is a line feed or a tab.
 static inline uint64_t lineFeedOrTabBits(const unsigned char *p) {
-    const __m128i vLf = _mm_set1_epi8('\n');
-    const __m128i vTab = _mm_set1_epi8('\t');
-    auto bits = [&](int nAt) {
-        __m128i v = _mm_loadu_si128((const __m128i *)(p + nAt));
-        return (uint64_t)(unsigned)_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(v, vLf), _mm_cmpeq_epi8(v, vTab)));
+    auto bits = [p](int nAt) {
+        return (uint64_t)lineFeedOrTabMask(_mm_loadu_si128((const __m128i *)(p + nAt)));
     };
     return bits(0) | bits(16) << 16 | bits(32) << 32 | bits(48) << 48;
 }

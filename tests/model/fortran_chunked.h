@@ -3,18 +3,19 @@
 
 #include "chunked_check.h"
 
-template <bool bModern>
+// bUnits false: the words only, no units looked for.
+template <bool bModern, bool bUnits = true>
 inline ChunkedResult fnTestRunFortran(const std::vector<std::string> &lines,
                                       const std::vector<WORD> &infos,
                                       const std::vector<LONG> &chunkStarts) {
     fnTestStoreLines(lines, infos);
     fnQueueClear(&g_functionQueue);
     if (!chunkStarts.empty())
-        fnClassifyFortranChunked(chunkStarts, bModern);
+        fnClassifyFortranChunked(chunkStarts, bModern, bUnits);
     else if (bModern)
-        fnClassifyFortranModern();
+        fnClassifyFortranModern(bUnits);
     else
-        fnClassifyFortran();
+        fnClassifyFortran(bUnits);
     return fnTestResultOfStore();
 }
 

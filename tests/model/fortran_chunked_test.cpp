@@ -172,15 +172,9 @@ TEST(ClassifyToCount, TheWordsOfTheClassificationRunAndNoFunctions) {
         ASSERT_GT(one.found.size(), 10u);
         for (const std::vector<LONG> &starts : {std::vector<LONG>{}, std::vector<LONG>{0, 1, 700},
                                                 std::vector<LONG>{0, 999, 1000, 1999}}) {
-            fnTestStoreLines(fortran, words);
-            fnQueueClear(&g_functionQueue);
-            if (!starts.empty())
-                fnClassifyFortranChunked(starts, bModern, false);
-            else if (bModern)
-                fnClassifyFortranModern(false);
-            else
-                fnClassifyFortran(false);
-            ChunkedResult without = fnTestResultOfStore();
+            ChunkedResult without = bModern
+                                        ? fnTestRunFortran<true, false>(fortran, words, starts)
+                                        : fnTestRunFortran<false, false>(fortran, words, starts);
             EXPECT_TRUE(without.words == one.words) << "rules " << nRules << ", " << starts.size();
             EXPECT_TRUE(without.found.empty()) << "rules " << nRules << ", " << starts.size();
         }
