@@ -1,55 +1,54 @@
 #include "batch/count.h"
 
 #include "masks/gra.h"
-#include "model/appwindows.h"
 #include "model/commands.h"
 #include "model/functions.h"
-#include "model/linestore.h"
-#include "model/options.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
-// The messages of the file being counted, caught instead of going to standard error.
-static std::vector<std::string> s_messages;
-static int s_fdStartDir = -1; // the directory the run started in
-
-static void catchMessage(const char *, const char *szText, const char *szAnswer) {
-    std::string szMessage = szText;
-    if (szAnswer)
-        szMessage += std::string(" [answered ") + szAnswer + "]";
-    s_messages.push_back(szMessage);
+bool fnStartCounter(Counter *pCounter, const CountSettings *pSettings) {
+    pCounter->pSettings = pSettings;
+    LoadedFile *pFile = &pCounter->file;
+    return fnCreateLineStore(pFile) && fnCreateFunctionsList(pFile) && fnAllocWorkBuffers(pFile);
 }
 
-bool fnStartCounting() {
-    PlatformSetConsoleSink(catchMessage);
-    s_fdStartDir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (!fnCreateLineStore() || !fnCreateFunctionsList())
-        return false;
-    fnAllocWorkBuffers(nullptr);
-    return true;
-}
-
-bool fnEnterFileDirectory(const std::string &szFile, std::string *pszPath, std::string *pszName) {
+FilePlace fnFilePlace(const std::string &szFile) {
     char *szReal = realpath(szFile.c_str(), nullptr);
-    std::string szPath = szReal ? szReal : szFile;
+    FilePlace place;
+    place.bResolved = szReal != nullptr;
+    place.szPath = szReal ? szReal : szFile;
     std::free(szReal);
-    size_t nSlash = szPath.rfind('/');
-    *pszName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
-    if (nSlash != std::string::npos) {
-        std::string szDir = nSlash == 0 ? "/" : szPath.substr(0, nSlash);
-        if (szReal && chdir(szDir.c_str()) != 0)
-            return false;
-    }
-    *pszPath = szPath;
-    return true;
+    size_t nSlash = place.szPath.rfind('/');
+    place.szName = nSlash == std::string::npos ? place.szPath : place.szPath.substr(nSlash + 1);
+    place.szDir = nSlash == std::string::npos ? "." : nSlash == 0 ? "/" : place.szPath.substr(0, nSlash);
+    return place;
 }
 
-static void countFunctions(short nStyle, FileResult *pResult) {
-    const FunctionsList &list = g_functionsList;
+std::string fnDiagnosticText(const Diagnostic &d) {
+    // The loader's message does not say why the file could not be opened; the reason is told
+    // too, so that the user can tell a missing file from a forbidden one.
+    if (d.nCode == DG_CANNOT_READ && d.nErrno)
+        return d.szText + ": " + std::strerror(d.nErrno);
+    return d.szText;
+}
+
+namespace {
+
+struct Answers {
+    bool bYes;
+    std::vector<std::string> *pMessages;
+};
+
+bool answer(void *pContext, const Diagnostic &question) {
+    Answers *pAnswers = (Answers *)pContext;
+    pAnswers->pMessages->push_back(question.szText + " [answered " +
+                                   (pAnswers->bYes ? "OK" : "Cancel") + "]");
+    return pAnswers->bYes;
+}
+
+void countFunctions(const LoadedFile *pFile, short nStyle, FileResult *pResult) {
+    const FunctionsList &list = pFile->functionsList;
     LONG lRows = 3 + list.nTwoLine;
     for (LONG k = 0; k < list.nFunctionCount; k++) {
         LONG lTitle = k * lRows;
@@ -57,16 +56,23 @@ static void countFunctions(short nStyle, FileResult *pResult) {
         if (list.nTwoLine)
             fn.szHeading = fn.szHeading + "\n" + list.array_fctn[lTitle + 1];
         LONG lFirst, lLast;
-        if (!fnLineLimitsOfRow(list.array_fctn[lTitle + 1 + list.nTwoLine], &lFirst, &lLast))
+        if (!fnLineLimitsOfRow(pFile, list.array_fctn[lTitle + 1 + list.nTwoLine], &lFirst,
+                               &lLast))
             continue;
-        fnCountLines(lFirst, lLast, nStyle, &fn.counts);
+        fnCountLines(pFile, lFirst, lLast, nStyle, &fn.counts);
         fn.lFirst = lFirst + 1;
         fn.lLast = lLast + 1;
         pResult->functions.push_back(std::move(fn));
     }
 }
 
-static std::string joined(const std::vector<std::string> &messages) {
+// The diagnostics so far into the messages, in order.
+void takeMessages(LoadedFile *pFile, std::vector<std::string> *pMessages) {
+    for (const Diagnostic &d : fnTakeDiagnostics(pFile))
+        pMessages->push_back(fnDiagnosticText(d));
+}
+
+std::string joined(const std::vector<std::string> &messages) {
     std::string sz;
     for (const std::string &szMessage : messages)
         sz += (sz.empty() ? "" : "; ") + szMessage;
@@ -74,50 +80,54 @@ static std::string joined(const std::vector<std::string> &messages) {
 }
 
 // The same sequence as the report of one file: load, style, .GRA file, classification, count.
-static bool countLoaded(const CountJob &job, const CountSettings &settings, FileResult *pResult) {
-    std::string szPath = job.szPath, szName = job.szPath;
+bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
+                 std::vector<std::string> *pMessages) {
+    LoadedFile *pFile = &pCounter->file;
+    const CountSettings &cs = *pCounter->pSettings;
+    std::string szPath = job.szPath, szName = job.szPath, szDir = ".";
     size_t nSlash = szName.rfind('/');
     if (nSlash != std::string::npos)
         szName.erase(0, nSlash + 1);
-    if (settings.bApplyGra && !fnEnterFileDirectory(job.szPath, &szPath, &szName)) {
-        s_messages.push_back("Cannot enter the file's directory");
-        return false;
+    if (cs.bApplyGra) {
+        FilePlace place = fnFilePlace(job.szPath);
+        szPath = place.szPath;
+        szName = place.szName;
+        szDir = place.szDir;
     }
     // Classified right below: the load's blank-only run would only be undone.
-    if (!fnReadFileToCount(fnMainWindow(), szPath.c_str(), szName.c_str()))
+    int nLoaded = fnReadFileToCount(pFile, cs.settings, szPath.c_str(), szName.c_str());
+    takeMessages(pFile, pMessages);
+    if (!nLoaded)
         return false;
     if (job.nStyle)
-        g_settings.nFileStyle = job.nStyle;
-    if (settings.bApplyGra && fnGraExists(fnMainWindow(), szName.c_str()) &&
-        fnApplyGraCommand(fnMainWindow(), szName.c_str()) != 0)
-        return false;
-    fnShowFunctionsModel();
-    pResult->nStyle = g_settings.nFileStyle;
-    fnCountLines(0, fnLineCount() - 1, g_settings.nFileStyle, &pResult->counts);
-    if (settings.bFunctions)
-        countFunctions(g_settings.nFileStyle, pResult);
+        pFile->nFileStyle = job.nStyle;
+    if (cs.bApplyGra && fnGraExists(szName.c_str(), szDir.c_str())) {
+        Answers answers = {cs.bYes, pMessages};
+        int nFailed =
+            fnApplyGraCommand(pFile, szName.c_str(), GraAsk{answer, &answers}, szDir.c_str());
+        takeMessages(pFile, pMessages);
+        if (nFailed)
+            return false;
+    }
+    fnShowFunctionsModel(pFile, cs.settings);
+    takeMessages(pFile, pMessages);
+    pResult->nStyle = pFile->nFileStyle;
+    fnCountLines(pFile, 0, fnLineCount(pFile) - 1, pFile->nFileStyle, &pResult->counts);
+    if (cs.bFunctions)
+        countFunctions(pFile, pFile->nFileStyle, pResult);
     return true;
 }
 
-void fnCountFile(const CountJob &job, const CountSettings &settings, FileResult *pResult) {
-    s_messages.clear();
+} // namespace
+
+void fnCountFile(Counter *pCounter, const CountJob &job, FileResult *pResult) {
+    std::vector<std::string> messages;
     pResult->szPath = job.szPath;
-    if (!countLoaded(job, settings, pResult)) {
-        // The loader's message does not say why the file could not be opened; the reason is
-        // asked once more, so that the user can tell a missing file from a forbidden one.
-        if (s_messages.size() == 1 && s_messages[0] == "Not reading file") {
-            int fd = open(job.szPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0)
-                s_messages[0] += std::string(": ") + std::strerror(errno);
-            else
-                close(fd);
-        }
-        pResult->szError = s_messages.empty() ? "Not counted" : joined(s_messages);
+    if (!countLoaded(pCounter, job, pResult, &messages)) {
+        pResult->szError = messages.empty() ? "Not counted" : joined(messages);
         pResult->counts = LineCounts{};
         pResult->functions.clear();
     } else {
-        pResult->notes = s_messages;
+        pResult->notes = std::move(messages);
     }
-    if (settings.bApplyGra && s_fdStartDir >= 0 && fchdir(s_fdStartDir) != 0)
-        pResult->notes.push_back("Cannot return to the starting directory");
 }

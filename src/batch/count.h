@@ -1,8 +1,11 @@
 // Counting one file of a tree with the model, as the report of that file loaded alone counts
-// it. Runs in a counting process; it owns the model's one loaded file.
+// it. Each counting thread has a counter of its own, whose loaded file takes every file the
+// thread counts in turn.
 #pragma once
 
 #include "batch/result.h"
+#include "model/loadedfile.h"
+#include "model/options.h"
 
 #include <string>
 
@@ -12,14 +15,31 @@ struct CountJob {
 };
 
 struct CountSettings {
-    bool bApplyGra;  // apply the file's .GRA file when it has one
-    bool bFunctions; // count every function as well
+    Settings settings; // the options every file is counted with
+    bool bApplyGra;    // apply the file's .GRA file when it has one
+    bool bFunctions;   // count every function as well
+    bool bYes;         // questions answered OK (else Cancel)
 };
 
-// Prepares the model and the message capture of this process; false when memory is out.
-bool fnStartCounting();
-void fnCountFile(const CountJob &job, const CountSettings &settings, FileResult *pResult);
+struct Counter {
+    LoadedFile file;
+    const CountSettings *pSettings = nullptr;
+};
 
-// The file's directory becomes the current one, as file selection makes it, so that its .GRA
-// file lies beside it. Returns the full path and the bare name.
-bool fnEnterFileDirectory(const std::string &szFile, std::string *pszPath, std::string *pszName);
+// Prepares the counter's file; false when memory is out.
+bool fnStartCounter(Counter *pCounter, const CountSettings *pSettings);
+void fnCountFile(Counter *pCounter, const CountJob &job, FileResult *pResult);
+
+// The file as the batch command reads it: its full path (symbolic links resolved where they
+// can be) and bare name, and the folder its .GRA file lies in.
+struct FilePlace {
+    std::string szPath;
+    std::string szName;
+    std::string szDir;  // "/" for a file at the root; "." when the path names no folder
+    bool bResolved;     // the links were resolved: szPath is the file's real, absolute path
+};
+FilePlace fnFilePlace(const std::string &szFile);
+
+// The texts the batch command tells of a file's diagnostics, in order: a question with the
+// answer it was given. A file that could not be opened says why.
+std::string fnDiagnosticText(const Diagnostic &d);

@@ -1,6 +1,8 @@
 // What a tree run is asked to do: the paths, which files count and how, and the output's form.
 #pragma once
 
+#include "model/options.h"
+
 #include <string>
 #include <vector>
 
@@ -18,10 +20,12 @@ struct TreeOptions {
     std::vector<std::string> excludes; // --exclude globs
     bool bNoIgnore = false;            // --no-ignore: .gitignore files are not read
     short nStyle = 0;                  // --style for every file; 0 for the extension's
-    int nJobs = 0;                     // counting processes; 0 for one a processor
+    int nJobs = 0;                     // counting threads; 0 for one a processor
     TreeFormat format = TF_TABLE;
     bool bFunctions = false; // --functions: every function's counts (JSON only)
     bool bApplyGra = false;  // --apply-gra: each file's .GRA file, when it has one
+    bool bYes = false;       // --yes: the .GRA files' questions answered OK
+    Settings settings;       // what every file is counted with
 };
 
 // "c", "fortran", "none" to FS_C, FS_FORTRAN, FS_NONE; 0 for anything else.

@@ -98,7 +98,8 @@ namespace {
 
 class TableOutput : public TreeOutput {
   public:
-    TableOutput(bool bMasked, FILE *pOut) : m_bMasked(bMasked), m_pOut(pOut) {}
+    TableOutput(bool bMasked, short nRules, FILE *pOut)
+        : m_bMasked(bMasked), m_nRules(nRules), m_pOut(pOut) {}
     void begin() override {
         if (m_bMasked)
             std::fprintf(m_pOut, "%-35s   %-35s\n", "              Normal lines",
@@ -126,7 +127,7 @@ class TableOutput : public TreeOutput {
         total("All", totals.all);
         if (totals.lFailures)
             std::fprintf(m_pOut, "%ld failed (see the messages)\n", totals.lFailures);
-        if (g_settings.nRules == RS_MODERN)
+        if (m_nRules == RS_MODERN)
             std::fputs("Counted by the modern rules.\n", m_pOut);
     }
 
@@ -141,6 +142,7 @@ class TableOutput : public TreeOutput {
         std::fprintf(m_pOut, "%-11s %ld file%s\n", szStyle, t.lFiles, t.lFiles == 1 ? "" : "s");
     }
     bool m_bMasked;
+    short m_nRules; // RS_MODERN is said at the end
     FILE *m_pOut;
 };
 
@@ -221,12 +223,13 @@ json totalJson(const StyleTotal &t) {
 // One file a line, so that the output streams and reads well in a pager or through grep.
 class JsonOutput : public TreeOutput {
   public:
-    JsonOutput(bool bFunctions, FILE *pOut) : m_bFunctions(bFunctions), m_pOut(pOut) {}
+    JsonOutput(bool bFunctions, short nRules, FILE *pOut)
+        : m_bFunctions(bFunctions), m_nRules(nRules), m_pOut(pOut) {}
     void begin() override {
         // Said only of the modern rules, so that a classic run's output stays as it was.
         std::fprintf(m_pOut, "{\"schema\":\"%s\",\"version\":%d,%s\n\"files\":[", s_szSchema,
                      JSON_SCHEMA_VERSION,
-                     g_settings.nRules == RS_MODERN ? "\"rules\":\"modern\"," : "");
+                     m_nRules == RS_MODERN ? "\"rules\":\"modern\"," : "");
     }
     void file(const FileResult &r) override {
         json j = json::object();
@@ -267,6 +270,7 @@ class JsonOutput : public TreeOutput {
 
   private:
     bool m_bFunctions;
+    short m_nRules; // RS_MODERN is said at the start
     FILE *m_pOut;
     bool m_bFirst = true;
 };
@@ -275,8 +279,8 @@ class JsonOutput : public TreeOutput {
 
 std::unique_ptr<TreeOutput> fnMakeTreeOutput(const TreeOptions &opts, FILE *pOut) {
     if (opts.format == TF_JSON)
-        return std::make_unique<JsonOutput>(opts.bFunctions, pOut);
+        return std::make_unique<JsonOutput>(opts.bFunctions, opts.settings.nRules, pOut);
     if (opts.format == TF_CSV)
         return std::make_unique<CsvOutput>(pOut);
-    return std::make_unique<TableOutput>(opts.bApplyGra, pOut);
+    return std::make_unique<TableOutput>(opts.bApplyGra, opts.settings.nRules, pOut);
 }

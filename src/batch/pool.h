@@ -1,52 +1,48 @@
-// The counting processes of a tree run. The model holds one loaded file per process, so the
-// files are counted in forked processes, each with its own model, taking jobs and giving back
-// results through pipes; a job is a path, a result the file's counts.
+// The counting threads of a tree run. Each counts with a counter of its own, so that no two
+// files meet; the run hands out jobs in path order and takes the results back as they come,
+// with the sequence number it gave each.
 #pragma once
 
 #include "batch/count.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <sys/types.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
-class WorkerPool {
+class CountingPool {
   public:
-    WorkerPool(int nWorkers, const CountSettings &settings);
-    ~WorkerPool(); // ends the processes and waits for them
-    WorkerPool(const WorkerPool &) = delete;
-    WorkerPool &operator=(const WorkerPool &) = delete;
+    CountingPool(int nThreads, const CountSettings &settings);
+    ~CountingPool(); // ends the threads once they are done with what they took
+    CountingPool(const CountingPool &) = delete;
+    CountingPool &operator=(const CountingPool &) = delete;
 
-    // Starts the processes; false with *pszError when not even one could be started.
+    // Makes the counters and starts the threads; false with *pszError when not even one could
+    // be started.
     bool start(std::string *pszError);
-    // Whether a job can be handed out now without waiting.
-    bool hasRoom() const;
+    // Whether a job can be handed out now without the queue running far ahead of the threads.
+    bool hasRoom();
     void submit(uint64_t nSeq, const CountJob &job);
-    size_t inFlight() const { return m_nInFlight + m_failed.size(); }
-    // Waits for the next result of any process; false when nothing is in flight.
+    // Waits for the next result of any thread; false when nothing is in flight.
     bool collect(uint64_t *pnSeq, FileResult *pResult);
 
   private:
-    struct Pending {
-        uint64_t nSeq;
-        CountJob job;
-    };
-    struct Worker {
-        pid_t pid = -1;
-        int fdJobs = -1;             // written by the run
-        int fdResults = -1;          // read by the run
-        std::deque<Pending> pending; // handed out, in the order the process counts them
-    };
-    bool spawn(Worker *pWorker);
-    void stop(Worker *pWorker);
-    bool send(Worker *pWorker, const Pending &p);
-    void lost(Worker *pWorker, uint64_t *pnSeq, FileResult *pResult);
+    void serve(Counter *pCounter);
 
-    int m_nWorkers;
+    int m_nThreads;
     CountSettings m_settings;
-    std::vector<Worker> m_workers;
-    size_t m_nInFlight = 0;                               // jobs handed out and not collected
-    std::deque<std::pair<uint64_t, FileResult>> m_failed; // results to give before waiting
+    std::vector<std::unique_ptr<Counter>> m_counters;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_cvJobs;    // a job waits, or the run ends
+    std::condition_variable m_cvResults; // a result waits
+    std::deque<std::pair<uint64_t, CountJob>> m_jobs;
+    std::deque<std::pair<uint64_t, FileResult>> m_results;
+    size_t m_nInFlight = 0; // jobs handed out and not collected
+    bool m_bStopping = false;
 };

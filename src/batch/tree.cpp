@@ -89,7 +89,7 @@ void writeReady(TreeRun *pRun) {
 
 int fnRunTree(const TreeOptions &opts) {
     int nJobs = opts.nJobs > 0 ? opts.nJobs : fnProcessorCount();
-    WorkerPool pool(nJobs, CountSettings{opts.bApplyGra, opts.bFunctions});
+    CountingPool pool(nJobs, CountSettings{opts.settings, opts.bApplyGra, opts.bFunctions, opts.bYes});
     std::string szError;
     if (!pool.start(&szError)) {
         std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());
@@ -130,10 +130,6 @@ int fnRunTree(const TreeOptions &opts) {
         FileResult r;
         if (pool.collect(&nDone, &r)) {
             run.ready.emplace(nDone, std::move(r));
-        } else if (!pool.hasRoom()) {
-            run.progress.wipe();
-            std::fprintf(stderr, "tallyquill-cli: no counting process is left to count with\n");
-            return 1;
         }
     }
     if (!run.nWriteError) {

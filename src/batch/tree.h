@@ -1,4 +1,4 @@
-// A tree run: the walk, the counting processes and the output, in path order.
+// A tree run: the walk, the counting threads and the output, in path order.
 #pragma once
 
 #include "batch/options.h"
@@ -7,5 +7,5 @@
 // file was counted, 1 when one failed or the output could not be written.
 int fnRunTree(const TreeOptions &opts);
 
-// The processors this process may run on: the default number of counting processes.
+// The processors this process may run on: the default number of counting threads.
 int fnProcessorCount();

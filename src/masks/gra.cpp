@@ -1,10 +1,9 @@
 #include "masks/gra.h"
 
-#include "model/alert.h"
-
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/loader.h"
-#include "model/options.h"
+#include "platform/memory.h"
+#include "platform/win.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -46,9 +45,18 @@ static size_t maskBytes(LONG lLines) {
     return lLines >= 1 ? (size_t)lLines / 8 + 1 : 0;
 }
 
-int fnGraExists(HWND, const char *szName) {
+// Where the .GRA file of szName lies.
+static std::string graPath(const char *szName, const char *szDir) {
+    std::string szFile = fnGraFileName(szName);
+    if (!szDir)
+        return szFile;
+    std::string szIn = szDir;
+    return szIn.empty() || szIn.back() == '/' ? szIn + szFile : szIn + "/" + szFile;
+}
+
+int fnGraExists(const char *szName, const char *szDir) {
     // Not blocking: a FIFO of that name would otherwise stop the program here.
-    int fd = open(fnGraFileName(szName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = open(graPath(szName, szDir).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return 0;
     close(fd);
@@ -57,45 +65,52 @@ int fnGraExists(HWND, const char *szName) {
 
 // The 30-character format keeps 29 characters and a zero: the screen-line mode loses its
 // last digit, as in every file written so far.
-static void formatHeader(BYTE *pBuffer, LONG lLines) {
+static void formatHeader(BYTE *pBuffer, LONG lLines, short nScrLineStyle) {
     char szHeader[64];
     std::snprintf(szHeader, sizeof szHeader, "%10s%5s%10d%5d", "Tallyquill", "00085", (int)lLines,
-                  (int)g_settings.nScrLineStyle);
+                  (int)nScrLineStyle);
     std::memcpy(pBuffer, szHeader, GRA_HEADER_SIZE - 1);
     pBuffer[GRA_HEADER_SIZE - 1] = 0;
 }
 
-static void packMasks(BYTE *pMasks, LONG lLines) {
+static void packMasks(const LoadedFile *pFile, BYTE *pMasks, LONG lLines) {
     for (LONG k = 0; k < lLines; k++)
-        pMasks[k / 8] |= (BYTE)((fnLineInfo(k) & LI_MASKED) << (k % 8));
+        pMasks[k / 8] |= (BYTE)((fnLineInfo(pFile, k) & LI_MASKED) << (k % 8));
     for (LONG k = 0; k < lLines; k += 8)
         pMasks[k / 8] = fnGraEncodeByte(pMasks[k / 8]);
 }
 
-static GraSave saveGra(HWND hwnd, const char *szName) {
-    std::string szFile = fnGraFileName(szName);
-    LONG lLines = fnLineCount();
+static void tell(LoadedFile *pFile, const char *szText) {
+    fnDiagnose(&pFile->diagnostics, DG_MASK_FILE, szText);
+}
+
+static GraSave saveGra(LoadedFile *pFile, const Settings &settings, const char *szName,
+                       const char *szDir) {
+    std::string szFile = graPath(szName, szDir);
+    LONG lLines = fnLineCount(pFile);
     size_t nSize = GRA_HEADER_SIZE + maskBytes(lLines);
-    BYTE *pBuffer = PlatformAllocOk("gra save buffer") ? (BYTE *)std::calloc(nSize, 1) : nullptr;
+    BYTE *pBuffer = (BYTE *)PlatformCalloc(nSize, 1);
     if (!pBuffer) {
-        fnAlert(hwnd, "Insufficient RAM memory to prepare .GRA file");
+        fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY,
+                   "Insufficient RAM memory to prepare .GRA file");
         return GRA_NO_MEMORY;
     }
-    formatHeader(pBuffer, lLines);
-    packMasks(pBuffer + GRA_HEADER_SIZE, lLines);
+    formatHeader(pBuffer, lLines, settings.nScrLineStyle);
+    packMasks(pFile, pBuffer + GRA_HEADER_SIZE, lLines);
     // Written beside the old file and renamed over it, so that a save failing half-way leaves
     // the previous masks rather than a truncated file.
     bool bWritten = PlatformReplaceFile(szFile.c_str(), pBuffer, nSize);
     std::free(pBuffer);
     if (!bWritten) {
-        fnAlert(hwnd, "Could not open .GRA file");
+        tell(pFile, "Could not open .GRA file");
         return GRA_FILE_FAILED;
     }
     return GRA_WRITTEN;
 }
 
-int fnSaveGra(HWND hwnd, const char *szName) {
-    return saveGra(hwnd, szName) == GRA_NO_MEMORY ? 1 : 0;
+int fnSaveGra(LoadedFile *pFile, const Settings &settings, const char *szName,
+              const char *szDir) {
+    return saveGra(pFile, settings, szName, szDir) == GRA_NO_MEMORY ? 1 : 0;
 }
 
 // Bytes read, up to nSize; -1 on a read error.
@@ -131,16 +146,22 @@ static long long storedCount(const BYTE *pHeader) {
 }
 
 // Lines 0 to lApply - 1 take their bits, as far as the file holds their mask bytes.
-static void applyMasks(const BYTE *pMasks, size_t nMaskBytes, long long lApply) {
+static void applyMasks(LoadedFile *pFile, const BYTE *pMasks, size_t nMaskBytes,
+                       long long lApply) {
+    WORD *pInfo = pFile->lineStore.lhpLineInfoArr;
     BYTE bMask = 0;
     for (LONG k = 0; k < lApply && (size_t)k / 8 < nMaskBytes; k++) {
         if (k % 8 == 0)
             bMask = fnGraDecodeByte(pMasks[k / 8]);
-        WORD wInfo = g_lineStore.lhpLineInfoArr[k] & (WORD) ~(LI_MASKED | LI_SHOWN_MASKED);
+        WORD wInfo = pInfo[k] & (WORD) ~(LI_MASKED | LI_SHOWN_MASKED);
         if ((bMask >> (k % 8)) & 1)
             wInfo |= LI_SHOWN_MASKED | LI_MASKED;
-        g_lineStore.lhpLineInfoArr[k] = wInfo;
+        pInfo[k] = wInfo;
     }
+}
+
+static bool ask(const GraAsk &asker, const char *szText) {
+    return asker.pfnAsk(asker.pContext, Diagnostic{DG_QUESTION, szText, SZ_CAPTION});
 }
 
 // Only a plain file will do: a directory or a device of that name has no size to read, and a
@@ -150,16 +171,16 @@ static int openMaskFile(const std::string &szFile) {
     return fnOpenRegularFile(szFile.c_str(), &szWhyNot);
 }
 
-int fnApplyGra(HWND hwnd, const char *szName) {
-    std::string szFile = fnGraFileName(szName);
-    LONG lLines = fnLineCount();
+int fnApplyGra(LoadedFile *pFile, const char *szName, const GraAsk &asker, const char *szDir) {
+    std::string szFile = graPath(szName, szDir);
+    LONG lLines = fnLineCount(pFile);
     long long lExpected = GRA_HEADER_SIZE + (long long)maskBytes(lLines);
     int fd = openMaskFile(szFile);
     long long lSize = fd < 0 ? -1 : fnFileSize(fd);
     if (lSize < 0) {
         if (fd >= 0)
             close(fd);
-        fnAlert(hwnd, "Cannot open .GRA file");
+        tell(pFile, "Cannot open .GRA file");
         return 1;
     }
     // Only what the loaded file's lines can use is read: a larger file is incompatible, and
@@ -167,41 +188,43 @@ int fnApplyGra(HWND hwnd, const char *szName) {
     size_t nWanted = (size_t)(lSize < lExpected ? lSize : lExpected);
     // Never less than a header: the header bytes a short file lacks read as zero.
     size_t nBuffer = nWanted > GRA_HEADER_SIZE ? nWanted : GRA_HEADER_SIZE;
-    BYTE *pBuffer = PlatformAllocOk("gra read buffer") ? (BYTE *)std::calloc(nBuffer, 1) : nullptr;
+    BYTE *pBuffer = (BYTE *)PlatformCalloc(nBuffer, 1);
     if (!pBuffer) {
         close(fd);
-        fnAlert(hwnd, "Insufficient RAM memory to read .GRA file");
+        fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY, "Insufficient RAM memory to read .GRA file");
         return 1;
     }
     long lRead = readAll(fd, pBuffer, nWanted);
     close(fd);
     if (lRead < 0) {
         std::free(pBuffer);
-        fnAlert(hwnd, "Cannot open .GRA file");
+        tell(pFile, "Cannot open .GRA file");
         return 1;
     }
     long long lStored = storedCount(pBuffer);
     if ((lStored != lLines || lSize != lExpected || (size_t)lRead != nWanted) &&
-        !fnConfirm(hwnd, "Incompatible .GRA file information")) {
+        !ask(asker, "Incompatible .GRA file information")) {
         std::free(pBuffer);
         return 1;
     }
     size_t nMaskBytes = lRead > GRA_HEADER_SIZE ? (size_t)(lRead - GRA_HEADER_SIZE) : 0;
-    applyMasks(pBuffer + GRA_HEADER_SIZE, nMaskBytes, lStored < lLines ? lStored : lLines);
+    applyMasks(pFile, pBuffer + GRA_HEADER_SIZE, nMaskBytes, lStored < lLines ? lStored : lLines);
     std::free(pBuffer);
     return 0;
 }
 
-int fnSaveGraCommand(HWND hwnd, const char *szName) {
-    if (fnGraExists(hwnd, szName) &&
-        !fnConfirm(hwnd, "Do you wish to overwrite previous .GRA file?"))
+int fnSaveGraCommand(LoadedFile *pFile, const Settings &settings, const char *szName,
+                     const GraAsk &asker, const char *szDir) {
+    if (fnGraExists(szName, szDir) &&
+        !ask(asker, "Do you wish to overwrite previous .GRA file?"))
         return 1;
-    GraSave save = saveGra(hwnd, szName);
+    GraSave save = saveGra(pFile, settings, szName, szDir);
     if (save == GRA_NO_MEMORY)
-        fnAlert(hwnd, "Could not save .GRA file");
+        tell(pFile, "Could not save .GRA file");
     return save == GRA_WRITTEN ? 0 : 1;
 }
 
-int fnApplyGraCommand(HWND hwnd, const char *szName) {
-    return fnApplyGra(hwnd, szName);
+int fnApplyGraCommand(LoadedFile *pFile, const char *szName, const GraAsk &asker,
+                      const char *szDir) {
+    return fnApplyGra(pFile, szName, asker, szDir);
 }

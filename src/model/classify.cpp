@@ -2,8 +2,7 @@
 #include "model/classify.h"
 
 #include "model/functions.h"
-#include "model/linestore.h"
-#include "model/options.h"
+#include "model/loadedfile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -22,47 +21,40 @@ static void clearClassifyBits(WORD *pInfo, LONG lCount) {
         pInfo[i] &= LI_CLASSIFY_KEEP;
 }
 
-void fnClassificationRun(short nStyle) {
-    fnQueueClear(&g_functionQueue);
-    clearClassifyBits(g_lineStore.lhpLineInfoArr, g_lineStore.lLineCount);
-    fnClassifyLines(nStyle);
-    fnBuildFunctionsList();
+void fnClassificationRun(LoadedFile *pFile, const Settings &settings, short nStyle) {
+    fnQueueClear(&pFile->functionQueue);
+    clearClassifyBits(pFile->lineStore.lhpLineInfoArr, pFile->lineStore.lLineCount);
+    fnClassifyLines(pFile, nStyle, settings.nRules);
+    fnBuildFunctionsList(pFile, settings);
 }
 
-void fnClassifyToCount(short nStyle) {
-    fnQueueClear(&g_functionQueue);
-    clearClassifyBits(g_lineStore.lhpLineInfoArr, g_lineStore.lLineCount);
-    fnClassifyLines(nStyle, false);
-    fnQueueClear(&g_functionQueue);
+void fnClassifyToCount(LoadedFile *pFile, short nStyle, short nRules) {
+    fnQueueClear(&pFile->functionQueue);
+    clearClassifyBits(pFile->lineStore.lhpLineInfoArr, pFile->lineStore.lLineCount);
+    fnClassifyLines(pFile, nStyle, nRules, false);
+    fnQueueClear(&pFile->functionQueue);
 }
 
-void fnClassifyLines(short nStyle, bool bUnits) {
+void fnClassifyLines(LoadedFile *pFile, short nStyle, short nRules, bool bUnits) {
     switch (nStyle) {
     case FS_C:
-        if (g_settings.nRules == RS_MODERN) {
-            fnClassifyCModern();
+        if (nRules == RS_MODERN) {
+            fnClassifyCModern(pFile);
             break;
         }
-        if (fnClassifyCInParallel())
-            break;
-        if (!g_bPlatformAllocFailuresArmed) {
-            fnClassifyCOneWalk();
-            break;
-        }
-        fnClassifyCPass1();
-        // The finder runs even when pass 1 stopped early, on the bits as they stand.
-        fnFindCFunctions();
+        if (!fnClassifyCInParallel(pFile))
+            fnClassifyCOneWalk(pFile);
         break;
     case FS_FORTRAN:
-        if (fnClassifyFortranInParallel(g_settings.nRules == RS_MODERN, bUnits))
+        if (fnClassifyFortranInParallel(pFile, nRules == RS_MODERN, bUnits))
             break;
-        if (g_settings.nRules == RS_MODERN)
-            fnClassifyFortranModern(bUnits);
+        if (nRules == RS_MODERN)
+            fnClassifyFortranModern(pFile, bUnits);
         else
-            fnClassifyFortran(bUnits);
+            fnClassifyFortran(pFile, bUnits);
         break;
     case FS_NONE:
-        fnClassifyNone();
+        fnClassifyNone(pFile);
         break;
     default:
         break;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/linestore.h"
-#include "platform/win.h"
+#include "model/options.h"
 
 #include <cstdint>
 #include <vector>
@@ -92,23 +92,26 @@ inline const char *fnFindCommentEnd(const char *p) {
     }
 }
 
-// Queue clear, classification bits cleared, fnClassifyLines, fnBuildFunctionsList.
-void fnClassificationRun(short nStyle);
+struct LoadedFile;
+
+// Queue clear, classification bits cleared, fnClassifyLines, fnBuildFunctionsList, by the
+// settings' rules and Function Top.
+void fnClassificationRun(LoadedFile *pFile, const Settings &settings, short nStyle);
 // bUnits false: FORTRAN's program units are not looked for (the words are the same; C's
 // functions are found as the words are made, and queued all the same).
-void fnClassifyLines(short nStyle, bool bUnits = true);
+void fnClassifyLines(LoadedFile *pFile, short nStyle, short nRules, bool bUnits = true);
 // The words of the classification run for a caller that never shows the Functions list: the
 // queue is left empty and the list as it was.
-void fnClassifyToCount(short nStyle);
+void fnClassifyToCount(LoadedFile *pFile, short nStyle, short nRules);
 
 // Marks blank lines and clears the comment bit: the files of no style, and the desktop program's
 // load. On every processor for a large file.
-void fnClassifyNone();
+void fnClassifyNone(LoadedFile *pFile);
 // The same in chunks of lines starting at the given line indexes (the first 0), each on a thread.
-void fnClassifyNoneChunked(const std::vector<LONG> &chunkStarts);
+void fnClassifyNoneChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts);
 // Blank, comment and program lines of a C/C++ file, and where each line ends inside an open
 // block comment or string literal.
-void fnClassifyCPass1();
+void fnClassifyCPass1(LoadedFile *pFile);
 
 // The lexical state of C/C++ pass 1 between lines; it is what a line's word records in
 // LI_OPEN_COMMENT and LI_OPEN_STRING, so the word alone resumes the pass after it.
@@ -141,36 +144,33 @@ inline bool fnIsCommentContinuation(WORD wInfo, WORD wPrev) {
     return (wInfo & LI_CONTINUATION) && (wPrev & LI_LINE_COMMENT) && !(wInfo & LI_CONT_EXEMPT);
 }
 // Pass 1 and the function finder in one walk of each line on one thread: the words and the
-// functions queued are those of fnClassifyCPass1 and fnFindCFunctions, which ask at each line
-// whether a copy may fail, for the tests that script it.
-void fnClassifyCOneWalk();
+// functions queued are those of fnClassifyCPass1 and fnFindCFunctions.
+void fnClassifyCOneWalk(LoadedFile *pFile);
 // Pass 1 and the function finder on a file large enough to gain from more processors: false
-// when it is not (or a test scripts allocation failures, whose order only one thread keeps),
-// and the caller runs them on one thread.
-bool fnClassifyCInParallel();
+// when it is not, and the caller runs them on one thread.
+bool fnClassifyCInParallel(LoadedFile *pFile);
 // The same on chunks of lines starting at the given line indexes (the first 0), each chunk on a
 // thread of its own; the words and the functions queued are exactly the one-thread run's.
-void fnClassifyCChunked(const std::vector<LONG> &chunkStarts);
+void fnClassifyCChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts);
 // p is just after a string literal's opening quote (or at the start of a line that began
 // inside one): returns just after the closing quote, or NULL when the line ends inside the
 // literal. A backslash hides the character after it.
 const char *fnStringEnd(const char *p);
-void fnClassifyFortran(bool bUnits = true);
+void fnClassifyFortran(LoadedFile *pFile, bool bUnits = true);
 // A FORTRAN program unit being read: both rule sets open one at the first program line outside
 // a unit and end it at its END statement, queueing its extent.
 struct FortranUnit {
     bool bOpen;            // a unit has begun and not yet ended; false
     FunctionExtent extent; // its start and top so far
 };
-void fnFortranUnitLine(FortranUnit *pUnit, LONG lLine, bool bEndStatement);
+void fnFortranUnitLine(LoadedFile *pFile, FortranUnit *pUnit, LONG lLine, bool bEndStatement);
 // The FORTRAN classifier of either rule set on a file large enough to gain from more processors:
-// false when it is not (or a test scripts allocation failures), and the caller runs it on one
-// thread.
-bool fnClassifyFortranInParallel(bool bModern, bool bUnits = true);
+// false when it is not, and the caller runs it on one thread.
+bool fnClassifyFortranInParallel(LoadedFile *pFile, bool bModern, bool bUnits = true);
 // The same on chunks of lines starting at the given line indexes (the first 0), each chunk on a
 // thread of its own; the words and the units queued are exactly the one-thread run's.
-void fnClassifyFortranChunked(const std::vector<LONG> &chunkStarts, bool bModern,
-                              bool bUnits = true);
+void fnClassifyFortranChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts,
+                              bool bModern, bool bUnits = true);
 // The modern rules' classifiers: the C/C++ one queues the functions it finds as it goes.
-void fnClassifyCModern();
-void fnClassifyFortranModern(bool bUnits = true);
+void fnClassifyCModern(LoadedFile *pFile);
+void fnClassifyFortranModern(LoadedFile *pFile, bool bUnits = true);

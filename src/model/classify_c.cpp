@@ -22,10 +22,7 @@
 // string text up to the next double quote: that is what users' counts have always shown.
 #include "model/classify.h"
 
-#include "model/alert.h"
-
-#include "model/appwindows.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 
 #include <cstring>
 
@@ -111,18 +108,11 @@ WORD fnClassifyCLine(const char *szText, WORD wInfo, WORD wPrev, CPassState *pSt
     return fnOpenBits(wInfo, pState);
 }
 
-void fnClassifyCPass1() {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    char **ppText = g_lineStore.lhpLineArray;
-    LONG lCount = g_lineStore.lLineCount;
+void fnClassifyCPass1(LoadedFile *pFile) {
+    WORD *pInfo = pFile->lineStore.lhpLineInfoArr;
+    char **ppText = pFile->lineStore.lhpLineArray;
+    LONG lCount = pFile->lineStore.lLineCount;
     CPassState state = {false, false};
-    for (LONG i = 0; i < lCount; i++) {
-        // Lines are read in place rather than copied, for speed; the question is still asked
-        // per line so that running out of memory stops the pass as a failed copy would.
-        if (!PlatformAllocOk("line copy")) {
-            fnAlert(fnMainWindow(), "Local heap cannot allocate space.");
-            return;
-        }
+    for (LONG i = 0; i < lCount; i++)
         pInfo[i] = fnClassifyCLine(ppText[i], pInfo[i], i > 0 ? pInfo[i - 1] : 0, &state);
-    }
 }

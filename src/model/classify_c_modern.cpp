@@ -17,10 +17,8 @@
 // function (a class body included) or inside a directive belong to nothing new. A function's
 // heading starts at the first code after the previous declaration's end: a ';', a '{' or '}',
 // or a directive. Comments and blank lines before the heading are not part of it.
-#include "model/alert.h"
-#include "model/appwindows.h"
 #include "model/classify.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 
 #include <cstring>
 
@@ -64,6 +62,7 @@ struct ModernScan {
     HeadingKind cutHeading;
     LONG lCutHeadingLine;
     FunctionExtent extent;
+    LoadedFile *pFile; // where the functions found are queued
 };
 
 constexpr bool identChar(unsigned char c) {
@@ -241,7 +240,7 @@ void closeBrace(ModernScan *ps) {
         if (--ps->lDepth > 0)
             return;
         ps->extent.lEnd = ps->lLine;
-        fnQueuePush(&g_functionQueue, &ps->extent);
+        fnQueueFunction(ps->pFile, &ps->extent);
     } else if (ps->lOpenScopes > 0) {
         ps->lOpenScopes--;
     }
@@ -527,20 +526,15 @@ WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps)
 
 } // namespace
 
-void fnClassifyCModern() {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    char **ppText = g_lineStore.lhpLineArray;
-    LONG lCount = g_lineStore.lLineCount;
+void fnClassifyCModern(LoadedFile *pFile) {
+    WORD *pInfo = pFile->lineStore.lhpLineInfoArr;
+    char **ppText = pFile->lineStore.lhpLineArray;
+    LONG lCount = pFile->lineStore.lLineCount;
     ModernScan scan = {};
     scan.lHeadingLine = -1;
     scan.lCutHeadingLine = -1;
+    scan.pFile = pFile;
     for (LONG i = 0; i < lCount; i++) {
-        // As in the classic pass: a line copy refused stops the pass, and the functions found
-        // so far stay queued with their tops.
-        if (!PlatformAllocOk("line copy")) {
-            fnAlert(fnMainWindow(), "Local heap cannot allocate space.");
-            return;
-        }
         bool bNextIsPiece = i + 1 < lCount && isPiece(pInfo[i + 1]);
         scan.lLine = i;
         pInfo[i] = scanLine(ppText[i], pInfo[i], bNextIsPiece, &scan);

@@ -11,7 +11,7 @@
 #include "model/classify.h"
 
 #include "model/functions.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/parallel.h"
 
 #include <algorithm>
@@ -81,15 +81,17 @@ BraceMarks::iterator bracesAfter(BraceMarks *pBraces, LONG lLast) {
 // whose word does not change, from the words they had before the pass; the braces of the lines
 // read again replace those the chunk's own pass found on them. That last line is read again
 // too: its word is the same, but where its braces lie depends on the state it starts from.
-void mendChunk(const Chunk &chunk, const OldBits &old, BraceMarks *pBraces) {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+void mendChunk(const LoadedFile *pFile, const Chunk &chunk, const OldBits &old,
+               BraceMarks *pBraces) {
+    WORD *pInfo = pFile->lineStore.lhpLineInfoArr;
     WORD wPrev = pInfo[chunk.lFrom - 1];
     CPassState state = {(wPrev & LI_OPEN_COMMENT) != 0, (wPrev & LI_OPEN_STRING) != 0};
     BraceMarks mended;
     OldWordReader reader = {old, 0};
     LONG l = chunk.lFrom;
     for (; l < chunk.lTo; l++) {
-        WORD w = fnClassifyCLineBraces(l, reader.at(chunk, l, pInfo[l]), wPrev, &state, &mended);
+        WORD w =
+            fnClassifyCLineBraces(pFile, l, reader.at(chunk, l, pInfo[l]), wPrev, &state, &mended);
         bool bSame = w == pInfo[l];
         wPrev = pInfo[l] = w;
         if (bSame)
@@ -102,15 +104,15 @@ void mendChunk(const Chunk &chunk, const OldBits &old, BraceMarks *pBraces) {
 
 } // namespace
 
-void fnClassifyCChunked(const std::vector<LONG> &chunkStarts) {
-    LONG lCount = g_lineStore.lLineCount;
+void fnClassifyCChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts) {
+    LONG lCount = pFile->lineStore.lLineCount;
     std::vector<Chunk> chunks;
     for (size_t k = 0; k < chunkStarts.size(); k++) {
         LONG lTo = k + 1 < chunkStarts.size() ? chunkStarts[k + 1] : lCount;
         if (chunkStarts[k] < lTo)
             chunks.push_back({chunkStarts[k], lTo});
     }
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    WORD *pInfo = pFile->lineStore.lhpLineInfoArr;
     // Each chunk keeps what its new words cannot tell of the old: a mended line is read again
     // from its old word. The first chunk starts where the file does and needs no mending.
     std::vector<OldBits> old(chunks.size());
@@ -120,21 +122,21 @@ void fnClassifyCChunked(const std::vector<LONG> &chunkStarts) {
         if (k > 0)
             old[k].take(pInfo, chunk);
         CPassState state = {false, false};
-        fnClassifyCCollect(chunk.lFrom, chunk.lTo, 0, &state, &braces[k]);
+        fnClassifyCCollect(pFile, chunk.lFrom, chunk.lTo, 0, &state, &braces[k]);
     });
     for (size_t k = 1; k < chunks.size(); k++)
-        mendChunk(chunks[k], old[k], &braces[k]);
-    fnFindCFunctionsFrom(braces);
+        mendChunk(pFile, chunks[k], old[k], &braces[k]);
+    fnFindCFunctionsFrom(pFile, braces);
 }
 
-bool fnClassifyCInParallel() {
-    LONG lCount = g_lineStore.lLineCount;
+bool fnClassifyCInParallel(LoadedFile *pFile) {
+    LONG lCount = pFile->lineStore.lLineCount;
     unsigned nThreads = std::min(fnProcessorsAllowed(), (unsigned)PARALLEL_MAX_THREADS);
-    if (g_bPlatformAllocFailuresArmed || lCount < PARALLEL_MIN_LINES || nThreads < 2)
+    if (lCount < PARALLEL_MIN_LINES || nThreads < 2)
         return false;
     std::vector<LONG> starts;
     for (unsigned k = 0; k < nThreads; k++)
         starts.push_back((LONG)((long long)lCount * k / nThreads));
-    fnClassifyCChunked(starts);
+    fnClassifyCChunked(pFile, starts);
     return true;
 }

@@ -3,7 +3,7 @@
 #include "model/classify_fortran.h"
 
 #include "model/classify.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 
 #include <cstring>
 
@@ -15,15 +15,15 @@ bool fnIsFortranEndClassic(const char *szText, const char *pField) {
     if (*pField != 'E' && *pField != 'e')
         return false;
     size_t nLen = std::strlen(szText);
-    // A text the END test's copy could not hold is treated like a copy that could not be made;
-    // the test still fails where that copy could not be made, though it compares in place now.
-    if (nLen < 9 || nLen > MAX_LINE_CHARS || !PlatformAllocOk("END copy"))
+    // A text the END test's copy could not hold is treated like a copy that could not be made,
+    // though it compares in place now.
+    if (nLen < 9 || nLen > MAX_LINE_CHARS)
         return false;
     return (pField[1] == 'N' || pField[1] == 'n') && (pField[2] == 'D' || pField[2] == 'd') &&
            *fnSkipWhite(pField + 3) == '\0';
 }
 
-void fnFortranUnitLine(FortranUnit *pUnit, LONG lLine, bool bEndStatement) {
+void fnFortranUnitLine(LoadedFile *pFile, FortranUnit *pUnit, LONG lLine, bool bEndStatement) {
     if (!pUnit->bOpen) {
         pUnit->extent.lStart = lLine;
         pUnit->extent.lTop = lLine;
@@ -32,14 +32,15 @@ void fnFortranUnitLine(FortranUnit *pUnit, LONG lLine, bool bEndStatement) {
     if (bEndStatement) {
         pUnit->bOpen = false;
         pUnit->extent.lEnd = lLine;
-        fnQueuePush(&g_functionQueue, &pUnit->extent);
+        fnQueueFunction(pFile, &pUnit->extent);
     }
 }
 
-void fnClassifyFortran(bool bUnits) {
+void fnClassifyFortran(LoadedFile *pFile, bool bUnits) {
     FortranUnit unit = {false, {0, 0, 0}};
-    fnFortranPass<fnFortranKindClassic>(0, g_lineStore.lLineCount, [&](LONG l, bool bEnd) {
-        if (bUnits)
-            fnFortranUnitLine(&unit, l, bEnd);
-    });
+    fnFortranPass<fnFortranKindClassic>(&pFile->lineStore, 0, pFile->lineStore.lLineCount,
+                                        [&](LONG l, bool bEnd) {
+                                            if (bUnits)
+                                                fnFortranUnitLine(pFile, &unit, l, bEnd);
+                                        });
 }

@@ -85,15 +85,15 @@ inline FortranKind fnFortranKindModern(const char *szText, bool bPiece, bool bPr
 
 typedef FortranKind (*FortranKindFn)(const char *szText, bool bPiece, bool bPrevComment);
 
-// Marks lines lFrom to lTo - 1 by kind(text, bPiece, bPrevComment) and calls
+// Marks lines lFrom to lTo - 1 of the store by kind(text, bPiece, bPrevComment) and calls
 // onStatement(line, bEnd) for each statement line in order. A line's kind reads the line before
 // only when the line is a piece, so a run that starts at a line that is not reads nothing before
 // lFrom.
 // The kind is a template argument so that it is compiled into the loop.
 template <FortranKindFn kind, class OnStatement>
-inline void fnFortranPass(LONG lFrom, LONG lTo, OnStatement onStatement) {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    char **ppText = g_lineStore.lhpLineArray;
+inline void fnFortranPass(LineStore *pStore, LONG lFrom, LONG lTo, OnStatement onStatement) {
+    WORD *pInfo = pStore->lhpLineInfoArr;
+    char **ppText = pStore->lhpLineArray;
     for (LONG l = lFrom; l < lTo; l++) {
         WORD w = pInfo[l];
         bool bPiece = l > 0 && fnIsFortranPiece(w);

@@ -11,7 +11,7 @@
 // would, and queue them in the same order.
 #include "model/classify.h"
 #include "model/classify_fortran.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/parallel.h"
 
 #include <atomic>
@@ -39,13 +39,13 @@ struct UnitEvents {
 
     // What the chunk's statements do to the unit being read: the first opens one if none is
     // open, each END ends the one open, the statement after an END opens the next.
-    void playBack(FortranUnit *pUnit) const {
+    void playBack(LoadedFile *pFile, FortranUnit *pUnit) const {
         if (lFirst >= 0)
-            fnFortranUnitLine(pUnit, lFirst, false);
+            fnFortranUnitLine(pFile, pUnit, lFirst, false);
         for (const std::pair<LONG, LONG> &end : ends) {
-            fnFortranUnitLine(pUnit, end.first, true);
+            fnFortranUnitLine(pFile, pUnit, end.first, true);
             if (end.second >= 0)
-                fnFortranUnitLine(pUnit, end.second, false);
+                fnFortranUnitLine(pFile, pUnit, end.second, false);
         }
     }
 };
@@ -56,9 +56,10 @@ struct Chunk {
 };
 
 template <FortranKindFn kind>
-void classifyChunked(const std::vector<LONG> &chunkStarts, bool bUnits) {
-    const WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    LONG lCount = g_lineStore.lLineCount;
+void classifyChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts, bool bUnits) {
+    LineStore *pStore = &pFile->lineStore;
+    const WORD *pInfo = pStore->lhpLineInfoArr;
+    LONG lCount = pStore->lLineCount;
     // Each start moves on past the pieces there, so that no chunk reads the line before it.
     std::vector<LONG> starts;
     for (LONG l : chunkStarts) {
@@ -75,7 +76,7 @@ void classifyChunked(const std::vector<LONG> &chunkStarts, bool bUnits) {
     bounds.push_back(lCount);
     if (!bUnits) {
         fnOnThreads(bounds.size() - 1, [&](size_t k) {
-            fnFortranPass<kind>(bounds[k], bounds[k + 1], [](LONG, bool) {});
+            fnFortranPass<kind>(pStore, bounds[k], bounds[k + 1], [](LONG, bool) {});
         });
         return;
     }
@@ -83,7 +84,7 @@ void classifyChunked(const std::vector<LONG> &chunkStarts, bool bUnits) {
     fnOnThreads(chunks.size(), [&](size_t k) {
         // Recorded apart from the chunks, which share cache lines.
         UnitEvents events;
-        fnFortranPass<kind>(bounds[k], bounds[k + 1],
+        fnFortranPass<kind>(pStore, bounds[k], bounds[k + 1],
                             [&](LONG l, bool bEnd) { events.statement(l, bEnd); });
         chunks[k].events = std::move(events);
         if (k > 0) {
@@ -97,14 +98,14 @@ void classifyChunked(const std::vector<LONG> &chunkStarts, bool bUnits) {
         for (size_t j = 0; j < chunks.size(); j++) {
             if (j > 0)
                 chunks[j].bDone.wait(false, std::memory_order_acquire);
-            chunks[j].events.playBack(&unit);
+            chunks[j].events.playBack(pFile, &unit);
         }
     });
 }
 
-void classifyNoneLines(LONG lFrom, LONG lTo) {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    char **ppText = g_lineStore.lhpLineArray;
+void classifyNoneLines(LineStore *pStore, LONG lFrom, LONG lTo) {
+    WORD *pInfo = pStore->lhpLineInfoArr;
+    char **ppText = pStore->lhpLineArray;
     for (LONG i = lFrom; i < lTo; i++)
         pInfo[i] = (WORD)((pInfo[i] & ~(LI_COMMENT | LI_BLANK)) |
                           (fnIsBlankText(ppText[i]) ? LI_BLANK : 0));
@@ -112,33 +113,35 @@ void classifyNoneLines(LONG lFrom, LONG lTo) {
 
 } // namespace
 
-void fnClassifyFortranChunked(const std::vector<LONG> &chunkStarts, bool bModern, bool bUnits) {
+void fnClassifyFortranChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts,
+                              bool bModern, bool bUnits) {
     if (bModern)
-        classifyChunked<fnFortranKindModern>(chunkStarts, bUnits);
+        classifyChunked<fnFortranKindModern>(pFile, chunkStarts, bUnits);
     else
-        classifyChunked<fnFortranKindClassic>(chunkStarts, bUnits);
+        classifyChunked<fnFortranKindClassic>(pFile, chunkStarts, bUnits);
 }
 
-bool fnClassifyFortranInParallel(bool bModern, bool bUnits) {
-    std::vector<LONG> starts = fnChunkStarts(g_lineStore.lLineCount, FORTRAN_LINES_PER_CHUNK);
+bool fnClassifyFortranInParallel(LoadedFile *pFile, bool bModern, bool bUnits) {
+    std::vector<LONG> starts = fnChunkStarts(pFile->lineStore.lLineCount, FORTRAN_LINES_PER_CHUNK);
     if (starts.empty())
         return false;
-    fnClassifyFortranChunked(starts, bModern, bUnits);
+    fnClassifyFortranChunked(pFile, starts, bModern, bUnits);
     return true;
 }
 
-void fnClassifyNoneChunked(const std::vector<LONG> &chunkStarts) {
-    LONG lCount = g_lineStore.lLineCount;
+void fnClassifyNoneChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts) {
+    LineStore *pStore = &pFile->lineStore;
+    LONG lCount = pStore->lLineCount;
     fnOnThreads(chunkStarts.size(), [&](size_t k) {
         LONG lTo = k + 1 < chunkStarts.size() ? chunkStarts[k + 1] : lCount;
-        classifyNoneLines(chunkStarts[k], lTo);
+        classifyNoneLines(pStore, chunkStarts[k], lTo);
     });
 }
 
-void fnClassifyNone() {
-    std::vector<LONG> starts = fnChunkStarts(g_lineStore.lLineCount, BLANK_LINES_PER_CHUNK);
+void fnClassifyNone(LoadedFile *pFile) {
+    std::vector<LONG> starts = fnChunkStarts(pFile->lineStore.lLineCount, BLANK_LINES_PER_CHUNK);
     if (starts.empty())
-        classifyNoneLines(0, g_lineStore.lLineCount);
+        classifyNoneLines(&pFile->lineStore, 0, pFile->lineStore.lLineCount);
     else
-        fnClassifyNoneChunked(starts);
+        fnClassifyNoneChunked(pFile, starts);
 }

@@ -10,7 +10,7 @@
 #include "model/classify_fortran.h"
 
 #include "model/classify.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 
 #include <cstring>
 
@@ -65,10 +65,11 @@ bool fnIsFortranEndModern(const char *szText, size_t nLen) {
     return false;
 }
 
-void fnClassifyFortranModern(bool bUnits) {
+void fnClassifyFortranModern(LoadedFile *pFile, bool bUnits) {
     FortranUnit unit = {false, {0, 0, 0}};
-    fnFortranPass<fnFortranKindModern>(0, g_lineStore.lLineCount, [&](LONG l, bool bEnd) {
-        if (bUnits)
-            fnFortranUnitLine(&unit, l, bEnd);
-    });
+    fnFortranPass<fnFortranKindModern>(&pFile->lineStore, 0, pFile->lineStore.lLineCount,
+                                       [&](LONG l, bool bEnd) {
+                                           if (bUnits)
+                                               fnFortranUnitLine(pFile, &unit, l, bEnd);
+                                       });
 }

@@ -2,13 +2,10 @@
 // Functions window built from whatever the finders queued.
 #include "model/functions.h"
 
-#include "model/alert.h"
-
-#include "model/appwindows.h"
 #include "model/classify.h"
-#include "model/linestore.h"
-#include "model/options.h"
+#include "model/loadedfile.h"
 #include "model/parallel.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,13 +15,14 @@
 
 // ---- Phase 1: brace matching ----
 
-static void giveTops();
+static void giveTops(LoadedFile *pFile);
 
 // Functions below which their tops are found on one thread.
 #define TOPS_PARALLEL_MIN 4096
 
 namespace {
 struct FinderState {
+    LoadedFile *pFile;     // where the blocks found are queued
     short nDepth;          // brace depth; a surplus '}' takes it below 0
     FunctionExtent extent; // the block being read; its top stays 0 until phase 2
 
@@ -35,7 +33,7 @@ struct FinderState {
     void close(LONG i) {
         if (--nDepth == 0) {
             extent.lEnd = i;
-            fnQueuePush(&g_functionQueue, &extent);
+            fnQueueFunction(pFile, &extent);
         }
     }
 };
@@ -106,9 +104,10 @@ template <class Braces> static void braceScan(const char *p, LONG i, Braces *pBr
 }
 
 // The braces of line i outside comments, strings and character literals, by pass 1's words.
-template <class Braces> static void lineBraces(LONG i, Braces *pBraces) {
-    const WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    const char *szText = g_lineStore.lhpLineArray[i];
+template <class Braces>
+static void lineBraces(const LineStore *pStore, LONG i, Braces *pBraces) {
+    const WORD *pInfo = pStore->lhpLineInfoArr;
+    const char *szText = pStore->lhpLineArray[i];
     WORD wPrev = i > 0 ? pInfo[i - 1] : 0;
     if (wPrev & LI_OPEN_COMMENT) {
         const char *pClose = fnFindCommentEnd(szText);
@@ -124,26 +123,18 @@ template <class Braces> static void lineBraces(LONG i, Braces *pBraces) {
     }
 }
 
-// Pushes every completed outermost block; 1, or 0 when it stopped on a failed line copy (the
-// blocks completed before that stay queued).
-static int matchBraces() {
-    LONG lCount = g_lineStore.lLineCount;
-    FinderState finder = {0, {0, 0, 0}};
-    for (LONG i = 0; i < lCount; i++) {
-        // Read in place; the question keeps the failure of the finder's line copy reachable.
-        if (!PlatformAllocOk("finder copy")) {
-            fnAlert(fnMainWindow(), "Local heap cannot allocate space.", "Tallyquill");
-            return 0;
-        }
-        lineBraces(i, &finder);
-    }
-    return 1;
+// Queues every completed outermost block.
+static void matchBraces(LoadedFile *pFile) {
+    LONG lCount = pFile->lineStore.lLineCount;
+    FinderState finder = {pFile, 0, {0, 0, 0}};
+    for (LONG i = 0; i < lCount; i++)
+        lineBraces(&pFile->lineStore, i, &finder);
 }
 
-void fnCollectBraces(LONG lFrom, LONG lTo, BraceMarks *pBraces) {
+void fnCollectBraces(const LoadedFile *pFile, LONG lFrom, LONG lTo, BraceMarks *pBraces) {
     BraceList list = {pBraces};
     for (LONG i = lFrom; i < lTo; i++)
-        lineBraces(i, &list);
+        lineBraces(&pFile->lineStore, i, &list);
 }
 
 // ---- Pass 1 and the brace scan in one walk ----
@@ -266,8 +257,9 @@ static WORD blankBit(WORD wInfo, bool bBlank) {
 
 // fnClassifyCLine and lineBraces of line i in one walk; wPrev is the new word of the line before.
 template <class Braces>
-static WORD fusedLine(LONG i, WORD wInfo, WORD wPrev, CPassState *pState, Braces *pBraces) {
-    const char *szText = g_lineStore.lhpLineArray[i];
+static WORD fusedLine(const LineStore *pStore, LONG i, WORD wInfo, WORD wPrev, CPassState *pState,
+                      Braces *pBraces) {
+    const char *szText = pStore->lhpLineArray[i];
     if (!pState->bInComment && !pState->bInString) {
         LineStart start = lineStart<'/', '"', '\'', '{', '}'>(szText);
         bool bBlank = *start.pFirst == '\0';
@@ -302,29 +294,32 @@ static WORD fusedLine(LONG i, WORD wInfo, WORD wPrev, CPassState *pState, Braces
     return fnOpenBits(wInfo, pState);
 }
 
-WORD fnClassifyCLineBraces(LONG i, WORD wInfo, WORD wPrev, CPassState *pState,
-                           BraceMarks *pBraces) {
+WORD fnClassifyCLineBraces(const LoadedFile *pFile, LONG i, WORD wInfo, WORD wPrev,
+                           CPassState *pState, BraceMarks *pBraces) {
     BraceList list = {pBraces};
-    return fusedLine(i, wInfo, wPrev, pState, &list);
+    return fusedLine(&pFile->lineStore, i, wInfo, wPrev, pState, &list);
 }
 
-WORD fnClassifyCCollect(LONG lFrom, LONG lTo, WORD wPrev, CPassState *pState, BraceMarks *pBraces) {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+WORD fnClassifyCCollect(LoadedFile *pFile, LONG lFrom, LONG lTo, WORD wPrev, CPassState *pState,
+                        BraceMarks *pBraces) {
+    const LineStore *pStore = &pFile->lineStore;
+    WORD *pInfo = pStore->lhpLineInfoArr;
     BraceList list = {pBraces};
     for (LONG i = lFrom; i < lTo; i++)
-        wPrev = pInfo[i] = fusedLine(i, pInfo[i], wPrev, pState, &list);
+        wPrev = pInfo[i] = fusedLine(pStore, i, pInfo[i], wPrev, pState, &list);
     return wPrev;
 }
 
-void fnClassifyCOneWalk() {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    LONG lCount = g_lineStore.lLineCount;
+void fnClassifyCOneWalk(LoadedFile *pFile) {
+    const LineStore *pStore = &pFile->lineStore;
+    WORD *pInfo = pStore->lhpLineInfoArr;
+    LONG lCount = pStore->lLineCount;
     CPassState state = {false, false};
-    FinderState finder = {0, {0, 0, 0}};
+    FinderState finder = {pFile, 0, {0, 0, 0}};
     WORD wPrev = 0;
     for (LONG i = 0; i < lCount; i++)
-        wPrev = pInfo[i] = fusedLine(i, pInfo[i], wPrev, &state, &finder);
-    giveTops();
+        wPrev = pInfo[i] = fusedLine(pStore, i, pInfo[i], wPrev, &state, &finder);
+    giveTops(pFile);
 }
 
 // ---- Phase 2: heading tops ----
@@ -359,9 +354,9 @@ static char topScan(const char *p) {
 
 // Whether the heading search stops at line j for a function starting at lStart; *plTop gets
 // the top when it does.
-static bool topStopsAt(LONG j, LONG lStart, LONG *plTop) {
-    const char *szText = g_lineStore.lhpLineArray[j];
-    WORD wPrev = j > 0 ? g_lineStore.lhpLineInfoArr[j - 1] : 0;
+static bool topStopsAt(const LineStore *pStore, LONG j, LONG lStart, LONG *plTop) {
+    const char *szText = pStore->lhpLineArray[j];
+    WORD wPrev = j > 0 ? pStore->lhpLineInfoArr[j - 1] : 0;
     if (j < lStart && fnIsBlankText(szText)) {
         *plTop = j + 1;
         return true;
@@ -394,9 +389,9 @@ struct TopMemo {
 };
 } // namespace
 
-static LONG headingTop(LONG lStart, TopMemo *pMemo) {
+static LONG headingTop(const LineStore *pStore, LONG lStart, TopMemo *pMemo) {
     LONG lTop = 0;
-    if (lStart >= 0 && topStopsAt(lStart, lStart, &lTop))
+    if (lStart >= 0 && topStopsAt(pStore, lStart, lStart, &lTop))
         return lTop;
     LONG lFrom = lStart - 1;
     bool bMemoUsable = pMemo->lFrom < lStart;
@@ -407,7 +402,7 @@ static LONG headingTop(LONG lStart, TopMemo *pMemo) {
             j = pMemo->lStop;
             break;
         }
-        if (topStopsAt(j, lStart, &lTop))
+        if (topStopsAt(pStore, j, lStart, &lTop))
             break;
     }
     if (j < 0)
@@ -416,59 +411,42 @@ static LONG headingTop(LONG lStart, TopMemo *pMemo) {
     return lTop;
 }
 
-static void giveTops() {
-    if (g_bPlatformAllocFailuresArmed)
-        return fnGiveTopsInParts(1);
-    LONG lFunctions = fnQueueCount(&g_functionQueue);
+static void giveTops(LoadedFile *pFile) {
+    LONG lFunctions = fnQueueCount(&pFile->functionQueue);
     // Each part starts with an empty memo and may walk once through headings another part's
     // memo would have answered; with fewer functions the threads cost more than they save.
     size_t nParts = lFunctions < TOPS_PARALLEL_MIN ? 1 : std::min(fnProcessorsAllowed(), 8u);
-    fnGiveTopsInParts(nParts);
+    fnGiveTopsInParts(pFile, nParts);
 }
 
-void fnGiveTopsInParts(size_t nParts) {
-    if (nParts > 1) {
-        std::vector<FunctionExtent> extents;
-        extents.reserve((size_t)fnQueueCount(&g_functionQueue));
-        FunctionExtent extent;
-        while (!fnQueueEmpty(&g_functionQueue)) {
-            fnQueuePop(&g_functionQueue, &extent);
-            extents.push_back(extent);
-        }
-        // The memo only saves walks: a search answers alike from any memo or none.
-        size_t n = extents.size();
-        fnOnThreads(nParts, [&](size_t k) {
-            TopMemo memo = {-1, 0, 0};
-            for (size_t e = n * k / nParts; e < n * (k + 1) / nParts; e++)
-                extents[e].lTop = headingTop(extents[e].lStart, &memo);
-        });
-        for (const FunctionExtent &e : extents)
-            fnQueuePush(&g_functionQueue, &e);
+// The tops are written into the queued extents where they lie.
+void fnGiveTopsInParts(LoadedFile *pFile, size_t nParts) {
+    const LineStore *pStore = &pFile->lineStore;
+    if (nParts <= 1) {
+        TopMemo memo = {-1, 0, 0}; // covers no line yet
+        fnQueueForEach(&pFile->functionQueue,
+                       [&](FunctionExtent *p) { p->lTop = headingTop(pStore, p->lStart, &memo); });
         return;
     }
-    FunctionQueue done = {nullptr, nullptr};
-    TopMemo memo = {-1, 0, 0}; // covers no line yet
-    FunctionExtent extent;
-    while (!fnQueueEmpty(&g_functionQueue)) {
-        fnQueuePop(&g_functionQueue, &extent);
-        extent.lTop = headingTop(extent.lStart, &memo);
-        fnQueuePush(&done, &extent);
-    }
-    while (!fnQueueEmpty(&done)) {
-        fnQueuePop(&done, &extent);
-        fnQueuePush(&g_functionQueue, &extent);
-    }
+    std::vector<FunctionExtent *> extents;
+    extents.reserve((size_t)fnQueueCount(&pFile->functionQueue));
+    fnQueueForEach(&pFile->functionQueue, [&](FunctionExtent *p) { extents.push_back(p); });
+    // The memo only saves walks: a search answers alike from any memo or none.
+    size_t n = extents.size();
+    fnOnThreads(nParts, [&](size_t k) {
+        TopMemo memo = {-1, 0, 0};
+        for (size_t e = n * k / nParts; e < n * (k + 1) / nParts; e++)
+            extents[e]->lTop = headingTop(pStore, extents[e]->lStart, &memo);
+    });
 }
 
-void fnFindCFunctions() {
-    // A failed copy ends the search for blocks; those already found still get their tops, so
-    // that clicking one masks its own lines rather than everything from the file's top.
-    matchBraces();
-    fnGiveTopsInParts(1);
+void fnFindCFunctions(LoadedFile *pFile) {
+    matchBraces(pFile);
+    fnGiveTopsInParts(pFile, 1);
 }
 
-void fnFindCFunctionsFrom(const std::vector<BraceMarks> &braces) {
-    FinderState finder = {0, {0, 0, 0}};
+void fnFindCFunctionsFrom(LoadedFile *pFile, const std::vector<BraceMarks> &braces) {
+    FinderState finder = {pFile, 0, {0, 0, 0}};
     for (const BraceMarks &stretch : braces)
         for (LONG n : stretch) {
             if (n > 0)
@@ -476,7 +454,7 @@ void fnFindCFunctionsFrom(const std::vector<BraceMarks> &braces) {
             else
                 finder.close(-n - 1);
         }
-    giveTops();
+    giveTops(pFile);
 }
 
 // ---- The Functions list ----
@@ -490,28 +468,25 @@ struct RowBlock {
     size_t nSize;
     char aText[1];
 };
-static RowBlock *s_pRowBlocks;
 static const size_t ROW_BLOCK_BYTES = 1 << 16;
 
-static void releaseRows() {
-    while (s_pRowBlocks) {
-        RowBlock *pNext = s_pRowBlocks->pNext;
-        std::free(s_pRowBlocks);
-        s_pRowBlocks = pNext;
+static void releaseRows(FunctionsList *pList) {
+    while (pList->pRowBlocks) {
+        RowBlock *pNext = pList->pRowBlocks->pNext;
+        std::free(pList->pRowBlocks);
+        pList->pRowBlocks = pNext;
     }
-    g_functionsList.nRowCount = 0;
-    g_functionsList.nFunctionCount = 0;
+    pList->nRowCount = 0;
+    pList->nFunctionCount = 0;
 }
 
 // *ppBlocks is the list of blocks the row goes into, newest first.
 static char *newRow(RowBlock **ppBlocks, const char *szText) {
-    if (!PlatformAllocOk("function row"))
-        return nullptr;
     size_t nNeed = std::strlen(szText) + 1;
     RowBlock *pBlock = *ppBlocks;
     if (!pBlock || pBlock->nSize - pBlock->nUsed < nNeed) {
         size_t nSize = nNeed > ROW_BLOCK_BYTES ? nNeed : ROW_BLOCK_BYTES;
-        pBlock = (RowBlock *)std::malloc(sizeof(RowBlock) + nSize);
+        pBlock = (RowBlock *)PlatformAlloc(sizeof(RowBlock) + nSize);
         if (!pBlock)
             return nullptr;
         pBlock->pNext = *ppBlocks;
@@ -525,8 +500,8 @@ static char *newRow(RowBlock **ppBlocks, const char *szText) {
     return szRow;
 }
 
-static const char *lineOrEmpty(LONG l) {
-    return l >= 0 && l < g_lineStore.lLineCount ? g_lineStore.lhpLineArray[l] : "";
+static const char *lineOrEmpty(const LineStore *pStore, LONG l) {
+    return l >= 0 && l < pStore->lLineCount ? pStore->lhpLineArray[l] : "";
 }
 
 static char *appendNumber(char *p, long lValue) {
@@ -555,7 +530,7 @@ void fnLineLimitsRow(char *szOut, long lFirst, long lLast) {
     std::memcpy(p, "  ", 3);
 }
 
-bool fnLineLimitsOfRow(const char *szRow, LONG *plFirst, LONG *plLast) {
+bool fnLineLimitsOfRow(const LoadedFile *pFile, const char *szRow, LONG *plFirst, LONG *plLast) {
     const char *p = szRow;
     while (*p && !std::isdigit((unsigned char)*p))
         p++;
@@ -563,23 +538,26 @@ bool fnLineLimitsOfRow(const char *szRow, LONG *plFirst, LONG *plLast) {
     if (std::sscanf(p, "%ld %ld", &lFirst, &lLast) != 2)
         return false;
     *plFirst = std::max<LONG>((LONG)lFirst - 1, 0);
-    *plLast = std::min<LONG>((LONG)lLast - 1, g_lineStore.lLineCount - 1);
+    *plLast = std::min<LONG>((LONG)lLast - 1, pFile->lineStore.lLineCount - 1);
     return true;
 }
 
 // Stores one function's rows from row lFirstRow on; 1, or 0 when a row could not be made (the
 // rows made stay unused in their block until the next build).
-static int storeGroup(const FunctionExtent *pExtent, LONG lFirstRow, RowBlock **ppBlocks) {
+static int storeGroup(const LoadedFile *pFile, const FunctionExtent *pExtent, LONG lFirstRow,
+                      RowBlock **ppBlocks) {
+    const LineStore *pStore = &pFile->lineStore;
+    const FunctionsList &list = pFile->functionsList;
     char szLimits[64];
     fnLineLimitsRow(szLimits, pExtent->lTop + 1, pExtent->lEnd + 1);
     const char *aszRows[4];
     int nRows = 0;
-    aszRows[nRows++] = lineOrEmpty(pExtent->lTop);
-    if (g_functionsList.nTwoLine)
-        aszRows[nRows++] = lineOrEmpty(pExtent->lTop + 1);
+    aszRows[nRows++] = lineOrEmpty(pStore, pExtent->lTop);
+    if (list.nTwoLine)
+        aszRows[nRows++] = lineOrEmpty(pStore, pExtent->lTop + 1);
     aszRows[nRows++] = szLimits;
     aszRows[nRows++] = "  ";
-    char **ppRows = g_functionsList.array_fctn + lFirstRow;
+    char **ppRows = list.array_fctn + lFirstRow;
     for (int k = 0; k < nRows; k++) {
         ppRows[k] = newRow(ppBlocks, aszRows[k]);
         if (!ppRows[k])
@@ -588,47 +566,42 @@ static int storeGroup(const FunctionExtent *pExtent, LONG lFirstRow, RowBlock **
     return 1;
 }
 
+static void arrayRefused(LoadedFile *pFile, const char *szCaption) {
+    fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY, "Insufficient memory", szCaption);
+    pFile->functionsList.nFunctionCount = pFile->functionsList.nRowCount = 0;
+}
+
 // Sizes both arrays for the counts just taken; on failure both counts become 0.
-static void sizeArrays() {
-    FunctionsList &list = g_functionsList;
-    char **ppRows = nullptr;
-    if (PlatformAllocOk("array_fctn"))
-        ppRows = (char **)std::realloc(list.array_fctn, (size_t)list.nRowCount * sizeof(char *));
-    if (!ppRows) {
-        fnAlert(fnMainWindow(), "Insufficient memory", "Tallyquill, array_fctn");
-        list.nFunctionCount = list.nRowCount = 0;
-        return;
-    }
+static void sizeArrays(LoadedFile *pFile) {
+    FunctionsList &list = pFile->functionsList;
+    char **ppRows =
+        (char **)PlatformRealloc(list.array_fctn, (size_t)list.nRowCount * sizeof(char *));
+    if (!ppRows)
+        return arrayRefused(pFile, "Tallyquill, array_fctn");
     list.array_fctn = ppRows;
-    WORD *pClicks = nullptr;
-    if (PlatformAllocOk("bFline_click"))
-        pClicks = (WORD *)std::realloc(list.bFline_click, (size_t)list.nRowCount * sizeof(WORD));
-    if (!pClicks) {
-        fnAlert(fnMainWindow(), "Insufficient memory", "Tallyquill, bFline_click");
-        list.nFunctionCount = list.nRowCount = 0;
-        return;
-    }
+    WORD *pClicks = (WORD *)PlatformRealloc(list.bFline_click, (size_t)list.nRowCount * sizeof(WORD));
+    if (!pClicks)
+        return arrayRefused(pFile, "Tallyquill, bFline_click");
     list.bFline_click = pClicks;
 }
 
 // Stores the groups of extents lFrom..lTo-1 into *ppBlocks; the first group that could not be
 // made, or lTo.
-static LONG storeGroups(const std::vector<FunctionExtent> &extents, LONG lFrom, LONG lTo,
-                        RowBlock **ppBlocks) {
-    LONG lRowsPerGroup = 3 + g_functionsList.nTwoLine;
+static LONG storeGroups(const LoadedFile *pFile, const std::vector<FunctionExtent> &extents,
+                        LONG lFrom, LONG lTo, RowBlock **ppBlocks) {
+    const LineStore *pStore = &pFile->lineStore;
+    LONG lRowsPerGroup = 3 + pFile->functionsList.nTwoLine;
     // The heading lines lie all over the file: their texts are asked for some groups ahead, or
     // each group would wait for memory twice, for the line's address and for its text.
     const LONG lAhead = 8;
-    char **ppText = g_lineStore.lhpLineArray;
-    auto topOf = [&](LONG l) {
-        return std::clamp<LONG>(extents[l].lTop, 0, g_lineStore.lLineCount - 1);
-    };
+    char **ppText = pStore->lhpLineArray;
+    auto topOf = [&](LONG l) { return std::clamp<LONG>(extents[l].lTop, 0, pStore->lLineCount - 1); };
     for (LONG l = lFrom; l < lTo; l++) {
         if (l + 2 * lAhead < lTo)
             __builtin_prefetch(ppText + topOf(l + 2 * lAhead));
         if (l + lAhead < lTo)
             __builtin_prefetch(ppText[topOf(l + lAhead)]);
-        if (!storeGroup(&extents[l], l * lRowsPerGroup, ppBlocks))
+        if (!storeGroup(pFile, &extents[l], l * lRowsPerGroup, ppBlocks))
             return l;
     }
     return lTo;
@@ -640,14 +613,14 @@ static LONG storeGroups(const std::vector<FunctionExtent> &extents, LONG lFrom, 
 
 // Fills the groups from the queue. A row that cannot be made ends the list after the groups
 // completed so far, so every group shown has its line-limits row for a click to read.
-static void fillGroups() {
-    FunctionsList &list = g_functionsList;
+static void fillGroups(LoadedFile *pFile) {
+    FunctionsList &list = pFile->functionsList;
     LONG lRowsPerGroup = 3 + list.nTwoLine;
     std::vector<FunctionExtent> extents;
     extents.reserve((size_t)list.nFunctionCount);
     FunctionExtent extent;
-    while (!fnQueueEmpty(&g_functionQueue) && (LONG)extents.size() < list.nFunctionCount) {
-        fnQueuePop(&g_functionQueue, &extent);
+    while (!fnQueueEmpty(&pFile->functionQueue) && (LONG)extents.size() < list.nFunctionCount) {
+        fnQueuePop(&pFile->functionQueue, &extent);
         extents.push_back(extent);
     }
     LONG lCount = (LONG)extents.size();
@@ -659,7 +632,7 @@ static void fillGroups() {
     std::vector<LONG> failed(nParts, lCount);
     fnOnThreads(nParts, [&](size_t k) {
         LONG lTo = k + 1 < nParts ? starts[k + 1] : lCount;
-        LONG lStop = storeGroups(extents, starts[k], lTo, &blocks[k]);
+        LONG lStop = storeGroups(pFile, extents, starts[k], lTo, &blocks[k]);
         if (lStop < lTo)
             failed[k] = lStop;
     });
@@ -667,51 +640,47 @@ static void fillGroups() {
     for (RowBlock *pBlock : blocks)
         while (pBlock) {
             RowBlock *pNext = pBlock->pNext;
-            pBlock->pNext = s_pRowBlocks;
-            s_pRowBlocks = pBlock;
+            pBlock->pNext = list.pRowBlocks;
+            list.pRowBlocks = pBlock;
             pBlock = pNext;
         }
     LONG lDone = *std::min_element(failed.begin(), failed.end());
     if (lDone < lCount)
-        fnAlert(fnMainWindow(), "Insufficient memory", "Tallyquill, array_fctn");
+        fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY, "Insufficient memory",
+                   "Tallyquill, array_fctn");
     list.nFunctionCount = lDone;
     list.nRowCount = lDone * lRowsPerGroup;
 }
 
-static void tellFunctionsWindow(int nHow) {
-    if (g_pfnFunctionsWindowChanged)
-        g_pfnFunctionsWindowChanged(nHow);
-}
-
-void fnBuildFunctionsList() {
-    FunctionsList &list = g_functionsList;
-    list.nTwoLine = g_settings.nTwoLine == FT_TWO_LINES ? 1 : 0;
-    releaseRows();
-    list.nFunctionCount = fnQueueCount(&g_functionQueue);
+void fnBuildFunctionsList(LoadedFile *pFile, const Settings &settings) {
+    FunctionsList &list = pFile->functionsList;
+    list.nTwoLine = settings.nTwoLine == FT_TWO_LINES ? 1 : 0;
+    releaseRows(&list);
+    list.nFunctionCount = fnQueueCount(&pFile->functionQueue);
     list.nRowCount = (3 + list.nTwoLine) * list.nFunctionCount;
     if (list.nFunctionCount != 0)
-        sizeArrays();
+        sizeArrays(pFile);
     for (LONG r = 0; r < list.nRowCount; r++)
         list.bFline_click[r] = 0;
-    fillGroups();
+    fillGroups(pFile);
     // After a failed allocation records can remain; the list is their only lasting form, so the
     // queue is left empty in every case.
-    fnQueueClear(&g_functionQueue);
-    tellFunctionsWindow(FW_REBUILT);
+    fnQueueClear(&pFile->functionQueue);
+    pFile->bFunctionsRebuilt = true;
 }
 
-int fnCreateFunctionsList() {
-    FunctionsList &list = g_functionsList;
-    list.array_fctn = (char **)std::malloc(sizeof(char *));
-    list.bFline_click = (WORD *)std::malloc(sizeof(WORD));
+int fnCreateFunctionsList(LoadedFile *pFile) {
+    FunctionsList &list = pFile->functionsList;
+    list.array_fctn = (char **)PlatformAlloc(sizeof(char *));
+    list.bFline_click = (WORD *)PlatformAlloc(sizeof(WORD));
     list.nFunctionCount = list.nRowCount = 0;
     list.nTwoLine = 0;
     return list.array_fctn && list.bFline_click;
 }
 
-void fnDestroyFunctionsList() {
-    FunctionsList &list = g_functionsList;
-    releaseRows();
+void fnDestroyFunctionsList(LoadedFile *pFile) {
+    FunctionsList &list = pFile->functionsList;
+    releaseRows(&list);
     std::free(list.array_fctn);
     std::free(list.bFline_click);
     list.array_fctn = nullptr;
@@ -719,9 +688,8 @@ void fnDestroyFunctionsList() {
     list.nFunctionCount = list.nRowCount = 0;
 }
 
-void fnClearFunctionClicks() {
-    FunctionsList &list = g_functionsList;
+void fnClearFunctionClicks(LoadedFile *pFile) {
+    FunctionsList &list = pFile->functionsList;
     for (LONG r = 0; r < list.nRowCount; r++)
         list.bFline_click[r] = 0;
-    tellFunctionsWindow(FW_REPAINT);
 }

@@ -1,10 +1,12 @@
-// The loaded source file: one text and one LineInfo word per line.
+// The lines of a loaded file: one text and one LineInfo word per line, the room their texts
+// come from, and the queue that carries the functions the finders find to the Functions list.
 #pragma once
 
-#include "platform/win.h"
+#include "model/types.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 // LineInfo bits.
 #define LI_MASKED 0x0001       // committed mask: report, masked printing, .GRA file
@@ -26,58 +28,34 @@
 #define FIRST_LINE_CAPACITY 1000L
 
 struct LineStore {
-    LONG lLineCount;      // lines loaded; 0 when no file is loaded
-    char **lhpLineArray;  // text of each line, zero-terminated; capacity runs ahead while loading
-    WORD *lhpLineInfoArr; // LineInfo word of each line; exactly lLineCount entries after a load
-    short nLineWidth;     // columns the views use (fnLineWidth); 0 with no file
+    LONG lLineCount = 0;               // lines loaded; 0 when no file is loaded
+    char **lhpLineArray = nullptr;     // text of each line, zero-terminated; capacity runs ahead
+                                       // while loading
+    WORD *lhpLineInfoArr = nullptr;    // LineInfo word of each line; exactly lLineCount entries
+                                       // after a load
+    short nLineWidth = 0;              // columns the views use (fnLineWidth); 0 with no file
 };
 
-extern LineStore g_lineStore;
-
-// Text, word and count of the loaded file; callers keep 0 <= l < g_lineStore.lLineCount.
-inline const char *fnLineText(LONG l) {
-    return g_lineStore.lhpLineArray[l];
-}
-inline WORD fnLineInfo(LONG l) {
-    return g_lineStore.lhpLineInfoArr[l];
-}
-inline LONG fnLineCount() {
-    return g_lineStore.lLineCount;
-}
-
-// Both arrays with no lines, as the main window's creation makes them; 1 or 0.
-int fnCreateLineStore();
-// Releases the texts and both arrays (main-window destruction).
-void fnDestroyLineStore();
-
-int fnAllocWorkBuffers(HWND hwnd);
-int fnFreeWorkBuffers(HWND hwnd);
-// The 8192-byte buffer each chunk of a file is read into; NULL when it could not be made.
-char *fnReadBuffer();
-#define READ_BUFFER_SIZE 8192
-
-// Grows lhpLineArray fourfold; *plCapacity is updated in place. 1 or 0 (line count then 0).
-// The growth stops at the hint and at LINE_CAPACITY_MAX slots.
-int fnGlobalNew(HWND hwnd, LONG *plCapacity);
-// The most lines the file being loaded can give (its size + 1), so that the line array is not
-// grown fourfold past what it can ever hold; a file that grows meanwhile still gets its room.
-void fnHintLineCount(LONG lMostLines);
-#define LINE_CAPACITY_MAX 0x7FFFFFFFL
-// The capacity fnGlobalNew grows lCapacity to with that hint; 0 when it cannot grow.
-LONG fnNextLineCapacity(LONG lCapacity, LONG lHint);
-void fnClearLineInfo(LONG n);
-// Releases every line text and sets the line count to 0; the arrays stay.
-void fnFreeLineStore();
-
-// Line texts come from large blocks handed out front to back; the file's texts are one list of
-// them (the global arena). A loading thread fills an arena of its own, whose blocks join the
-// file's texts when the load stands.
+// Line texts come from large blocks handed out front to back: a million small allocations
+// would cost more than reading the file. A file's texts are one list of them; a loading thread
+// fills an arena of its own, whose blocks join the file's texts when the load stands.
 struct TextBlock {
     TextBlock *pNext;
     size_t nUsed;
     size_t nSize;
     char aText[1];
 };
+
+// Where the file's own arena gets its blocks: one of the usual size outlives the release of
+// the texts for the next load (a fresh block costs the kernel a cleared huge page, which for a
+// run over thousands of small files was most of the time spent), and the next block of a large
+// file is made and faulted in by another thread while the current one fills.
+struct TextSupply {
+    TextBlock *pSpareBlock = nullptr;
+    TextBlock *pAhead = nullptr;
+    std::thread aheadThread;
+};
+
 struct TextArena {
     TextBlock *pBlocks = nullptr;
     // How many more bytes of text are expected (SIZE_MAX: unknown). Huge pages are offered only
@@ -87,6 +65,8 @@ struct TextArena {
     // Where known (not SIZE_MAX): all the text the arena will hold. What its blocks hold is
     // subtracted when a block is made, which costs nothing a line.
     size_t nWhole = SIZE_MAX;
+    // The file's arena only: where its blocks come from.
+    TextSupply *pSupply = nullptr;
 };
 
 // Room for nRoom bytes of a line text assembled in place, so that loading copies each byte once;
@@ -102,24 +82,17 @@ inline size_t fnArenaRoomLeft(const TextArena *pArena) {
 }
 // A zero-terminated copy of nLen bytes of szText in the arena; NULL when memory is out.
 char *fnArenaAllocText(TextArena *pArena, const char *szText, size_t nLen);
-// The arena's texts become the file's, released with them; the arena is left empty.
-void fnJoinTextArena(TextArena *pArena);
-// Releases the arena's texts (a load that is thrown away).
+// pArena's texts become pInto's, released with them; pArena is left empty.
+void fnJoinTextArena(TextArena *pInto, TextArena *pArena);
+// Releases the arena's texts (a load that is thrown away); a file's arena keeps one spare block.
 void fnFreeTextArena(TextArena *pArena);
-// The file's texts.
-TextArena *fnLineTexts();
-
-// The same for the file's texts. Line texts are released all together by fnFreeLineStore.
-char *fnAllocLineText(const char *szText, size_t nLen);
-char *fnLineTextRoom(size_t nRoom);
-void fnLineTextCommit(size_t nBytes);
-size_t fnLineTextRoomLeft();
-void fnLineTextExpect(size_t nBytes);
+// nBytes more bytes of text are expected in the file's arena (SIZE_MAX: no more is known).
+void fnArenaExpect(TextArena *pArena, size_t nBytes);
+// Releases the supply's blocks; the arena must hold none of its own any more.
+void fnFreeTextSupply(TextSupply *pSupply);
 // Offers the kernel huge pages for the whole 2 MiB pages inside nBytes from p, for an array a
 // load fills whole: a million lines' array is then faulted in a few times instead of thousands.
 void fnOfferHugePages(void *p, size_t nBytes);
-// Releases every line text (the far heap's compaction).
-void fnReleaseLineTexts();
 
 // A function found by a finder: 0-based line indexes.
 struct FunctionExtent {
@@ -128,16 +101,35 @@ struct FunctionExtent {
     LONG lTop;   // first line of the heading; 0 unless a finder sets it
 };
 
+// Filled by classification, emptied by the Functions list. Its nodes come from blocks of many
+// and go back to a free list: a file of tens of thousands of small units spent as long in
+// malloc and free for its queue as in reading its lines. The blocks stay for the next file.
 struct FunctionNode;
+struct NodeBlock;
 struct FunctionQueue {
-    FunctionNode *pHead; // NULL exactly when the queue is empty
-    FunctionNode *pTail; // meaningful only while the queue is not empty
+    FunctionNode *pHead = nullptr; // NULL exactly when the queue is empty
+    FunctionNode *pTail = nullptr; // meaningful only while the queue is not empty
+    NodeBlock *pBlocks = nullptr;
+    FunctionNode *pFree = nullptr;
 };
 
-extern FunctionQueue g_functionQueue; // filled by classification, emptied by the Functions list
-
 bool fnQueueEmpty(const FunctionQueue *pQueue);
-void fnQueuePush(FunctionQueue *pQueue, const FunctionExtent *pExtent);
+// false when no node could be had; the extent is then not queued.
+bool fnQueuePush(FunctionQueue *pQueue, const FunctionExtent *pExtent);
 void fnQueuePop(FunctionQueue *pQueue, FunctionExtent *pOut);
 LONG fnQueueCount(const FunctionQueue *pQueue);
 void fnQueueClear(FunctionQueue *pQueue);
+// Each extent queued, front to back, to be changed in place.
+template <class Fn> void fnQueueForEach(FunctionQueue *pQueue, Fn fn);
+// Releases the blocks; the queue is left empty.
+void fnQueueFree(FunctionQueue *pQueue);
+
+struct FunctionNode {
+    FunctionExtent extent;
+    FunctionNode *pNext;
+};
+
+template <class Fn> void fnQueueForEach(FunctionQueue *pQueue, Fn fn) {
+    for (FunctionNode *p = pQueue->pHead; p; p = p->pNext)
+        fn(&p->extent);
+}

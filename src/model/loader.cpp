@@ -1,11 +1,8 @@
 #include "model/loader.h"
 
-#include "model/alert.h"
-
-#include "model/linestore.h"
-#include "model/options.h"
-#include "model/pagemetrics.h"
+#include "model/loadedfile.h"
 #include "model/parallel.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,17 +21,12 @@
 #include <emmintrin.h>
 #endif
 
-void (*g_pfnSendCloseFile)(HWND hwnd);
-
-static off_t s_lFilePos;     // byte offset where the next chunk starts
-static bool s_bFilePosTaken; // false until the first chunk of a load is read
-
 // One line is assembled here. It holds a 1000-character line plus the carriage return that a
 // following line feed drops, and room for a tab's spaces before the limit is checked.
 #define WORK_BUFFER_SIZE 1051
 
-void fnResetFileRead() {
-    s_bFilePosTaken = false;
+void fnResetFileRead(LoadedFile *pFile) {
+    pFile->reading.bFilePosTaken = false;
 }
 
 long long fnFileSize(int fd) {
@@ -65,67 +57,62 @@ int fnOpenRegularFile(const char *szPath, const char **pszWhyNot) {
     return fd;
 }
 
-// The file stays open from the first chunk of a load to its end: reopening it for every chunk
-// would cost more than reading it, and a file saved over while it is read would give lines of
-// two versions spliced at a chunk boundary.
-static int s_fdReading = -1;
-
-static void closeReading() {
-    if (s_fdReading >= 0)
-        close(s_fdReading);
-    s_fdReading = -1;
+static void closeReading(FileReading *pReading) {
+    if (pReading->fdReading >= 0)
+        close(pReading->fdReading);
+    pReading->fdReading = -1;
 }
 
-int fnReadFileChunk(HWND hwnd, const char *szPath, int *pnRead) {
-    char *pBuffer = fnReadBuffer();
+// "Not reading file" with the reason, the path as the caption.
+static int notReading(LoadedFile *pFile, DiagnosticCode nCode, const std::string &szText,
+                      const char *szPath, int nErrno = 0) {
+    closeReading(&pFile->reading);
+    fnDiagnose(&pFile->diagnostics, nCode, szText.c_str(), szPath, nErrno);
+    return 0;
+}
+
+int fnReadFileChunk(LoadedFile *pFile, const char *szPath, int *pnRead) {
+    FileReading &r = pFile->reading;
+    char *pBuffer = pFile->pReadBuffer;
     if (!pBuffer) {
-        fnAlert(hwnd, "No space left in heap for file read!", "Tallyquill");
+        fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY, "No space left in heap for file read!");
         return 0;
     }
-    if (!s_bFilePosTaken || s_fdReading < 0) {
-        closeReading();
+    if (!r.bFilePosTaken || r.fdReading < 0) {
+        closeReading(&r);
         const char *szWhyNot = nullptr;
-        s_fdReading = fnOpenRegularFile(szPath, &szWhyNot);
-        if (s_fdReading < 0) {
+        r.fdReading = fnOpenRegularFile(szPath, &szWhyNot);
+        if (r.fdReading < 0) {
+            int nErrno = szWhyNot ? 0 : errno;
             std::string szText = "Not reading file";
             if (szWhyNot)
                 szText = szText + ": " + szWhyNot;
-            fnAlert(hwnd, szText.c_str(), szPath);
-            return 0;
+            return notReading(pFile, DG_CANNOT_READ, szText, szPath, nErrno);
         }
     }
-    if (!s_bFilePosTaken) {
-        s_lFilePos = 0;
-        s_bFilePosTaken = true;
-        long long lSize = fnFileSize(s_fdReading);
-        if (lSize > MOST_SOURCE_BYTES) {
-            closeReading();
-            fnAlert(hwnd, "Not reading file: larger than 2 GiB", szPath);
-            return 0;
-        }
+    if (!r.bFilePosTaken) {
+        r.lFilePos = 0;
+        r.bFilePosTaken = true;
+        long long lSize = fnFileSize(r.fdReading);
+        if (lSize > MOST_SOURCE_BYTES)
+            return notReading(pFile, DG_TOO_LARGE, "Not reading file: larger than 2 GiB", szPath);
         // A file of n bytes has at most n + 1 lines: the line array need not grow beyond.
-        fnHintLineCount(lSize < 0 ? LINE_CAPACITY_MAX : (LONG)(lSize + 1));
+        fnHintLineCount(pFile, lSize < 0 ? LINE_CAPACITY_MAX : (LONG)(lSize + 1));
     }
     ssize_t n;
     do
-        n = pread(s_fdReading, pBuffer, READ_BUFFER_SIZE, s_lFilePos);
+        n = pread(r.fdReading, pBuffer, READ_BUFFER_SIZE, r.lFilePos);
     while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        // A directory opens like a file and fails here; the reason tells the user which.
-        std::string szText = std::string("Not reading file: ") + std::strerror(errno);
-        closeReading();
-        fnAlert(hwnd, szText.c_str(), szPath);
-        return 0;
-    }
+    // A directory opens like a file and fails here; the reason tells the user which.
+    if (n < 0)
+        return notReading(pFile, DG_CANNOT_READ,
+                          std::string("Not reading file: ") + std::strerror(errno), szPath);
     // A file that grows while it is read is held to the same limit.
-    if (s_lFilePos + n > MOST_SOURCE_BYTES) {
-        closeReading();
-        fnAlert(hwnd, "Not reading file: larger than 2 GiB", szPath);
-        return 0;
-    }
-    s_lFilePos += n;
+    if (r.lFilePos + n > MOST_SOURCE_BYTES)
+        return notReading(pFile, DG_TOO_LARGE, "Not reading file: larger than 2 GiB", szPath);
+    r.lFilePos += n;
     if (n == 0)
-        closeReading();
+        closeReading(&r);
     *pnRead = (int)n;
     return 1;
 }
@@ -145,21 +132,20 @@ short fnFileStyle(const char *szName) {
     return FS_NONE;
 }
 
-int fnLineWidth(HWND hwnd) {
+int fnLineWidth(LoadedFile *pFile, short nCharsPerLine) {
+    LineStore &store = pFile->lineStore;
     size_t nLongest = 0;
-    if (g_lineStore.lhpLineArray) {
-        for (LONG l = 0; l < g_lineStore.lLineCount; l++) {
-            size_t n = std::strlen(g_lineStore.lhpLineArray[l]);
+    if (store.lhpLineArray) {
+        for (LONG l = 0; l < store.lLineCount; l++) {
+            size_t n = std::strlen(store.lhpLineArray[l]);
             if (n > nLongest)
                 nLongest = n;
         }
     }
-    if (g_pfnRefreshPageMetrics)
-        g_pfnRefreshPageMetrics(hwnd);
     int nWidth = (int)nLongest;
-    if (g_pageMetrics.nCharsPerLine > nWidth)
-        nWidth = g_pageMetrics.nCharsPerLine;
-    g_lineStore.nLineWidth = (short)nWidth;
+    if (nCharsPerLine > nWidth)
+        nWidth = nCharsPerLine;
+    store.nLineWidth = (short)nWidth;
     return (int)nLongest;
 }
 
@@ -172,7 +158,7 @@ int fnLineWidth(HWND hwnd) {
 #define LINE_ROOM (MAX_LINE_CHARS + 2)
 
 struct SplitState {
-    HWND hwnd;
+    LoadedFile *pFile; // whose lines these are; NULL for a slice, which tells nothing
     char *pWork;       // the work buffer
     char *pLine;       // where the current line is assembled: the block or the work buffer
     int nLen;          // its length so far
@@ -248,27 +234,27 @@ static void startLineInNewRoom(SplitState *ps) {
     ps->pRoomEnd = ps->pLine + fnArenaRoomLeft(ps->pTexts);
 }
 
+// The caller closes the file, as a line too large requires.
 __attribute__((cold)) static int lineTooLarge(SplitState *ps) {
     if (ps->bSlice)
         return 0;
-    fnAlert(ps->hwnd, "Line too large.", "Tallyquill, linesplit");
-    if (g_pfnSendCloseFile)
-        g_pfnSendCloseFile(ps->hwnd);
-    g_lineStore.lLineCount = 0;
+    fnDiagnose(&ps->pFile->diagnostics, DG_LINE_TOO_LARGE, "Line too large.",
+               "Tallyquill, linesplit");
+    ps->pFile->lineStore.lLineCount = 0;
     return 0;
 }
 
 // A slice has exactly the room its counted lines need: one line more means the file changed.
 __attribute__((cold)) static int growLines(SplitState *ps) {
-    if (ps->bSlice || !fnGlobalNew(ps->hwnd, &ps->lCapacity))
+    if (ps->bSlice || !fnGlobalNew(ps->pFile, &ps->lCapacity))
         return 0;
-    ps->ppLines = g_lineStore.lhpLineArray;
+    ps->ppLines = ps->pFile->lineStore.lhpLineArray;
     return 1;
 }
 
 __attribute__((cold)) static int noTextRoom(SplitState *ps) {
     if (!ps->bSlice)
-        fnAlert(ps->hwnd, "Insufficient memory", "Tallyquill");
+        fnDiagnose(&ps->pFile->diagnostics, DG_NO_MEMORY, "Insufficient memory");
     return 0;
 }
 
@@ -286,7 +272,7 @@ __attribute__((always_inline)) static inline int storeLine(SplitState *ps) {
     char *pNext = nullptr;
     if (ps->pLine == ps->pWork) {
         pText = fnArenaAllocText(ps->pTexts, ps->pWork, nLen);
-    } else if (PlatformAllocOk("line text")) {
+    } else {
         pText = ps->pLine;
         pText[nLen] = '\0';
         fnArenaCommit(ps->pTexts, nLen + 1);
@@ -317,7 +303,7 @@ static inline bool bulkFits(const SplitState *ps, const unsigned char *p,
     return pEnd - p >= BULK_BYTES && ps->pLine != ps->pWork &&
            ps->nLen + BULK_BYTES <= MAX_LINE_CHARS &&
            ps->pRoomEnd - (ps->pLine + ps->nLen) >= BULK_BYTES + LINE_ROOM &&
-           ps->lCapacity - 1 - ps->lCount > BULK_BYTES && !g_bPlatformAllocFailuresArmed;
+           ps->lCapacity - 1 - ps->lCount > BULK_BYTES;
 }
 
 // A bit for each of the 64 bytes at p that is a line feed or a tab.
@@ -442,17 +428,20 @@ static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
 }
 
 static int splitFile(SplitState *ps, const char *szPath) {
-    const unsigned char *pChunk = (const unsigned char *)fnReadBuffer();
+    LoadedFile *pFile = ps->pFile;
+    const FileReading &r = pFile->reading;
+    const unsigned char *pChunk = (const unsigned char *)pFile->pReadBuffer;
     LONG lSize = -1;
     bool bStarted = false;
     for (;;) {
         int n = 0;
-        if (!fnReadFileChunk(ps->hwnd, szPath, &n))
+        if (!fnReadFileChunk(pFile, szPath, &n))
             return 0;
-        if (lSize < 0 && s_fdReading >= 0)
-            lSize = fnFileSize(s_fdReading);
+        if (lSize < 0 && r.fdReading >= 0)
+            lSize = fnFileSize(r.fdReading);
         // The file may grow while it is read; then nothing is known.
-        fnLineTextExpect(lSize >= s_lFilePos ? (size_t)(lSize - s_lFilePos + n) : SIZE_MAX);
+        fnArenaExpect(&pFile->texts,
+                      lSize >= r.lFilePos ? (size_t)(lSize - r.lFilePos + n) : SIZE_MAX);
         // The first line's room is asked for once the file's size is known: before, a file of
         // one line was given a whole huge page.
         if (!bStarted) {
@@ -487,21 +476,6 @@ static int splitFile(SplitState *ps, const char *szPath) {
 #define PARALLEL_MAX_THREADS 8u
 // What each slice is read through.
 #define SLICE_BUFFER_SIZE (32 * 1024)
-
-static unsigned s_nTestSlices;
-static long long s_lTestMinBytes = -1;
-static void (*s_pfnTestBetweenPasses)();
-static unsigned s_nSlicesUsed;
-
-void fnTestLoaderSlices(unsigned nSlices, long long lMinBytes, void (*pfnBetweenPasses)()) {
-    s_nTestSlices = nSlices;
-    s_lTestMinBytes = lMinBytes;
-    s_pfnTestBetweenPasses = pfnBetweenPasses;
-}
-
-unsigned fnTestLoaderSlicesUsed() {
-    return s_nSlicesUsed;
-}
 
 namespace {
 
@@ -589,7 +563,7 @@ bool countSlice(int fd, Slice *pSlice, char *pBuffer, int nTabs) {
 
 // Splits the slice exactly as the serial split would; bEndsFile: its last line may lack the
 // line feed.
-bool splitSlice(int fd, Slice *pSlice, char *pBuffer, bool bEndsFile, int nTabs) {
+bool splitSlice(int fd, Slice *pSlice, char **ppLines, char *pBuffer, bool bEndsFile, int nTabs) {
     char aWork[WORK_BUFFER_SIZE];
     LONG lMost = (LONG)pSlice->lLineFeeds + (bEndsFile ? 1 : 0);
     pSlice->texts.nWhole = pSlice->nTextBytes;
@@ -599,7 +573,7 @@ bool splitSlice(int fd, Slice *pSlice, char *pBuffer, bool bEndsFile, int nTabs)
                         0,
                         nullptr,
                         &pSlice->texts,
-                        g_lineStore.lhpLineArray + pSlice->lFirst,
+                        ppLines + pSlice->lFirst,
                         0,
                         lMost + 1,
                         nTabs,
@@ -642,10 +616,10 @@ bool lineStartFrom(int fd, off_t lCut, off_t lSize, off_t *plStart) {
     return true;
 }
 
-unsigned slicesWanted(long long lSize) {
-    if (s_nTestSlices)
-        return s_nTestSlices;
-    long long lMin = s_lTestMinBytes >= 0 ? s_lTestMinBytes : PARALLEL_MIN_BYTES;
+unsigned slicesWanted(const LoadTuning &tuning, long long lSize) {
+    if (tuning.nSlices)
+        return tuning.nSlices;
+    long long lMin = tuning.lMinBytes >= 0 ? tuning.lMinBytes : PARALLEL_MIN_BYTES;
     if (lSize < lMin)
         return 1;
     unsigned nMost = (unsigned)std::min<long long>(PARALLEL_MAX_THREADS, lSize / SLICE_MIN_BYTES);
@@ -654,7 +628,8 @@ unsigned slicesWanted(long long lSize) {
     return std::min(fnProcessorsAllowed(), std::max(nMost, 2u));
 }
 
-bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, size_t nThreads, int nTabs) {
+bool splitSlices(LineStore *pStore, int fd, long long lSize, std::vector<Slice> &slices,
+                 size_t nThreads, int nTabs) {
     size_t nSlices = slices.size();
     off_t lStart = 0;
     for (size_t k = 0; k < nSlices; k++) {
@@ -680,20 +655,18 @@ bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, size_t nTh
         // Room for the last line without a line feed and the one slot the array keeps spare.
         if (lTotal + 2 > LINE_CAPACITY_MAX)
             return;
-        if (s_pfnTestBetweenPasses)
-            s_pfnTestBetweenPasses();
-        char **pArray =
-            (char **)std::realloc(g_lineStore.lhpLineArray, (size_t)(lTotal + 2) * sizeof(char *));
+        char **pArray = (char **)PlatformRealloc(pStore->lhpLineArray,
+                                                  (size_t)(lTotal + 2) * sizeof(char *));
         if (!pArray)
             return;
-        g_lineStore.lhpLineArray = pArray;
+        pStore->lhpLineArray = pArray;
         fnOfferHugePages(pArray, (size_t)(lTotal + 2) * sizeof(char *));
         // The words too, so that the kernel clears their pages on every thread.
-        WORD *pInfo =
-            (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, (size_t)(lTotal + 1) * sizeof(WORD));
+        WORD *pInfo = (WORD *)PlatformRealloc(pStore->lhpLineInfoArr,
+                                               (size_t)(lTotal + 1) * sizeof(WORD));
         if (!pInfo)
             return;
-        g_lineStore.lhpLineInfoArr = pInfo;
+        pStore->lhpLineInfoArr = pInfo;
         fnOfferHugePages(pInfo, (size_t)(lTotal + 1) * sizeof(WORD));
         bPlaced = true;
     };
@@ -709,10 +682,11 @@ bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, size_t nTh
             return;
         for (size_t k; (k = nNextSplit++) < nSlices;) {
             Slice &slice = slices[k];
-            slice.bSplit = splitSlice(fd, &slice, aBuffer, slice.lTo == lSize, nTabs);
+            slice.bSplit = splitSlice(fd, &slice, pStore->lhpLineArray, aBuffer,
+                                      slice.lTo == lSize, nTabs);
             // The word of a last line without a line feed is the last slice's to clear.
             size_t nWords = (size_t)slice.lLineFeeds + (k + 1 == nSlices ? 1 : 0);
-            std::memset(g_lineStore.lhpLineInfoArr + slice.lFirst, 0, nWords * sizeof(WORD));
+            std::memset(pStore->lhpLineInfoArr + slice.lFirst, 0, nWords * sizeof(WORD));
         }
     });
     if (!bPlaced)
@@ -731,28 +705,30 @@ bool splitSlices(int fd, long long lSize, std::vector<Slice> &slices, size_t nTh
 
 // 1 when the file was split on several threads; 0 when it is for the serial split to do,
 // with nothing left of the attempt.
-int splitOnThreads(const char *szPath, int nTabs) {
-    if (g_bPlatformAllocFailuresArmed || !fnReadBuffer())
+int splitOnThreads(LoadedFile *pFile, const char *szPath, int nTabs) {
+    if (!pFile->pReadBuffer)
         return 0;
+    LineStore &store = pFile->lineStore;
     const char *szWhyNot = nullptr;
     int fd = fnOpenRegularFile(szPath, &szWhyNot);
     if (fd < 0)
         return 0;
     long long lSize = fnFileSize(fd);
-    unsigned nSlices = lSize >= 0 && lSize <= MOST_SOURCE_BYTES ? slicesWanted(lSize) : 1;
+    unsigned nSlices =
+        lSize >= 0 && lSize <= MOST_SOURCE_BYTES ? slicesWanted(pFile->tuning, lSize) : 1;
     if (nSlices < 2) {
         close(fd);
         return 0;
     }
     std::vector<Slice> slices(nSlices);
-    bool bSplit =
-        splitSlices(fd, lSize, slices, std::min<size_t>(nSlices, PARALLEL_MAX_THREADS), nTabs);
+    bool bSplit = splitSlices(&store, fd, lSize, slices,
+                              std::min<size_t>(nSlices, PARALLEL_MAX_THREADS), nTabs);
     close(fd);
     LONG lCount = 0;
     size_t nWords = 1; // made for the line feeds and a last line without one
     for (Slice &slice : slices) {
         if (bSplit)
-            fnJoinTextArena(&slice.texts);
+            fnJoinTextArena(&pFile->texts, &slice.texts);
         else
             fnFreeTextArena(&slice.texts);
         lCount += slice.lStored;
@@ -760,76 +736,69 @@ int splitOnThreads(const char *szPath, int nTabs) {
     }
     if (!bSplit)
         return 0;
-    g_lineStore.lLineCount = lCount;
+    store.lLineCount = lCount;
     // Exactly a word a line (one for a file of no lines), as the serial load leaves them.
     size_t nExact = lCount > 0 ? (size_t)lCount : 1;
     if (nExact < nWords)
-        if (WORD *pInfo = (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, nExact * sizeof(WORD)))
-            g_lineStore.lhpLineInfoArr = pInfo;
+        if (WORD *pInfo = (WORD *)std::realloc(store.lhpLineInfoArr, nExact * sizeof(WORD)))
+            store.lhpLineInfoArr = pInfo;
     // Where the serial reading would have left the file: read to its end.
-    s_bFilePosTaken = true;
-    s_lFilePos = (off_t)lSize;
-    fnHintLineCount((LONG)(lSize + 1));
-    s_nSlicesUsed = nSlices;
+    pFile->reading.bFilePosTaken = true;
+    pFile->reading.lFilePos = (off_t)lSize;
+    fnHintLineCount(pFile, (LONG)(lSize + 1));
+    pFile->nSlicesUsed = nSlices;
     return 1;
 }
 
 } // namespace
 
-int linesplit(HWND hwnd, const char *szPath) {
+int linesplit(LoadedFile *pFile, const Settings &settings, const char *szPath) {
     if (!szPath || !*szPath)
         return 0;
-    fnFreeLineStore();
-    s_nSlicesUsed = 0;
+    LineStore &store = pFile->lineStore;
+    fnFreeLineStore(pFile);
+    pFile->nSlicesUsed = 0;
 
     LONG lCapacity = FIRST_LINE_CAPACITY;
-    char **pArray = nullptr;
-    if (PlatformAllocOk("lhpLineArray first call"))
-        pArray =
-            (char **)std::realloc(g_lineStore.lhpLineArray, (size_t)lCapacity * sizeof(char *));
+    char **pArray = (char **)PlatformRealloc(store.lhpLineArray, (size_t)lCapacity * sizeof(char *));
     if (!pArray) {
-        fnAlert(hwnd, "Insufficient memory, first call", "Tallyquill, lhpLineArray");
-        g_lineStore.lLineCount = 0;
+        fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY, "Insufficient memory, first call",
+                   "Tallyquill, lhpLineArray");
+        store.lLineCount = 0;
         return 0;
     }
-    g_lineStore.lhpLineArray = pArray;
+    store.lhpLineArray = pArray;
 
-    char aWork[WORK_BUFFER_SIZE];
-    if (!PlatformAllocOk("work buffer")) {
-        fnAlert(hwnd, "Work Buffer blown", "Tallyquill");
-        g_lineStore.lLineCount = 0;
-        return 0;
-    }
     // The words of a file split on threads were made and cleared there.
-    if (splitOnThreads(szPath, g_settings.nTabs))
+    if (splitOnThreads(pFile, szPath, settings.nTabs))
         return 1;
-    SplitState state = {
-        hwnd, aWork,     nullptr,          0,    nullptr, fnLineTexts(), g_lineStore.lhpLineArray,
-        0,    lCapacity, g_settings.nTabs, false};
+    char aWork[WORK_BUFFER_SIZE];
+    SplitState state = {pFile,   aWork,     nullptr,          0,    nullptr,
+                        &pFile->texts, store.lhpLineArray, 0, lCapacity, settings.nTabs,
+                        false};
     int nSplit = splitFile(&state, szPath);
-    fnLineTextExpect(SIZE_MAX);
-    closeReading();
+    fnArenaExpect(&pFile->texts, SIZE_MAX);
+    closeReading(&pFile->reading);
     if (!nSplit) {
         // Whatever was stored before the failure must not stand as a file without its
         // LineInfo words.
-        fnFreeLineStore();
+        fnFreeLineStore(pFile);
         return 0;
     }
-    g_lineStore.lLineCount = state.lCount;
+    store.lLineCount = state.lCount;
     // A file of no lines resizes the info array to nothing; that is not a failure.
-    size_t nInfoBytes = (size_t)(g_lineStore.lLineCount > 0 ? g_lineStore.lLineCount : 1) * 2;
-    WORD *pInfo = nullptr;
-    if (PlatformAllocOk("lhpLineInfoArr"))
-        pInfo = (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, nInfoBytes);
+    size_t nInfoBytes = (size_t)(store.lLineCount > 0 ? store.lLineCount : 1) * 2;
+    WORD *pInfo = (WORD *)PlatformRealloc(store.lhpLineInfoArr, nInfoBytes);
     if (!pInfo) {
-        fnAlert(hwnd, "Insufficient memory, second call", "Tallyquill, lhpLineInfoArr");
-        g_lineStore.lLineCount = 0;
+        fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY, "Insufficient memory, second call",
+                   "Tallyquill, lhpLineInfoArr");
+        store.lLineCount = 0;
         return 0;
     }
-    g_lineStore.lhpLineInfoArr = pInfo;
+    store.lhpLineInfoArr = pInfo;
     fnOfferHugePages(pInfo, nInfoBytes);
     // The reserved bits of a new file's words would otherwise be whatever the memory held.
     std::memset(pInfo, 0, nInfoBytes);
-    fnClearLineInfo(g_lineStore.lLineCount);
+    fnClearLineInfo(pFile, store.lLineCount);
     return 1;
 }

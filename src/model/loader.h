@@ -1,31 +1,26 @@
 // Reading a source file into the line store.
 #pragma once
 
-#include "platform/win.h"
+#include "model/options.h"
+#include "model/types.h"
+
+struct LoadedFile;
 
 // Marks the saved file position as not taken: the next chunk starts at the file's beginning.
-void fnResetFileRead();
-// Loads szPath into the line store, replacing what it held; 1 when loaded, 0 otherwise.
-int linesplit(HWND hwnd, const char *szPath);
+void fnResetFileRead(LoadedFile *pFile);
+// Loads szPath into the file's line store, replacing what it held, with the settings' spaces
+// per tab; 1 when loaded, 0 otherwise, with the reason in the file's diagnostics. A line too
+// large (DG_LINE_TOO_LARGE) means the caller closes the file.
+int linesplit(LoadedFile *pFile, const Settings &settings, const char *szPath);
 // Reads the next chunk of szPath into the read buffer; 1 with *pnRead set, 0 on failure.
-int fnReadFileChunk(HWND hwnd, const char *szPath, int *pnRead);
+int fnReadFileChunk(LoadedFile *pFile, const char *szPath, int *pnRead);
 // Size of an open file, its position kept.
 long long fnFileSize(int fd);
 // Opens szPath for reading when it is a plain file, without ever waiting on a FIFO or device;
 // -1 otherwise, with *pszWhyNot the reason to show after "Not reading file: ", or NULL when
-// open() itself failed.
+// open() itself failed (errno then says why).
 int fnOpenRegularFile(const char *szPath, const char **pszWhyNot);
 // 130, 131 or 132, from the character after the first "." of the bare name.
 short fnFileStyle(const char *szName);
-// Longest line; refreshes the page metrics and sets the line width.
-int fnLineWidth(HWND hwnd);
-// Sends Close File to the window, as a line too large requires; installed by the shell.
-extern void (*g_pfnSendCloseFile)(HWND hwnd);
-
-// For tests only: nSlices splits every load into that many slices, taken in turn by at most
-// eight threads (0: a slice for each processor allowed, at most 8, for files of at least
-// lMinBytes; lMinBytes < 0: the usual threshold), and pfnBetweenPasses (may be NULL) runs
-// between counting the slices and splitting them.
-void fnTestLoaderSlices(unsigned nSlices, long long lMinBytes, void (*pfnBetweenPasses)());
-// For tests only: how many slices the last load was split into; 0 when it was split serially.
-unsigned fnTestLoaderSlicesUsed();
+// Longest line; sets the line width: that, or the printer's characters per line when more.
+int fnLineWidth(LoadedFile *pFile, short nCharsPerLine);

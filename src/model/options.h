@@ -1,8 +1,8 @@
-// The options record and the program-wide values the model reads. The settings store fills it
-// from TLYQUILL.INI; choice-valued options hold the id of the dialog control of the choice.
+// The options record. The settings store fills it from TLYQUILL.INI; choice-valued options hold
+// the id of the dialog control of the choice. Whoever runs the model hands it the record.
 #pragma once
 
-#include "platform/win.h"
+#include "model/types.h"
 
 #define FS_C 130
 #define FS_FORTRAN 131
@@ -31,24 +31,23 @@
 #define RS_MODERN 1
 
 struct Settings {
-    short nColorScheme;   // 220-225; 220
-    short nSpacing;       // 110-113; 110
-    short nLineNum;       // 120 on, 121 off; 120
-    short nScrLineStyle;  // ScreenLineMode, 140 File Lines or 141 Printer Lines; 140
-    short nTwoLine;       // Function Top, 150 One Line or 151 Two Lines; 150
-    short nOrphanAdjust;  // 190 Left, 191 Right; 190
-    short nTabs;          // spaces per tab; 8 (a hand-edited INI may hold any value)
-    short nGdiVersion;    // 210 Version 1, 211 Version 2; 210
-    double dMarginTB;     // top and bottom margin, inches; 0.80
-    double dMarginLR;     // left and right margin, inches; 0.60
-    short nFileStyle;     // FileStyle, not stored; 132 at start
-    WORD nRptFirstPage;   // report page limits, not stored; 1
-    WORD nRptLastPage;    // 1
-    short nDisplayColors; // colours the display is taken to show (16: VGA); 0, its own depth
-    short nRules;         // RS_CLASSIC or RS_MODERN; RS_CLASSIC
+    short nColorScheme = 220;        // 220-225
+    short nSpacing = VS_SINGLE;      // 110-113
+    short nLineNum = LN_ON;          // 120 on, 121 off
+    short nScrLineStyle = SL_FILE_LINES; // ScreenLineMode, 140 File Lines or 141 Printer Lines
+    short nTwoLine = FT_ONE_LINE;    // Function Top, 150 One Line or 151 Two Lines
+    short nOrphanAdjust = OA_LEFT;   // 190 Left, 191 Right
+    short nTabs = 8;                 // spaces per tab (a hand-edited INI may hold any value)
+    short nGdiVersion = GDI_VERSION1; // 210 Version 1, 211 Version 2
+    double dMarginTB = 0.80;         // top and bottom margin, inches
+    double dMarginLR = 0.60;         // left and right margin, inches
+    WORD nRptFirstPage = 1;          // report page limits, not stored
+    WORD nRptLastPage = 1;
+    short nDisplayColors = 0;        // colours the display is taken to show (16: VGA); 0, its own
+    short nRules = RS_CLASSIC;       // RS_CLASSIC or RS_MODERN
 };
 
-extern Settings g_settings;
-
 // The defaults of a fresh install, before TLYQUILL.INI is read.
-void fnDefaultSettings(Settings *pSettings);
+inline void fnDefaultSettings(Settings *pSettings) {
+    *pSettings = Settings{};
+}

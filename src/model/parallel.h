@@ -1,7 +1,7 @@
 // Work split over the processors this process may use, for the passes over a large file.
 #pragma once
 
-#include "platform/win.h"
+#include "model/types.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -31,12 +31,12 @@ template <class Fn> void fnOnThreads(size_t nParts, Fn fn) {
 // Where the chunks of a pass over lCount lines start, the first at 0: one chunk for every
 // lLinesPerChunk lines, as far as the processors allowed and nMaxParts go, since each thread costs
 // about as long to start as a chunk of that size takes. Empty when one thread is better: too few
-// lines, one processor, or a test scripting allocation failures, whose order only one thread keeps.
+// lines or one processor.
 inline std::vector<LONG> fnChunkStarts(LONG lCount, LONG lLinesPerChunk, unsigned nMaxParts = 8) {
     std::vector<LONG> starts;
     unsigned nParts =
         std::min({fnProcessorsAllowed(), nMaxParts, (unsigned)(lCount / lLinesPerChunk)});
-    if (g_bPlatformAllocFailuresArmed || nParts < 2)
+    if (nParts < 2)
         return starts;
     for (unsigned k = 0; k < nParts; k++)
         starts.push_back((LONG)((long long)lCount * k / nParts));

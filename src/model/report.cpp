@@ -1,11 +1,7 @@
 #include "model/report.h"
 
-#include "model/alert.h"
-
-#include "model/appwindows.h"
-#include "model/linestore.h"
-#include "model/options.h"
-#include "model/pagemetrics.h"
+#include "model/loadedfile.h"
+#include "platform/memory.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -76,10 +72,12 @@ static void countWords(const WORD *pInfo, LONG lFrom, LONG lTo, LONG alBlank[2],
 }
 #endif
 
-void fnCountLines(LONG lFirst, LONG lLast, short nStyle, LineCounts *pCounts) {
+void fnCountLines(const LoadedFile *pFile, LONG lFirst, LONG lLast, short nStyle,
+                  LineCounts *pCounts) {
     LONG alBlank[2] = {}, alComment[2] = {}, lMasked = 0;
     if (lLast >= lFirst)
-        countWords(g_lineStore.lhpLineInfoArr, lFirst, lLast + 1, alBlank, alComment, &lMasked);
+        countWords(pFile->lineStore.lhpLineInfoArr, lFirst, lLast + 1, alBlank, alComment,
+                   &lMasked);
     LONG alAll[2] = {lLast >= lFirst ? lLast - lFirst + 1 - lMasked : 0, lMasked};
     // Comment lines count as program lines of a file of no style.
     bool bComments = nStyle == FS_C || nStyle == FS_FORTRAN;
@@ -96,124 +94,127 @@ void fnCountLines(LONG lFirst, LONG lLast, short nStyle, LineCounts *pCounts) {
     }
 }
 
-static void releaseReportLines() {
+void fnReleaseReport(LoadedFile *pFile) {
+    ReportText &report = pFile->reportText;
     for (int i = 0; i < REPORT_LINES; i++) {
-        std::free(g_reportText.szLines[i]);
-        g_reportText.szLines[i] = nullptr;
+        std::free(report.szLines[i]);
+        report.szLines[i] = nullptr;
     }
-    g_reportText.nLineCount = 0;
+    report.nLineCount = 0;
 }
 
-static void logMemoryLeft() {
-    char szEntry[80];
-    std::snprintf(szEntry, sizeof szEntry, "Local Memory left:  %lu                       ",
-                  PlatformMemoryAvailable());
-    fnDebugLog(WINDOW_REPORT, szEntry);
-}
+namespace {
 
-static bool isPrinterLines() {
-    return g_settings.nScrLineStyle == SL_PRINTER_LINES;
-}
+// One build of the report: the lines go into the file's report, a refusal into its diagnostics.
+struct ReportBuild {
+    LoadedFile *pFile;
+    const Settings &settings;
+    WORD nLinesPerPage;
 
-static void reportRange(LONG *plFirst, LONG *plLast) {
-    LONG lLast = g_lineStore.lLineCount - 1;
-    if (!isPrinterLines()) {
-        *plFirst = 0;
-        *plLast = lLast;
-        return;
+    bool isPrinterLines() const { return settings.nScrLineStyle == SL_PRINTER_LINES; }
+
+    void range(LONG *plFirst, LONG *plLast) const {
+        LONG lLast = pFile->lineStore.lLineCount - 1;
+        if (!isPrinterLines()) {
+            *plFirst = 0;
+            *plLast = lLast;
+            return;
+        }
+        LONG lPerPage = nLinesPerPage;
+        LONG lFirst = ((LONG)settings.nRptFirstPage - 1) * lPerPage;
+        LONG lPagesEnd = (LONG)settings.nRptLastPage * lPerPage - 1;
+        // Close File leaves the page limits at 0, which would start the range before the file.
+        *plFirst = lFirst < 0 ? 0 : lFirst;
+        *plLast = lPagesEnd < lLast ? lPagesEnd : lLast;
     }
-    LONG lPerPage = g_pageMetrics.nLinesPerPage;
-    LONG lFirst = ((LONG)g_settings.nRptFirstPage - 1) * lPerPage;
-    LONG lPagesEnd = (LONG)g_settings.nRptLastPage * lPerPage - 1;
-    // Close File leaves the page limits at 0, which would start the range before the file.
-    *plFirst = lFirst < 0 ? 0 : lFirst;
-    *plLast = lPagesEnd < lLast ? lPagesEnd : lLast;
-}
 
-static const char *styleText(short nStyle) {
-    if (nStyle == FS_C)
-        return "C";
-    if (nStyle == FS_FORTRAN)
-        return "FORTRAN 77";
-    return "None";
-}
-
-// Said only of the modern rules, so that a classic report reads as it always has.
-static const char *rulesText(short nStyle) {
-    bool bClassified = nStyle == FS_C || nStyle == FS_FORTRAN;
-    return bClassified && g_settings.nRules == RS_MODERN ? ", modern rules" : "";
-}
-
-// Formats one line into its own allocation and appends it; 0 when memory is out, after
-// telling the user.
-__attribute__((format(printf, 1, 2))) static int addLine(const char *szFormat, ...) {
-    va_list args;
-    va_start(args, szFormat);
-    va_list argsAgain;
-    va_copy(argsAgain, args);
-    int nLen = std::vsnprintf(nullptr, 0, szFormat, args);
-    va_end(args);
-    char *szLine = nullptr;
-    if (nLen >= 0 && PlatformAllocOk("report line"))
-        szLine = (char *)std::malloc((size_t)nLen + 1);
-    if (szLine)
-        std::vsnprintf(szLine, (size_t)nLen + 1, szFormat, argsAgain);
-    va_end(argsAgain);
-    if (!szLine) {
-        fnAlert(fnMainWindow(), "Local heap cannot allocate space.");
-        return 0;
+    // Said only of the modern rules, so that a classic report reads as it always has.
+    const char *rulesText(short nStyle) const {
+        bool bClassified = nStyle == FS_C || nStyle == FS_FORTRAN;
+        return bClassified && settings.nRules == RS_MODERN ? ", modern rules" : "";
     }
-    g_reportText.szLines[g_reportText.nLineCount++] = szLine;
-    return 1;
-}
 
-static int addCountRow(const char *szLabel, LONG lNormal, LONG lMasked) {
-    return addLine("%s%*s %8ld %8ld %8ld", szLabel, LABEL_WIDTH - (int)std::strlen(szLabel), " ",
-                   (long)lNormal, (long)lMasked, (long)lNormal + lMasked);
-}
+    // Formats one line into its own allocation and appends it; 0 when memory is out, after
+    // telling why.
+    __attribute__((format(printf, 2, 3))) int addLine(const char *szFormat, ...) {
+        va_list args;
+        va_start(args, szFormat);
+        va_list argsAgain;
+        va_copy(argsAgain, args);
+        int nLen = std::vsnprintf(nullptr, 0, szFormat, args);
+        va_end(args);
+        char *szLine = nLen >= 0 ? (char *)PlatformAlloc((size_t)nLen + 1) : nullptr;
+        if (szLine)
+            std::vsnprintf(szLine, (size_t)nLen + 1, szFormat, argsAgain);
+        va_end(argsAgain);
+        if (!szLine) {
+            fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY, "Local heap cannot allocate space.");
+            return 0;
+        }
+        ReportText &report = pFile->reportText;
+        report.szLines[report.nLineCount++] = szLine;
+        return 1;
+    }
 
-static int addHeading(const char *szFileName) {
-    if (!addLine("%s %s", "File Name:  ", szFileName) ||
-        !addLine("%s %s%s", "File Style: ", styleText(g_settings.nFileStyle),
-                 rulesText(g_settings.nFileStyle)))
-        return 0;
-    if (isPrinterLines())
-        return addLine("%s %s %hu %s %hu", "Report on:  ", "Pages",
-                       (unsigned short)g_settings.nRptFirstPage, "through",
-                       (unsigned short)g_settings.nRptLastPage);
-    return addLine("%s %s", "Report on:  ", "File lines for entire File");
-}
+    int addCountRow(const char *szLabel, LONG lNormal, LONG lMasked) {
+        return addLine("%s%*s %8ld %8ld %8ld", szLabel, LABEL_WIDTH - (int)std::strlen(szLabel),
+                       " ", (long)lNormal, (long)lMasked, (long)lNormal + lMasked);
+    }
 
-static int addTable(const LineCounts *pCounts) {
-    const LineCounts &c = *pCounts;
-    return addLine(" ") &&
-           addLine("%*s %8s %8s %8s", LABEL_WIDTH, " ", "Normal", "Masked", "Total") &&
-           addLine("%*s %8s %8s %8s", LABEL_WIDTH, " ", "------", "------", "-----") &&
-           addCountRow("Blank", c.lBlank[0], c.lBlank[1]) &&
-           addCountRow("Comments", c.lComment[0], c.lComment[1]) &&
-           addCountRow("Program", c.lProgram[0], c.lProgram[1]) &&
-           addCountRow("All", c.lBlank[0] + c.lComment[0] + c.lProgram[0],
-                       c.lBlank[1] + c.lComment[1] + c.lProgram[1]);
-}
+    int addHeading(const char *szFileName) {
+        short nStyle = pFile->nFileStyle;
+        if (!addLine("%s %s", "File Name:  ", szFileName) ||
+            !addLine("%s %s%s", "File Style: ", styleText(nStyle), rulesText(nStyle)))
+            return 0;
+        if (isPrinterLines())
+            return addLine("%s %s %hu %s %hu", "Report on:  ", "Pages",
+                           (unsigned short)settings.nRptFirstPage, "through",
+                           (unsigned short)settings.nRptLastPage);
+        return addLine("%s %s", "Report on:  ", "File lines for entire File");
+    }
 
-static int addNotes() {
-    return addLine(" ") && addLine("%s", "Note that a Comment line is one that") &&
-           addLine("%s", "   is completely comment.") &&
-           addLine("%s", "Also note that a program line is one") &&
-           addLine("%s", "   that includes any non-comment portion.");
-}
+    int addTable(const LineCounts *pCounts) {
+        const LineCounts &c = *pCounts;
+        return addLine(" ") &&
+               addLine("%*s %8s %8s %8s", LABEL_WIDTH, " ", "Normal", "Masked", "Total") &&
+               addLine("%*s %8s %8s %8s", LABEL_WIDTH, " ", "------", "------", "-----") &&
+               addCountRow("Blank", c.lBlank[0], c.lBlank[1]) &&
+               addCountRow("Comments", c.lComment[0], c.lComment[1]) &&
+               addCountRow("Program", c.lProgram[0], c.lProgram[1]) &&
+               addCountRow("All", c.lBlank[0] + c.lComment[0] + c.lProgram[0],
+                           c.lBlank[1] + c.lComment[1] + c.lProgram[1]);
+    }
 
-void fnBuildReport(const char *szFileName, int bClear) {
-    releaseReportLines();
-    logMemoryLeft();
+    int addNotes() {
+        return addLine(" ") && addLine("%s", "Note that a Comment line is one that") &&
+               addLine("%s", "   is completely comment.") &&
+               addLine("%s", "Also note that a program line is one") &&
+               addLine("%s", "   that includes any non-comment portion.");
+    }
+
+    static const char *styleText(short nStyle) {
+        if (nStyle == FS_C)
+            return "C";
+        if (nStyle == FS_FORTRAN)
+            return "FORTRAN 77";
+        return "None";
+    }
+};
+
+} // namespace
+
+void fnBuildReport(LoadedFile *pFile, const Settings &settings, WORD nLinesPerPage,
+                   const char *szFileName, int bClear) {
+    fnReleaseReport(pFile);
     if (bClear == 1)
         return;
+    ReportBuild build = {pFile, settings, nLinesPerPage};
     LONG lFirst, lLast;
-    reportRange(&lFirst, &lLast);
+    build.range(&lFirst, &lLast);
     LineCounts counts;
-    fnCountLines(lFirst, lLast, g_settings.nFileStyle, &counts);
+    fnCountLines(pFile, lFirst, lLast, pFile->nFileStyle, &counts);
     // A failed line ends the build with the lines made so far; nLineCount always says how many.
-    if (addHeading(szFileName ? szFileName : ""))
-        if (addTable(&counts))
-            addNotes();
+    if (build.addHeading(szFileName ? szFileName : ""))
+        if (build.addTable(&counts))
+            build.addNotes();
 }

@@ -3,19 +3,23 @@
 
 #include "model/linestore.h"
 #include "model/options.h"
-#include "platform/win.h"
 
 #define REPORT_LINES 15
 
 struct ReportText {
-    char *szLines[REPORT_LINES]; // each its own allocation
-    WORD nLineCount;             // 0 while no report exists
+    char *szLines[REPORT_LINES] = {}; // each its own allocation
+    WORD nLineCount = 0;              // 0 while no report exists
 };
 
-extern ReportText g_reportText;
+struct LoadedFile;
 
-// clear 1: release the lines and leave the report empty; 0: rebuild it for the loaded file.
-void fnBuildReport(const char *szFileName, int bClear);
+// clear 1: release the lines and leave the report empty; 0: rebuild it for the loaded file
+// under szFileName, by the settings' screen lines and report page limits (the Printer Lines
+// mode counts the pages of nLinesPerPage printer lines that the limits name).
+void fnBuildReport(LoadedFile *pFile, const Settings &settings, WORD nLinesPerPage,
+                   const char *szFileName, int bClear);
+// The report's lines released; the report is empty.
+void fnReleaseReport(LoadedFile *pFile);
 
 enum LineCategory { LC_BLANK = 0, LC_COMMENT = 1, LC_PROGRAM = 2 };
 
@@ -36,6 +40,7 @@ struct LineCounts {
     LONG lProgram[2];
 };
 
-// Counts lines lFirst..lLast of the store (inclusive; none when lLast < lFirst). Under style
+// Counts lines lFirst..lLast of the file (inclusive; none when lLast < lFirst). Under style
 // None (132) no line is a comment line.
-void fnCountLines(LONG lFirst, LONG lLast, short nStyle, LineCounts *pCounts);
+void fnCountLines(const LoadedFile *pFile, LONG lFirst, LONG lLast, short nStyle,
+                  LineCounts *pCounts);

@@ -1,29 +1,16 @@
 #include "print/compose.h"
 
-#include "model/alert.h"
-#include "model/appwindows.h"
 #include "model/linestore.h"
-#include "model/options.h"
-#include "model/pagemetrics.h"
-#include "print/metrics.h"
+#include "platform/alert.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-char g_cBreakChar = ' ';
-short nPrefixLen;
-PrintLineQueue g_printLineQueue;
-ScreenLineList g_screenLineList;
-
 #define PRINT_BLOCK_SIZE 1021
 #define FIT_LINE_LIMIT 1024
 #define PRINT_WORK_EXTRA 20
-
-static char s_szPrefix[PREFIX_SIZE]; // the prefix made last, repeated for an unknown setting
-static char *s_pWork;                // print work buffer of the file line being broken
-static char *s_pAssembly;            // screen builder: prefix or blanks, then the remainder
-static char *s_pRemainder;           // screen builder: the text still to be placed
 
 static const char s_szLocalHeap[] = "Local heap cannot allocate space.";
 
@@ -47,20 +34,21 @@ static int decimalText(long long n, char *szOut) {
     return nLen;
 }
 
-void fnLinePrefix(LONG lLine, char szPrefix[PREFIX_SIZE]) {
-    if (g_settings.nLineNum == LN_ON) {
-        int nLen = decimalText((long long)lLine + 1, s_szPrefix);
-        s_szPrefix[nLen++] = '.';
+void fnLinePrefix(LinePrefix *pPrefix, short nLineNum, LONG lLine, char szPrefix[PREFIX_SIZE]) {
+    char *szMade = pPrefix->szPrefix;
+    if (nLineNum == LN_ON) {
+        int nLen = decimalText((long long)lLine + 1, szMade);
+        szMade[nLen++] = '.';
         int nBlanks = nLen < 7 ? 7 - nLen : 1;
-        std::memset(s_szPrefix + nLen, ' ', nBlanks);
-        s_szPrefix[nLen + nBlanks] = '\0';
-    } else if (g_settings.nLineNum == LN_OFF) {
-        s_szPrefix[0] = '\0';
+        std::memset(szMade + nLen, ' ', nBlanks);
+        szMade[nLen + nBlanks] = '\0';
+    } else if (nLineNum == LN_OFF) {
+        szMade[0] = '\0';
     }
     // An unknown setting keeps the prefix; its length is restored with it, since a builder
     // zeroes nPrefixLen before it asks and the wrap rule must know how much to leave alone.
-    nPrefixLen = (short)std::strlen(s_szPrefix);
-    std::memcpy(szPrefix, s_szPrefix, nPrefixLen + 1);
+    pPrefix->nPrefixLen = (short)std::strlen(szMade);
+    std::memcpy(szPrefix, szMade, pPrefix->nPrefixLen + 1);
 }
 
 // ---- Wrap rule -----------------------------------------------------------------------------
@@ -70,12 +58,12 @@ void fnLinePrefix(LONG lLine, char szPrefix[PREFIX_SIZE]) {
 // at W characters when there is none. Positions count characters, and a cut never falls inside
 // one; the break character is a blank, an ASCII byte that is always a character by itself, so
 // the bytes can be searched for it.
-static int cutAfterBreak(const char *szRest, int nRest, int nWidth, int nPrefix) {
+static int cutAfterBreak(const char *szRest, int nRest, int nWidth, int nPrefix, char cBreak) {
     int nAtWidth = PlatformCharOffset(szRest, nRest, nWidth - nPrefix);
-    if (szRest[nAtWidth] == g_cBreakChar)
+    if (szRest[nAtWidth] == cBreak)
         return nPrefix + nAtWidth;
     for (int i = nAtWidth - 1; i > 0; i--) {
-        if (szRest[i] == g_cBreakChar)
+        if (szRest[i] == cBreak)
             return nPrefix + i + 1;
     }
     return nPrefix + nAtWidth;
@@ -93,20 +81,22 @@ static bool isLastPiece(int nLen, int nWidth, int nPrefix) {
     return nLen <= nWidth || nWidth <= nPrefix;
 }
 
-int fnFitLine(HWND hwnd, const char *lpLine, short *pnCut, short *pbLast) {
+int fnFitLine(HWND hwnd, const Composition *pComp, const char *lpLine, short *pnCut,
+              short *pbLast) {
     size_t nLen = std::strlen(lpLine);
     if (nLen > FIT_LINE_LIMIT) {
         fnAlert(hwnd, "lpLine size off limits.");
         return 0;
     }
-    int nWidth = g_pageMetrics.nCharsPerLine;
-    if (isLastPiece(candidateChars(lpLine, (int)nLen, nWidth), nWidth, nPrefixLen)) {
+    int nWidth = pComp->pMetrics->nCharsPerLine;
+    int nPrefix = pComp->prefix.nPrefixLen;
+    if (isLastPiece(candidateChars(lpLine, (int)nLen, nWidth), nWidth, nPrefix)) {
         *pbLast = 1;
         *pnCut = (short)(nLen + 1);
     } else {
         *pbLast = 0;
-        *pnCut =
-            (short)cutAfterBreak(lpLine + nPrefixLen, (int)nLen - nPrefixLen, nWidth, nPrefixLen);
+        *pnCut = (short)cutAfterBreak(lpLine + nPrefix, (int)nLen - nPrefix, nWidth, nPrefix,
+                                      pComp->cBreakChar);
     }
     return 1;
 }
@@ -125,8 +115,9 @@ static size_t wholeCharacters(const char *sz, size_t nBytes, size_t nRoom) {
     return n;
 }
 
-void fnRightJustify(char *szOut, int nCapacity, const char *szLeft, const char *szRight) {
-    long nWidth = g_pageMetrics.nCharsPerLine;
+void fnRightJustify(HWND hwndOwner, short nCharsPerLine, char *szOut, int nCapacity,
+                    const char *szLeft, const char *szRight) {
+    long nWidth = nCharsPerLine;
     size_t nLeft = std::strlen(szLeft);
     size_t nRight = std::strlen(szRight);
     long nLeftChars = PlatformCharCount(szLeft, (int)nLeft);
@@ -150,7 +141,7 @@ void fnRightJustify(char *szOut, int nCapacity, const char *szLeft, const char *
     size_t nLen = nRightKept > 0 ? nRightAt + nRightKept : std::max(nLeftKept, nBlankEnd);
     szOut[nLen] = '\0';
     if (nChars != nWidth)
-        fnAlert(fnMainWindow(), "Righted line not proper size");
+        fnAlert(hwndOwner, "Righted line not proper size");
 }
 
 // ---- Print line queue ----------------------------------------------------------------------
@@ -169,13 +160,9 @@ const char *fnPrintQueueFront(const PrintLineQueue *pQueue) {
 }
 
 int fnPrintQueuePush(PrintLineQueue *pQueue, char *pText) {
-    PrintLineNode *pNode = nullptr;
-    if (PlatformAllocOk("print queue node"))
-        pNode = (PrintLineNode *)std::malloc(sizeof(PrintLineNode));
-    if (!pNode) {
-        fnAlert(fnMainWindow(), s_szLocalHeap);
+    PrintLineNode *pNode = (PrintLineNode *)PlatformAlloc(sizeof(PrintLineNode));
+    if (!pNode)
         return 0;
-    }
     pNode->pText = pText;
     pNode->pNext = nullptr;
     if (fnPrintQueueEmpty(pQueue))
@@ -214,56 +201,55 @@ template <size_t nHead> static void trace(const char (&szHead)[nHead], LONG line
     int nLen = (int)nHead - 1 + decimalText(line_no, szText + nHead - 1);
     std::memset(szText + nLen, ' ', nBlanks);
     szText[nLen + nBlanks] = '\0';
-    fnDebugLog(WINDOW_MAIN, szText);
+    fnDebugLog(PRINT_LOG_WINDOW, szText);
 }
 
 // The work buffer is sized by the line width, which covers every loaded line; a text longer
 // than that (a caller's own) widens it rather than overrunning it.
-static char *makeWorkBuffer(size_t nText) {
-    size_t nWidth = g_lineStore.nLineWidth > 0 ? (size_t)g_lineStore.nLineWidth : 0;
+static char *makeWorkBuffer(size_t nText, short nLineWidth) {
+    size_t nWidth = nLineWidth > 0 ? (size_t)nLineWidth : 0;
     size_t nSize = (nText > nWidth ? nText : nWidth) + PRINT_WORK_EXTRA;
-    if (!PlatformAllocOk("print work buffer"))
-        return nullptr;
-    return (char *)std::malloc(nSize);
+    return (char *)PlatformAlloc(nSize);
 }
 
-int fnBuildPrintLines(HWND, const char *szText, LONG line_no) {
-    if (!fnPrintQueueEmpty(&g_printLineQueue))
-        fnPrintQueueClear(&g_printLineQueue);
-    nPrefixLen = 0;
-    std::free(s_pWork);
-    s_pWork = nullptr;
+int fnBuildPrintLines(HWND hwnd, Composition *pComp, short nLineWidth, const char *szText,
+                      LONG line_no) {
+    PrintLineQueue *pQueue = &pComp->printLineQueue;
+    if (!fnPrintQueueEmpty(pQueue))
+        fnPrintQueueClear(pQueue);
+    pComp->prefix.nPrefixLen = 0;
+    std::free(pComp->pWork);
+    pComp->pWork = nullptr;
     trace(s_szTraceStart, line_no, 14);
 
     int nText = (int)std::strlen(szText);
-    s_pWork = makeWorkBuffer(nText);
-    if (!s_pWork) {
-        fnAlert(fnMainWindow(), s_szLocalHeap);
+    pComp->pWork = makeWorkBuffer(nText, nLineWidth);
+    if (!pComp->pWork) {
+        fnAlert(hwnd, s_szLocalHeap);
         return 0;
     }
     char szPrefix[PREFIX_SIZE];
-    fnLinePrefix(line_no, szPrefix);
-    int nPrefix = nPrefixLen;
-    std::memcpy(s_pWork, szPrefix, nPrefix);
-    std::memcpy(s_pWork + nPrefix, szText, nText + 1);
+    fnLinePrefix(&pComp->prefix, pComp->pSettings->nLineNum, line_no, szPrefix);
+    int nPrefix = pComp->prefix.nPrefixLen;
+    std::memcpy(pComp->pWork, szPrefix, nPrefix);
+    std::memcpy(pComp->pWork + nPrefix, szText, nText + 1);
 
-    int nWidth = g_pageMetrics.nCharsPerLine;
-    const char *pRest = s_pWork + nPrefix; // text not yet placed
+    int nWidth = pComp->pMetrics->nCharsPerLine;
+    const char *pRest = pComp->pWork + nPrefix; // text not yet placed
     int nRest = nText;
     int nResult = 1; // 0 once a piece is dropped: not every piece is in the queue
     for (bool bFirst = true;; bFirst = false) {
         bool bLast =
             isLastPiece(nPrefix + candidateChars(pRest, nRest, nWidth - nPrefix), nWidth, nPrefix);
-        int nCut = bLast ? nPrefix + nRest : cutAfterBreak(pRest, nRest, nWidth, nPrefix);
+        int nCut = bLast ? nPrefix + nRest
+                         : cutAfterBreak(pRest, nRest, nWidth, nPrefix, pComp->cBreakChar);
         if (bLast)
             trace(s_szTraceLast, line_no, 11);
         else
             trace(s_szTraceCut, line_no, 11);
-        char *pPiece = nullptr;
-        if (PlatformAllocOk("print piece"))
-            pPiece = (char *)std::malloc(nCut + 1);
+        char *pPiece = (char *)PlatformAlloc(nCut + 1);
         if (!pPiece) {
-            fnAlert(fnMainWindow(), s_szLocalHeap);
+            fnAlert(hwnd, s_szLocalHeap);
             return 0;
         }
         if (bFirst)
@@ -272,7 +258,8 @@ int fnBuildPrintLines(HWND, const char *szText, LONG line_no) {
             std::memset(pPiece, ' ', nPrefix);
         std::memcpy(pPiece + nPrefix, pRest, nCut - nPrefix);
         pPiece[nCut] = '\0';
-        if (!fnPrintQueuePush(&g_printLineQueue, pPiece)) {
+        if (!fnPrintQueuePush(pQueue, pPiece)) {
+            fnAlert(hwnd, s_szLocalHeap);
             std::free(pPiece);
             nResult = 0;
         }
@@ -295,13 +282,9 @@ bool fnScreenListEmpty(const ScreenLineList *pList) {
 }
 
 int fnScreenListPush(ScreenLineList *pList, const ScreenLineEntry *pEntry) {
-    ScreenLineNode *pNode = nullptr;
-    if (PlatformAllocOk("screen list node"))
-        pNode = (ScreenLineNode *)std::malloc(sizeof(ScreenLineNode));
-    if (!pNode) {
-        fnAlert(fnMainWindow(), "Global heap full.  Error.");
+    ScreenLineNode *pNode = (ScreenLineNode *)PlatformAlloc(sizeof(ScreenLineNode));
+    if (!pNode)
         return 0;
-    }
     pNode->entry = *pEntry;
     pNode->pNext = nullptr;
     if (fnScreenListEmpty(pList))
@@ -340,98 +323,99 @@ void fnScreenListClearKeep(ScreenLineList *pList) {
 
 // ---- Screen builder ------------------------------------------------------------------------
 
-int fnAllocPrintBlocks() {
-    fnFreePrintBlocks();
-    if (PlatformAllocOk("print blocks")) {
-        s_pAssembly = (char *)std::calloc(PRINT_BLOCK_SIZE, 1);
-        s_pRemainder = (char *)std::calloc(PRINT_BLOCK_SIZE, 1);
-    }
-    if (!s_pAssembly || !s_pRemainder) {
-        fnFreePrintBlocks();
+int fnAllocPrintBlocks(Composition *pComp) {
+    fnFreePrintBlocks(pComp);
+    pComp->pAssembly = (char *)PlatformCalloc(PRINT_BLOCK_SIZE, 1);
+    pComp->pRemainder = (char *)PlatformCalloc(PRINT_BLOCK_SIZE, 1);
+    if (!pComp->pAssembly || !pComp->pRemainder) {
+        fnFreePrintBlocks(pComp);
         return 0;
     }
     return 1;
 }
 
-void fnFreePrintBlocks() {
-    std::free(s_pAssembly);
-    s_pAssembly = nullptr;
-    std::free(s_pRemainder);
-    s_pRemainder = nullptr;
-    std::free(s_pWork);
-    s_pWork = nullptr;
-    fnPrintQueueClear(&g_printLineQueue);
-    fnScreenListClear(&g_screenLineList);
+void fnFreePrintBlocks(Composition *pComp) {
+    std::free(pComp->pAssembly);
+    pComp->pAssembly = nullptr;
+    std::free(pComp->pRemainder);
+    pComp->pRemainder = nullptr;
+    std::free(pComp->pWork);
+    pComp->pWork = nullptr;
+    fnPrintQueueClear(&pComp->printLineQueue);
+    fnScreenListClear(&pComp->screenLineList);
 }
 
-int fnBuildScreenLines(HWND hwnd, const char *lpLine, LONG lLine) {
-    if (g_pfnPageMetrics && !g_pfnPageMetrics(hwnd)) {
+int fnBuildScreenLines(HWND hwnd, Composition *pComp, const char *lpLine, LONG lLine) {
+    if (pComp->pfnMeasure && !pComp->pfnMeasure(pComp->pMeasureContext, hwnd)) {
         fnAlert(hwnd, "No printer information.");
         return 0;
     }
-    return fnComposeScreenLines(hwnd, lpLine, lLine, g_settings.nOrphanAdjust);
+    return fnComposeScreenLines(hwnd, pComp, lpLine, lLine, pComp->pSettings->nOrphanAdjust);
 }
 
 // One piece from the front of the assembly block into the list; *pnResult becomes 0 when the
 // piece is dropped. 0 when building has to stop.
-static int listPiece(HWND hwnd, int nCut, bool bFirst, short nOrphanAdjust, int *pnResult) {
-    int nWidth = g_pageMetrics.nCharsPerLine;
-    char *pPiece = nullptr;
+static int listPiece(HWND hwnd, Composition *pComp, int nCut, bool bFirst, short nOrphanAdjust,
+                     int *pnResult) {
+    short nWidth = pComp->pMetrics->nCharsPerLine;
     // Room for the piece's bytes and the blanks that right-justify it: the blanks make up
     // characters, and a character may be more than one byte.
     int nSize = nCut + (nWidth > 0 ? nWidth : 0) + 1;
-    if (PlatformAllocOk("screen piece"))
-        pPiece = (char *)std::malloc(nSize);
+    char *pPiece = (char *)PlatformAlloc(nSize);
     if (!pPiece) {
         fnAlert(hwnd, "Insufficient global memory");
         return 0;
     }
-    std::memcpy(pPiece, s_pAssembly, nCut);
+    std::memcpy(pPiece, pComp->pAssembly, nCut);
     pPiece[nCut] = '\0';
     // The piece's length decides, not the cut: a last piece's cut counts its terminating zero,
     // and a last piece one character short of the margin would otherwise stay where it is.
     if (nOrphanAdjust == OA_RIGHT && !bFirst && PlatformCharCount(pPiece, -1) < nWidth)
-        fnRightJustify(pPiece, std::min(nSize - 1, RIGHT_JUSTIFY_CAPACITY), "", pPiece);
+        fnRightJustify(hwnd, nWidth, pPiece, std::min(nSize - 1, RIGHT_JUSTIFY_CAPACITY), "",
+                       pPiece);
     ScreenLineEntry entry = {pPiece, (WORD)(bFirst ? 0 : LI_CONTINUATION)};
-    if (!fnScreenListPush(&g_screenLineList, &entry)) {
+    if (!fnScreenListPush(&pComp->screenLineList, &entry)) {
+        fnAlert(hwnd, "Global heap full.  Error.");
         std::free(pPiece);
         *pnResult = 0;
     }
     return 1;
 }
 
-int fnComposeScreenLines(HWND hwnd, const char *lpLine, LONG lLine, short nOrphanAdjust) {
-    if (!fnScreenListEmpty(&g_screenLineList))
-        fnScreenListClear(&g_screenLineList);
-    if (!s_pAssembly || !s_pRemainder) {
+int fnComposeScreenLines(HWND hwnd, Composition *pComp, const char *lpLine, LONG lLine,
+                         short nOrphanAdjust) {
+    if (!fnScreenListEmpty(&pComp->screenLineList))
+        fnScreenListClear(&pComp->screenLineList);
+    if (!pComp->pAssembly || !pComp->pRemainder) {
         fnAlert(hwnd, "Insufficient global memory");
         return 0;
     }
+    short nLineNum = pComp->pSettings->nLineNum;
     char szPrefix[PREFIX_SIZE];
-    fnLinePrefix(lLine, szPrefix);
+    fnLinePrefix(&pComp->prefix, nLineNum, lLine, szPrefix);
     size_t nRemainder = std::strlen(lpLine);
-    if (nRemainder + nPrefixLen >= PRINT_BLOCK_SIZE) {
+    if (nRemainder + pComp->prefix.nPrefixLen >= PRINT_BLOCK_SIZE) {
         fnAlert(hwnd, "lpLine size off limits.");
         return 0;
     }
-    std::memcpy(s_pRemainder, lpLine, nRemainder + 1);
+    std::memcpy(pComp->pRemainder, lpLine, nRemainder + 1);
 
     int nResult = 1;
     for (bool bFirst = true;; bFirst = false) {
-        fnLinePrefix(lLine, szPrefix);
-        size_t nPrefix = nPrefixLen;
+        fnLinePrefix(&pComp->prefix, nLineNum, lLine, szPrefix);
+        size_t nPrefix = pComp->prefix.nPrefixLen;
         if (!bFirst)
             std::memset(szPrefix, ' ', nPrefix);
-        std::memcpy(s_pAssembly, szPrefix, nPrefix);
-        std::memcpy(s_pAssembly + nPrefix, s_pRemainder, nRemainder + 1);
+        std::memcpy(pComp->pAssembly, szPrefix, nPrefix);
+        std::memcpy(pComp->pAssembly + nPrefix, pComp->pRemainder, nRemainder + 1);
         short nCut = 0, bLast = 0;
-        if (!fnFitLine(hwnd, s_pAssembly, &nCut, &bLast))
+        if (!fnFitLine(hwnd, pComp, pComp->pAssembly, &nCut, &bLast))
             return 0;
-        if (!listPiece(hwnd, nCut, bFirst, nOrphanAdjust, &nResult))
+        if (!listPiece(hwnd, pComp, nCut, bFirst, nOrphanAdjust, &nResult))
             return 0;
         if (bLast)
             return nResult;
         nRemainder = nPrefix + nRemainder - nCut;
-        std::memcpy(s_pRemainder, s_pAssembly + nCut, nRemainder + 1);
+        std::memcpy(pComp->pRemainder, pComp->pAssembly + nCut, nRemainder + 1);
     }
 }

@@ -1,15 +1,15 @@
 #include "print/fontchoice.h"
 
-#include "model/screenfont.h"
 #include "print/metrics.h"
+#include "print/screenfont.h"
 #include "settings/store.h"
 
-int fnChooseFont(HWND hwnd) {
+int fnChooseFont(HWND hwnd, ScreenFont *pFont) {
     HDC hdcPrinter = fnPrinterDC();
     if (!hdcPrinter)
         return fnReportNoPrinter(hwnd);
     SetMapMode(hdcPrinter, MM_TEXT);
-    ScreenFont &font = g_screenFont;
+    ScreenFont &font = *pFont;
     // The dialog starts from the font as the screen shows it; the choice replaces the record
     // only when the user confirms.
     LOGFONT lf = font.lf;

@@ -1,13 +1,11 @@
 #include "print/metrics.h"
 
-#include "model/alert.h"
-#include "model/linestore.h"
-#include "model/screenfont.h"
+#include "model/loadedfile.h"
+#include "platform/alert.h"
+#include "print/screenfont.h"
 
 #include <climits>
 #include <cstring>
-
-int (*g_pfnPageMetrics)(HWND hwndOwner);
 
 // The printer-availability messages have always carried this spelling of the name.
 #define SZ_PRINTER_CAPTION "Tallyquil"
@@ -70,7 +68,8 @@ static short originFrom(int nRes, int nPhys, int nMarginPixels) {
     return (short)(nOrigin > 0 ? nOrigin : 0);
 }
 
-void fnComputePageMetrics(HWND hwndOwner, const PrinterMeasure &m, PageMetrics *pMetrics) {
+void fnComputePageMetrics(HWND hwndOwner, const PrinterMeasure &m, Settings *pSettings,
+                          LONG lLineCount, PageMetrics *pMetrics) {
     if (!m.bBitBlt)
         fnAlert(hwndOwner,
                 "Printer cannot do certain (raster) operations. \r\nPlease install a laser or dot "
@@ -82,12 +81,12 @@ void fnComputePageMetrics(HWND hwndOwner, const PrinterMeasure &m, PageMetrics *
     pm.nCharWidth = m.nAveCharWidth;
     pm.nExtLeading = m.nExternalLeading;
     pm.nLineHeight = (short)(m.nHeight + m.nExternalLeading);
-    pm.nPitch = fnLinePitch(g_settings.nSpacing, pm.nLineHeight);
+    pm.nPitch = fnLinePitch(pSettings->nSpacing, pm.nLineHeight);
 
-    g_settings.dMarginLR = limitMargin(g_settings.dMarginLR);
-    g_settings.dMarginTB = limitMargin(g_settings.dMarginTB);
-    int nLeft = (int)(m.nLogPixelsX * g_settings.dMarginLR);
-    int nTop = (int)(m.nLogPixelsY * g_settings.dMarginTB);
+    pSettings->dMarginLR = limitMargin(pSettings->dMarginLR);
+    pSettings->dMarginTB = limitMargin(pSettings->dMarginTB);
+    int nLeft = (int)(m.nLogPixelsX * pSettings->dMarginLR);
+    int nTop = (int)(m.nLogPixelsY * pSettings->dMarginTB);
     if (m.nPhysResult > 0) {
         pm.nOriginX = originFrom(pm.nHorzRes, m.nPhysWidth, nLeft);
         pm.nOriginY = originFrom(pm.nVertRes, m.nPhysHeight, nTop);
@@ -104,7 +103,7 @@ void fnComputePageMetrics(HWND hwndOwner, const PrinterMeasure &m, PageMetrics *
     int nAboveText = pm.nOriginY - 2 * pm.nPitch;
     pm.nHeaderY = (short)(nAboveText > 0 ? nAboveText : 0);
 
-    pm.nPageCount = fnPageCount(g_lineStore.lLineCount, pm.nLinesPerPage);
+    pm.nPageCount = fnPageCount(lLineCount, pm.nLinesPerPage);
 }
 
 // One token after the delimiters that precede it, as the system's tokenizer takes it.
@@ -144,9 +143,9 @@ HDC fnPrinterDC() {
     return CreateDC(szDriver.c_str(), szDevice.c_str(), szPort.c_str(), nullptr);
 }
 
-static void measureScreenFont(HDC hdc, PrinterMeasure *pMeasure) {
-    LOGFONT &lf = g_screenFont.lf;
-    lf.lfHeight = (short)-MulDiv(g_screenFont.nPntSizeTenths, GetDeviceCaps(hdc, LOGPIXELSY), 720);
+static void measureScreenFont(HDC hdc, ScreenFont *pFont, PrinterMeasure *pMeasure) {
+    LOGFONT &lf = pFont->lf;
+    lf.lfHeight = (short)-MulDiv(pFont->nPntSizeTenths, GetDeviceCaps(hdc, LOGPIXELSY), 720);
     HFONT hFont = CreateFontIndirect(&lf);
     if (hFont)
         SelectObject(hdc, hFont);
@@ -160,7 +159,7 @@ static void measureScreenFont(HDC hdc, PrinterMeasure *pMeasure) {
         DeleteObject(hFont);
 }
 
-int fnPageMetrics(HWND hwndOwner) {
+int fnPageMetrics(HWND hwndOwner, const PrintRecords &records) {
     HDC hdc = fnPrinterDC();
     if (!hdc)
         return fnReportNoPrinter(hwndOwner);
@@ -171,21 +170,17 @@ int fnPageMetrics(HWND hwndOwner) {
     m.nVertRes = (short)GetDeviceCaps(hdc, VERTRES);
     m.nLogPixelsX = (short)GetDeviceCaps(hdc, LOGPIXELSX);
     m.nLogPixelsY = (short)GetDeviceCaps(hdc, LOGPIXELSY);
-    measureScreenFont(hdc, &m);
+    measureScreenFont(hdc, records.pFont, &m);
     POINT ptPhys = {0, 0};
     m.nPhysResult = Escape(hdc, GETPHYSPAGESIZE, 0, nullptr, &ptPhys);
     m.nPhysWidth = ptPhys.x;
     m.nPhysHeight = ptPhys.y;
-    fnComputePageMetrics(hwndOwner, m, &g_pageMetrics);
+    fnComputePageMetrics(hwndOwner, m, records.pSettings, fnLineCount(records.pFile),
+                         records.pMetrics);
     DeleteDC(hdc);
     return 1;
 }
 
-static void refreshPageMetrics(HWND hwnd) {
-    fnPageMetrics(hwnd);
-}
-
-void fnInstallPrinterMetrics() {
-    g_pfnPageMetrics = fnPageMetrics;
-    g_pfnRefreshPageMetrics = refreshPageMetrics;
+int fnMeasureForComposition(void *pRecords, HWND hwndOwner) {
+    return fnPageMetrics(hwndOwner, *(const PrintRecords *)pRecords);
 }

@@ -4,10 +4,46 @@
 #pragma once
 
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "platform/win.h"
 
 #include <string>
+
+// The default printer's page layout in device pixels, measured again on every file read, before
+// every print and after font or spacing changes.
+struct PageMetrics {
+    short nHorzRes = 0;      // printable width of the device
+    short nVertRes = 0;      // printable height of the device
+    short nOriginX = 0;      // left edge of the text area; kept when the paper size is unknown
+    short nOriginY = 0;      // top edge of the text area; kept likewise
+    short nPrintWidth = 0;   // width of the text area
+    short nPrintHeight = 0;  // height of the text area
+    short nCharWidth = 0;    // average character width of the font on the printer
+    short nLineHeight = 0;   // tmHeight + tmExternalLeading of the font on the printer
+    short nExtLeading = 0;   // tmExternalLeading of the font on the printer
+    short nPitch = 0;        // from one printed line to the next, after the vertical spacing
+    short nCharsPerLine = 0; // characters of one printer line; 0 when none fit
+    WORD nLinesPerPage = 0;  // printer lines on one page; 0 when none fit
+    short nHeaderY = 0;      // y of the page header line
+    short nFooterY = 0;      // y of the page number line
+    WORD nPageCount = 1;     // pages the loaded lines fill; 0 with no lines or no lines per page
+};
+
+struct Composition;
+struct LoadedFile;
+struct ScreenFont;
+
+// The records printing reads and writes, all of them its caller's: the main window's, or the
+// batch print command's.
+struct PrintRecords {
+    LoadedFile *pFile;         // the lines printed; their count gives the page count
+    Settings *pSettings;       // the margins are limited to 0-2 inches whenever the page is laid out
+    ScreenFont *pFont;         // measured on the printer at its point size
+    PageMetrics *pMetrics;     // the page as last measured
+    Composition *pComposition; // where the printer lines are made
+    // Disables the program's windows while a job runs (bEnable FALSE) and enables them again;
+    // NULL where there are none.
+    void (*pfnEnableWindows)(BOOL bEnable);
+};
 
 // What the printer glue reads off the default printer, with the screen font selected on it.
 struct PrinterMeasure {
@@ -24,17 +60,18 @@ struct PrinterMeasure {
     bool bBitBlt;           // RASTERCAPS has RC_BITBLT
 };
 
-// Lays the page out from the readings into *pMetrics, warning first (owned by hwndOwner) when
-// the printer cannot do raster operations. The margins in g_settings are limited to 0.0-2.0
-// inches on the way; the INI file keeps what the user typed. Origins are only recomputed when
-// the paper size was answered.
+// Lays the page out from the readings into *pMetrics for lLineCount lines by the settings'
+// spacing and margins, warning first (owned by hwndOwner) when the printer cannot do raster
+// operations. The margins in *pSettings are limited to 0.0-2.0 inches on the way; the INI file
+// keeps what the user typed. Origins are only recomputed when the paper size was answered.
 //
 // Degenerate printers and fonts never divide by zero: a zero character width gives 0
 // characters per line, a zero pitch 0 lines per page, and a text area with no room (negative
 // width or height once the margins are taken off) gives 0 as well. With 0 lines per page the
 // page count is 0. Readers of these numbers must cope with 0; the composition does (a printer
 // line without room for text keeps the whole file line in one piece).
-void fnComputePageMetrics(HWND hwndOwner, const PrinterMeasure &measure, PageMetrics *pMetrics);
+void fnComputePageMetrics(HWND hwndOwner, const PrinterMeasure &measure, Settings *pSettings,
+                          LONG lLineCount, PageMetrics *pMetrics);
 
 // Pixels from one line to the next: the line height scaled by the vertical spacing (110 single,
 // 111 1.20, 112 1.50, 113 2.00, anything else single), truncated.
@@ -58,13 +95,8 @@ int fnReportNoPrinter(HWND hwndOwner);
 // context cannot be made; the caller deletes it. The entry is the platform's default printer:
 // WIN.INI's "device" when it has one, else the system's printer.
 HDC fnPrinterDC();
-// Measures the default printer with the screen font into g_pageMetrics: 1, or 0 after the
-// no-printer message (owned by hwndOwner), the metrics then as they were.
-int fnPageMetrics(HWND hwndOwner);
-// Makes the composition and the model measure the real printer (g_pfnPageMetrics and
-// g_pfnRefreshPageMetrics): for the desktop program's start-up and the batch print commands.
-void fnInstallPrinterMetrics();
-
-// How the composition measures the printer: set to fnPageMetrics by the program, to a fake by
-// tests. When NULL the metrics stay as they are.
-extern int (*g_pfnPageMetrics)(HWND hwndOwner);
+// Measures the default printer with the screen font into the records' metrics: 1, or 0 after
+// the no-printer message (owned by hwndOwner), the metrics then as they were.
+int fnPageMetrics(HWND hwndOwner, const PrintRecords &records);
+// The composition's measuring step, for the records given as its context.
+int fnMeasureForComposition(void *pRecords, HWND hwndOwner);

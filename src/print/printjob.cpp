@@ -1,22 +1,20 @@
 #include "print/printjob.h"
 
-#include "model/appwindows.h"
-#include "model/linestore.h"
-#include "model/options.h"
-#include "model/pagemetrics.h"
-#include "model/screenfont.h"
+#include "model/loadedfile.h"
 #include "print/compose.h"
 #include "print/metrics.h"
 #include "print/printjobkit.h"
+#include "print/screenfont.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-PRINTDLG g_printDlg;
 WORD bPrintAborted;
 HWND hCancelBox;
 LONG lPagesPrinted;
+// How the job in progress disabled the program's windows, for the Cancel box to give them back.
+static void (*s_pfnEnableWindows)(BOOL bEnable);
 
 #define PRODUCT_NAME "Tallyquill"
 #define LINE_BUFFER_SIZE 1024
@@ -24,9 +22,9 @@ LONG lPagesPrinted;
 
 // ---- Shared with the report ----------------------------------------------------------------
 
-void fnEnableAppWindows(BOOL bEnable) {
-    for (const WindowEntry &entry : g_windowTable)
-        EnableWindow(entry.hwnd, bEnable);
+static void enableAppWindows(BOOL bEnable) {
+    if (s_pfnEnableWindows)
+        s_pfnEnableWindows(bEnable);
 }
 
 BOOL ABORTPROC(HDC, int) {
@@ -50,7 +48,7 @@ INT_PTR CANCELDLGPROC(HWND hDlg, UINT uMsg, WPARAM, LPARAM) {
         bPrintAborted = 1;
         SendDlgItemMessage(hDlg, IDCANCEL, BM_SETSTATE, TRUE, 0);
         SendDlgItemMessage(hDlg, IDCANCEL, BM_SETSTATE, FALSE, 0);
-        fnEnableAppWindows(TRUE);
+        enableAppWindows(TRUE);
         DestroyWindow(hDlg);
         hCancelBox = nullptr;
         return TRUE;
@@ -58,8 +56,10 @@ INT_PTR CANCELDLGPROC(HWND hDlg, UINT uMsg, WPARAM, LPARAM) {
     return FALSE;
 }
 
-void fnStartPrintJob(HWND hwnd, HINSTANCE hInstance, HDC hdcPrn, PrintJobProcs *pProcs) {
-    fnEnableAppWindows(FALSE);
+void fnStartPrintJob(HWND hwnd, HINSTANCE hInstance, HDC hdcPrn, const PrintRecords &records,
+                     PrintJobProcs *pProcs) {
+    s_pfnEnableWindows = records.pfnEnableWindows;
+    enableAppWindows(FALSE);
     bPrintAborted = 0;
     pProcs->lpfnCancelDlg = MakeProcInstance<DLGPROC>(CANCELDLGPROC, hInstance);
     hCancelBox = CreateDialog(hInstance, CANCEL_TEMPLATE, hwnd, pProcs->lpfnCancelDlg);
@@ -74,7 +74,7 @@ int fnStartDoc(HDC hdcPrn) {
 void fnFinishPrintJob(PrintJobProcs *pProcs) {
     // After a cancel the Cancel box has already given the windows back and gone.
     if (!bPrintAborted) {
-        fnEnableAppWindows(TRUE);
+        enableAppWindows(TRUE);
         if (hCancelBox)
             DestroyWindow(hCancelBox);
         hCancelBox = nullptr;
@@ -85,8 +85,7 @@ void fnFinishPrintJob(PrintJobProcs *pProcs) {
 
 // ---- The page -------------------------------------------------------------------------------
 
-void fnPageFrame(HDC hdcPrn, const char *szHeader, LONG nPage) {
-    const PageMetrics &pm = g_pageMetrics;
+void fnPageFrame(HDC hdcPrn, const PageMetrics &pm, const char *szHeader, LONG nPage) {
     SetBkColor(hdcPrn, RGB(255, 255, 255));
     SetTextAlign(hdcPrn, TA_CENTER | TA_TOP);
     int x = pm.nPrintWidth / 2 + pm.nOriginX;
@@ -100,6 +99,8 @@ void fnPageFrame(HDC hdcPrn, const char *szHeader, LONG nPage) {
 // Everything one print job of file lines keeps from its start to its end.
 struct FileJob {
     HWND hwnd;
+    const PrintRecords *pRecords;
+    PRINTDLG printDlg; // filled anew before each job
     HDC hdc;
     HFONT hFont; // the screen font at this printer's resolution; NULL between pages
     const char *szHeader;
@@ -118,9 +119,9 @@ struct FileJob {
 // The printing system resets the context after each page, so the font is made for each.
 static void selectScreenFont(FileJob *pJob) {
     SetMapMode(pJob->hdc, MM_TEXT);
-    LOGFONT &lf = g_screenFont.lf;
-    lf.lfHeight =
-        (short)-MulDiv(g_screenFont.nPntSizeTenths, GetDeviceCaps(pJob->hdc, LOGPIXELSY), 720);
+    ScreenFont &font = *pJob->pRecords->pFont;
+    LOGFONT &lf = font.lf;
+    lf.lfHeight = (short)-MulDiv(font.nPntSizeTenths, GetDeviceCaps(pJob->hdc, LOGPIXELSY), 720);
     pJob->hFont = CreateFontIndirect(&lf);
     if (pJob->hFont)
         SelectObject(pJob->hdc, pJob->hFont);
@@ -135,7 +136,7 @@ static void releaseScreenFont(FileJob *pJob) {
 
 static void completePage(FileJob *pJob) {
     pJob->nPage++;
-    fnPageFrame(pJob->hdc, pJob->szHeader, pJob->nPage);
+    fnPageFrame(pJob->hdc, *pJob->pRecords->pMetrics, pJob->szHeader, pJob->nPage);
     releaseScreenFont(pJob);
     if (Escape(pJob->hdc, NEWFRAME, 0, nullptr, nullptr) < 0) {
         pJob->bOk = false;
@@ -155,17 +156,19 @@ static void fillRect(HDC hdc, int left, int top, int right, int bottom, int nBru
 // keeps drawn text readable to any program, so only the prefix (Version 1) or blanks in its
 // place (Version 2) are drawn under the cover.
 static void printPiece(FileJob *pJob, bool bLineMasked) {
-    const PageMetrics &pm = g_pageMetrics;
+    const PageMetrics &pm = *pJob->pRecords->pMetrics;
+    const Settings &settings = *pJob->pRecords->pSettings;
+    short nPrefixLen = pJob->pRecords->pComposition->prefix.nPrefixLen;
     HDC hdc = pJob->hdc;
     char *szLine = pJob->szLine;
-    if (g_settings.nOrphanAdjust == OA_RIGHT && pJob->bContinuation)
-        fnRightJustify(szLine, RIGHT_JUSTIFY_CAPACITY, "", szLine);
+    if (settings.nOrphanAdjust == OA_RIGHT && pJob->bContinuation)
+        fnRightJustify(pJob->hwnd, pm.nCharsPerLine, szLine, RIGHT_JUSTIFY_CAPACITY, "", szLine);
     int nLen = (int)std::strlen(szLine);
     int nDrawn = nLen;
     int nCells = PlatformCharCount(szLine, nLen); // a character may be more than one byte
     int y = pJob->nLineOnPage * pm.nPitch + pm.nOriginY;
     bool bCovered = bLineMasked && pJob->nMasked == 1;
-    if (g_settings.nGdiVersion == GDI_VERSION1) {
+    if (settings.nGdiVersion == GDI_VERSION1) {
         SetBkColor(hdc, RGB(255, 255, 255));
         // The band lies under the text: an opaque text background would paint it white again.
         SetBkMode(hdc, TRANSPARENT);
@@ -204,7 +207,7 @@ static bool takePiece(FileJob *pJob, bool bLineMasked) {
     printPiece(pJob, bLineMasked);
     pJob->lCounter++;
     pJob->nLineOnPage++;
-    if (pJob->nLineOnPage >= g_pageMetrics.nLinesPerPage)
+    if (pJob->nLineOnPage >= pJob->pRecords->pMetrics->nLinesPerPage)
         completePage(pJob);
     return pJob->bOk;
 }
@@ -215,30 +218,33 @@ static void copyText(char *szOut, const char *szText) {
 
 // ---- The jobs -------------------------------------------------------------------------------
 
-static void fillPrintDlg(HWND hwnd) {
-    g_printDlg = PRINTDLG{};
-    g_printDlg.lStructSize = sizeof(PRINTDLG);
-    g_printDlg.hwndOwner = hwnd;
-    g_printDlg.Flags = PD_RETURNDC | PD_NOSELECTION | PD_PAGENUMS;
-    g_printDlg.nFromPage = 1;
-    g_printDlg.nToPage = 1;
-    g_printDlg.nMinPage = 1;
-    g_printDlg.nMaxPage = 65534;
-    g_printDlg.nCopies = 1;
+static void fillPrintDlg(PRINTDLG *pDlg, HWND hwnd) {
+    *pDlg = PRINTDLG{};
+    pDlg->lStructSize = sizeof(PRINTDLG);
+    pDlg->hwndOwner = hwnd;
+    pDlg->Flags = PD_RETURNDC | PD_NOSELECTION | PD_PAGENUMS;
+    pDlg->nFromPage = 1;
+    pDlg->nToPage = 1;
+    pDlg->nMinPage = 1;
+    pDlg->nMaxPage = 65534;
+    pDlg->nCopies = 1;
 }
 
 typedef void (*PIECEFEEDER)(FileJob *pJob);
 
 static void feedFileLines(FileJob *pJob) {
-    for (LONG l = 0; l < g_lineStore.lLineCount; l++) {
-        copyText(pJob->szLine, g_lineStore.lhpLineArray[l]);
-        fnBuildPrintLines(pJob->hwnd, pJob->szLine, l);
-        bool bMasked = (g_lineStore.lhpLineInfoArr[l] & LI_MASKED) != 0;
+    const LineStore &lines = pJob->pRecords->pFile->lineStore;
+    Composition *pComp = pJob->pRecords->pComposition;
+    PrintLineQueue *pQueue = &pComp->printLineQueue;
+    for (LONG l = 0; l < lines.lLineCount; l++) {
+        copyText(pJob->szLine, lines.lhpLineArray[l]);
+        fnBuildPrintLines(pJob->hwnd, pComp, lines.nLineWidth, pJob->szLine, l);
+        bool bMasked = (lines.lhpLineInfoArr[l] & LI_MASKED) != 0;
         pJob->bContinuation = false;
-        while (!fnPrintQueueEmpty(&g_printLineQueue) && bPrintAborted != 1) {
-            copyText(pJob->szLine, fnPrintQueueFront(&g_printLineQueue));
+        while (!fnPrintQueueEmpty(pQueue) && bPrintAborted != 1) {
+            copyText(pJob->szLine, fnPrintQueueFront(pQueue));
             bool bGoOn = takePiece(pJob, bMasked);
-            fnPrintQueuePop(&g_printLineQueue);
+            fnPrintQueuePop(pQueue);
             pJob->bContinuation = true;
             if (!bGoOn)
                 break;
@@ -250,15 +256,17 @@ static void feedFileLines(FileJob *pJob) {
 
 // Each stored line is a printer line already; it gets the prefix its own row shows.
 static void feedScreenLines(FileJob *pJob) {
-    for (LONG l = 0; l < g_lineStore.lLineCount && bPrintAborted != 1; l++) {
-        WORD wInfo = g_lineStore.lhpLineInfoArr[l];
+    const LineStore &lines = pJob->pRecords->pFile->lineStore;
+    Composition *pComp = pJob->pRecords->pComposition;
+    short nLineNum = pJob->pRecords->pSettings->nLineNum;
+    for (LONG l = 0; l < lines.lLineCount && bPrintAborted != 1; l++) {
+        WORD wInfo = lines.lhpLineInfoArr[l];
         char szPrefix[PREFIX_SIZE];
-        fnLinePrefix(l, szPrefix);
+        fnLinePrefix(&pComp->prefix, nLineNum, l, szPrefix);
         pJob->bContinuation = (wInfo & LI_CONTINUATION) != 0;
         if (pJob->bContinuation)
-            std::memset(szPrefix, ' ', (size_t)nPrefixLen);
-        std::snprintf(pJob->szLine, LINE_BUFFER_SIZE, "%s%s", szPrefix,
-                      g_lineStore.lhpLineArray[l]);
+            std::memset(szPrefix, ' ', (size_t)pComp->prefix.nPrefixLen);
+        std::snprintf(pJob->szLine, LINE_BUFFER_SIZE, "%s%s", szPrefix, lines.lhpLineArray[l]);
         if (!takePiece(pJob, (wInfo & LI_MASKED) != 0))
             break;
     }
@@ -276,11 +284,11 @@ void fnPrinterLineRange(const PRINTDLG *pDlg, WORD nLinesPerPage, LONG *plBegin,
 static void debugRange(const FileJob *pJob) {
     char szText[96];
     std::snprintf(szText, sizeof szText, "nFromPage %d nToPage %d              ",
-                  g_printDlg.nFromPage, g_printDlg.nToPage);
-    fnDebugLog(WINDOW_MAIN, szText);
+                  pJob->printDlg.nFromPage, pJob->printDlg.nToPage);
+    fnDebugLog(PRINT_LOG_WINDOW, szText);
     std::snprintf(szText, sizeof szText, "LineBegin %ld LineEnd %ld              ",
                   (long)pJob->lLineBegin, (long)pJob->lLineEnd);
-    fnDebugLog(WINDOW_MAIN, szText);
+    fnDebugLog(PRINT_LOG_WINDOW, szText);
 }
 
 static void printPages(FileJob *pJob, PIECEFEEDER pfnFeed) {
@@ -290,58 +298,61 @@ static void printPages(FileJob *pJob, PIECEFEEDER pfnFeed) {
     }
     pJob->lCounter = 0;
     pJob->nLineOnPage = 0;
-    pJob->nPage = (LONG)g_printDlg.nFromPage - 1;
+    pJob->nPage = (LONG)pJob->printDlg.nFromPage - 1;
     pfnFeed(pJob);
     if (!pJob->bFrameFailed && pJob->nLineOnPage != 0)
         completePage(pJob);
-    lPagesPrinted = pJob->nPage - ((LONG)g_printDlg.nFromPage - 1);
+    lPagesPrinted = pJob->nPage - ((LONG)pJob->printDlg.nFromPage - 1);
     // A document the printing system could not take is not printed, whatever came before.
     if (pJob->bOk && Escape(pJob->hdc, ENDDOC, 0, nullptr, nullptr) <= 0)
         pJob->bOk = false;
 }
 
-static int runFileJob(HWND hwnd, HINSTANCE hInstance, const char *szHeader, int nMasked,
-                      PIECEFEEDER pfnFeed) {
-    fillPrintDlg(hwnd);
-    if (g_lineStore.lLineCount <= 0)
-        return 1;
-    if (!PrintDlg(&g_printDlg))
-        return 1;
-    // Without a default printer the message says so and the previous metrics serve.
-    fnPageMetrics(hwnd);
-
+static int runFileJob(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records,
+                      const char *szHeader, int nMasked, PIECEFEEDER pfnFeed) {
     static FileJob s_job; // the line buffer is too big for the stack of a dispatch
     FileJob *pJob = &s_job;
     *pJob = FileJob{};
+    PRINTDLG &dlg = pJob->printDlg;
+    fillPrintDlg(&dlg, hwnd);
+    if (fnLineCount(records.pFile) <= 0)
+        return 1;
+    if (!PrintDlg(&dlg))
+        return 1;
+    // Without a default printer the message says so and the previous metrics serve.
+    fnPageMetrics(hwnd, records);
+
     pJob->hwnd = hwnd;
-    pJob->hdc = g_printDlg.hDC;
+    pJob->pRecords = &records;
+    pJob->hdc = dlg.hDC;
     pJob->szHeader = szHeader ? szHeader : "";
     pJob->nMasked = nMasked;
     selectScreenFont(pJob);
-    if (!(g_printDlg.Flags & PD_PAGENUMS)) {
-        g_printDlg.nFromPage = g_printDlg.nMinPage;
-        g_printDlg.nToPage = g_printDlg.nMaxPage;
+    if (!(dlg.Flags & PD_PAGENUMS)) {
+        dlg.nFromPage = dlg.nMinPage;
+        dlg.nToPage = dlg.nMaxPage;
     }
     lPagesPrinted = 0;
     PrintJobProcs procs = {};
-    fnStartPrintJob(hwnd, hInstance, pJob->hdc, &procs);
+    fnStartPrintJob(hwnd, hInstance, pJob->hdc, records, &procs);
     pJob->bOk = true;
-    fnPrinterLineRange(&g_printDlg, g_pageMetrics.nLinesPerPage, &pJob->lLineBegin,
-                       &pJob->lLineEnd);
+    fnPrinterLineRange(&dlg, records.pMetrics->nLinesPerPage, &pJob->lLineBegin, &pJob->lLineEnd);
     debugRange(pJob);
     printPages(pJob, pfnFeed);
     fnFinishPrintJob(&procs);
-    fnPrintQueueClear(&g_printLineQueue);
+    fnPrintQueueClear(&records.pComposition->printLineQueue);
     releaseScreenFont(pJob);
     DeleteDC(pJob->hdc);
-    g_printDlg.hDC = nullptr;
+    dlg.hDC = nullptr;
     return pJob->bOk && !bPrintAborted ? 0 : 1;
 }
 
-int fnPrintFile(HWND hwnd, HINSTANCE hInstance, const char *szHeader, int nMasked) {
-    return runFileJob(hwnd, hInstance, szHeader, nMasked, feedFileLines);
+int fnPrintFile(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records, const char *szHeader,
+                int nMasked) {
+    return runFileJob(hwnd, hInstance, records, szHeader, nMasked, feedFileLines);
 }
 
-int fnPrintScreenLines(HWND hwnd, HINSTANCE hInstance, const char *szHeader, int nMasked) {
-    return runFileJob(hwnd, hInstance, szHeader, nMasked, feedScreenLines);
+int fnPrintScreenLines(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records,
+                       const char *szHeader, int nMasked) {
+    return runFileJob(hwnd, hInstance, records, szHeader, nMasked, feedScreenLines);
 }

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "platform/win.h"
+#include "print/metrics.h"
 
-// The Print dialog record, filled anew before each job of the file.
-extern PRINTDLG g_printDlg;
+// The one print job a process runs at a time, whose abort procedure the printing system calls
+// with no more than the printer's context: its state is the process's.
 // 1 once the user cancelled in the Cancel box; cleared at the start of each job.
 extern WORD bPrintAborted;
 // The modeless Cancel box while it exists, otherwise NULL.
@@ -17,27 +18,29 @@ extern LONG lPagesPrinted;
 // The Cancel box's template (res/canceldlg.h), made by the program's resources.
 #define CANCEL_TEMPLATE "CancelDlgBox"
 
-// Prints every line of the loaded file as printer lines on the printer the Print dialog
+// Prints every line of the records' file as printer lines on the printer the Print dialog
 // returns, masked lines shaded light gray (nMasked 0) or blacked out (nMasked 1) as the GDI
 // version says, szHeader centred above each page and the page number below. 0 when the job
 // was printed to its end; 1 with nothing loaded, the dialog cancelled, a failure of the
 // printing system or the user's cancel.
-int fnPrintFile(HWND hwnd, HINSTANCE hInstance, const char *szHeader, int nMasked);
+int fnPrintFile(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records, const char *szHeader,
+                int nMasked);
 // The same for the Printer Lines mode, where the line store already holds the printer lines:
 // each stored line is one printed line, with the prefix of its own index (blanks for a
 // continuation, which is pushed against the right margin when the orphan adjustment is Right).
-int fnPrintScreenLines(HWND hwnd, HINSTANCE hInstance, const char *szHeader, int nMasked);
-// Prints the report's lines plainly in the printer's default font on the default printer,
-// without a dialog. 0 when printed to its end; 1 without a printer or a report, or after a
-// failure or a cancel.
-int fnPrintReport(HWND hwnd, HINSTANCE hInstance);
+int fnPrintScreenLines(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records,
+                       const char *szHeader, int nMasked);
+// Prints the report's lines of the records' file plainly in the printer's default font on the
+// default printer, without a dialog. 0 when printed to its end; 1 without a printer or a report,
+// or after a failure or a cancel.
+int fnPrintReport(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records);
 
 // The abort procedure: serves the Cancel box and the program's windows while the printing
 // system spools; nonzero to go on printing.
 BOOL ABORTPROC(HDC hdcPrn, int nError);
 INT_PTR CANCELDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // The header centred above the text area and "-nPage-" centred below it.
-void fnPageFrame(HDC hdcPrn, const char *szHeader, LONG nPage);
+void fnPageFrame(HDC hdcPrn, const PageMetrics &pm, const char *szHeader, LONG nPage);
 // The printer lines a job of the file prints, 0-based from the file's first: the dialog's page
 // range, or every line when it chose All.
 void fnPrinterLineRange(const PRINTDLG *pDlg, WORD nLinesPerPage, LONG *plBegin, LONG *plEnd);

@@ -3,17 +3,17 @@
 #pragma once
 
 #include "platform/win.h"
+#include "print/metrics.h"
 
 struct PrintJobProcs {
     DLGPROC lpfnCancelDlg;    // the Cancel box's procedure instance
     PRINTABORTPROC lpfnAbort; // the abort procedure's
 };
 
-// Enables or disables the four top-level windows.
-void fnEnableAppWindows(BOOL bEnable);
-// Disables the four windows, clears bPrintAborted, creates the Cancel box owned by hwnd and
-// hands ABORTPROC to the printer.
-void fnStartPrintJob(HWND hwnd, HINSTANCE hInstance, HDC hdcPrn, PrintJobProcs *pProcs);
+// Disables the program's windows (the records'), clears bPrintAborted, creates the Cancel box
+// owned by hwnd and hands ABORTPROC to the printer.
+void fnStartPrintJob(HWND hwnd, HINSTANCE hInstance, HDC hdcPrn, const PrintRecords &records,
+                     PrintJobProcs *pProcs);
 // STARTDOC with the product's name as the document's.
 int fnStartDoc(HDC hdcPrn);
 // Unless the user cancelled: the windows enabled again and the Cancel box destroyed. The

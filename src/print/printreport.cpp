@@ -1,4 +1,4 @@
-#include "model/report.h"
+#include "model/loadedfile.h"
 #include "print/metrics.h"
 #include "print/printjob.h"
 #include "print/printjobkit.h"
@@ -7,14 +7,15 @@
 
 // The report's rows on one page after another, 1.2 line heights apart from the top left
 // corner of the printable area. False once a page could not be advanced.
-static bool printReportPages(HDC hdc, int nPitch, int nLinesPerPage, int nPages) {
-    int nCount = g_reportText.nLineCount;
+static bool printReportPages(const ReportText &report, HDC hdc, int nPitch, int nLinesPerPage,
+                             int nPages) {
+    int nCount = report.nLineCount;
     for (int p = 0; p < nPages; p++) {
         for (int k = 0; k < nLinesPerPage; k++) {
             int i = p * nLinesPerPage + k;
             if (i >= nCount)
                 break;
-            const char *szLine = g_reportText.szLines[i] ? g_reportText.szLines[i] : "";
+            const char *szLine = report.szLines[i] ? report.szLines[i] : "";
             TextOut(hdc, 0, k * nPitch, szLine, (int)std::strlen(szLine));
         }
         if (Escape(hdc, NEWFRAME, 0, nullptr, nullptr) < 0)
@@ -26,12 +27,13 @@ static bool printReportPages(HDC hdc, int nPitch, int nLinesPerPage, int nPages)
     return true;
 }
 
-int fnPrintReport(HWND hwnd, HINSTANCE hInstance) {
+int fnPrintReport(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records) {
+    const ReportText &report = records.pFile->reportText;
     lPagesPrinted = 0;
     HDC hdc = fnPrinterDC();
     if (!hdc)
         return 1;
-    if (g_reportText.nLineCount == 0) {
+    if (report.nLineCount == 0) {
         DeleteDC(hdc);
         return 1;
     }
@@ -44,13 +46,13 @@ int fnPrintReport(HWND hwnd, HINSTANCE hInstance) {
     int nLinesPerPage = nPitch > 0 ? GetDeviceCaps(hdc, VERTRES) / nPitch : 0;
     if (nLinesPerPage < 1)
         nLinesPerPage = 1;
-    int nPages = (g_reportText.nLineCount + nLinesPerPage - 1) / nLinesPerPage;
+    int nPages = (report.nLineCount + nLinesPerPage - 1) / nLinesPerPage;
 
     PrintJobProcs procs = {};
-    fnStartPrintJob(hwnd, hInstance, hdc, &procs);
+    fnStartPrintJob(hwnd, hInstance, hdc, records, &procs);
     bool bOk = fnStartDoc(hdc) > 0;
     if (bOk)
-        bOk = printReportPages(hdc, nPitch, nLinesPerPage, nPages);
+        bOk = printReportPages(report, hdc, nPitch, nLinesPerPage, nPages);
     // A document the printing system could not take is not printed.
     if (bOk && Escape(hdc, ENDDOC, 0, nullptr, nullptr) <= 0)
         bOk = false;

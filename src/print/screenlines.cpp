@@ -1,10 +1,9 @@
 #include "print/screenlines.h"
 
-#include "model/alert.h"
 #include "model/commands.h"
-#include "model/linestore.h"
-#include "model/options.h"
-#include "model/pagemetrics.h"
+#include "model/loadedfile.h"
+#include "platform/alert.h"
+#include "platform/memory.h"
 #include "print/compose.h"
 #include "print/metrics.h"
 
@@ -35,17 +34,13 @@ struct PieceStore {
 static int reserve(HWND hwnd, PieceStore *pStore, LONG lWanted) {
     if (lWanted <= pStore->lCapacity)
         return 1;
-    char **ppText = nullptr;
-    if (PlatformAllocOk("screen line array"))
-        ppText = (char **)std::realloc(pStore->ppText, (size_t)lWanted * sizeof(char *));
+    char **ppText = (char **)PlatformRealloc(pStore->ppText, (size_t)lWanted * sizeof(char *));
     if (!ppText) {
         fnAlert(hwnd, "Insufficient memory", "Tallyquill, lhpLineArray");
         return 0;
     }
     pStore->ppText = ppText;
-    WORD *pInfo = nullptr;
-    if (PlatformAllocOk("screen line info"))
-        pInfo = (WORD *)std::realloc(pStore->pInfo, (size_t)lWanted * sizeof(WORD));
+    WORD *pInfo = (WORD *)PlatformRealloc(pStore->pInfo, (size_t)lWanted * sizeof(WORD));
     if (!pInfo) {
         fnAlert(hwnd, "Insufficient memory", "Tallyquill, lhpLineInfoArr");
         return 0;
@@ -70,19 +65,21 @@ static int roomForPiece(HWND hwnd, PieceStore *pStore) {
 }
 
 // Moves the listed pieces of one file line into the store, without their prefix area.
-static int storePieces(HWND hwnd, PieceStore *pStore, WORD wFileLine) {
+static int storePieces(HWND hwnd, LoadedFile *pFile, Composition *pComp, PieceStore *pStore,
+                       WORD wFileLine) {
+    short nPrefixLen = pComp->prefix.nPrefixLen;
     size_t nPrefix = nPrefixLen > 0 ? (size_t)nPrefixLen : 0;
     WORD wKeep = wFileLine & PIECE_KEEP;
-    while (!fnScreenListEmpty(&g_screenLineList)) {
+    while (!fnScreenListEmpty(&pComp->screenLineList)) {
         ScreenLineEntry entry = {nullptr, 0};
-        fnScreenListPopKeep(&g_screenLineList, &entry);
+        fnScreenListPopKeep(&pComp->screenLineList, &entry);
         if (!roomForPiece(hwnd, pStore)) {
             std::free(entry.lpText);
             return 0;
         }
         size_t nLen = std::strlen(entry.lpText);
         size_t nSkip = nPrefix < nLen ? nPrefix : nLen;
-        char *pText = fnAllocLineText(entry.lpText + nSkip, nLen - nSkip);
+        char *pText = fnAllocLineText(pFile, entry.lpText + nSkip, nLen - nSkip);
         std::free(entry.lpText);
         if (!pText) {
             fnAlert(hwnd, "Insufficient memory");
@@ -95,61 +92,68 @@ static int storePieces(HWND hwnd, PieceStore *pStore, WORD wFileLine) {
     return 1;
 }
 
-static int buildPieces(HWND hwnd, PieceStore *pStore) {
-    LONG lLines = g_lineStore.lLineCount;
+static int buildPieces(HWND hwnd, const PrintRecords &records, PieceStore *pStore) {
+    LineStore &lines = records.pFile->lineStore;
+    LONG lLines = lines.lLineCount;
     if (!reserve(hwnd, pStore, lLines + lLines / 8 + 64))
         return 0;
     for (LONG l = 0; l < lLines; l++) {
         // Wrapped with the prefix of the index the first piece will have, which is the one
         // painting shows.
-        if (!fnComposeScreenLines(hwnd, g_lineStore.lhpLineArray[l], pStore->lCount, OA_LEFT))
+        if (!fnComposeScreenLines(hwnd, records.pComposition, lines.lhpLineArray[l],
+                                  pStore->lCount, OA_LEFT))
             return 0;
-        if (!storePieces(hwnd, pStore, g_lineStore.lhpLineInfoArr[l]))
+        if (!storePieces(hwnd, records.pFile, records.pComposition, pStore,
+                         lines.lhpLineInfoArr[l]))
             return 0;
     }
     return 1;
 }
 
-int fnBuildScreenLinesStore(HWND hwnd) {
+int fnBuildScreenLinesStore(HWND hwnd, const PrintRecords &records) {
+    Composition *pComp = records.pComposition;
     PieceStore store = {nullptr, nullptr, 0, 0};
     int nOk = 1;
     // Measured once for the whole file: the printer does not change between two lines, and a
     // missing printer would otherwise be reported once for every line.
-    if (g_pfnPageMetrics && !g_pfnPageMetrics(hwnd)) {
+    if (pComp->pfnMeasure && !pComp->pfnMeasure(pComp->pMeasureContext, hwnd)) {
         fnAlert(hwnd, "No printer information.");
         nOk = 0;
     }
     if (nOk)
-        nOk = buildPieces(hwnd, &store);
-    fnScreenListClear(&g_screenLineList);
+        nOk = buildPieces(hwnd, records, &store);
+    fnScreenListClear(&pComp->screenLineList);
+    LineStore &lines = records.pFile->lineStore;
     if (!nOk) {
         std::free(store.ppText);
         std::free(store.pInfo);
-        fnFreeLineStore();
+        fnFreeLineStore(records.pFile);
         return 0;
     }
     // The file's own texts stay in the text blocks beside the pieces until the next load or
     // Close File releases them all; the blocks hand out no single text back.
-    std::free(g_lineStore.lhpLineArray);
-    std::free(g_lineStore.lhpLineInfoArr);
-    g_lineStore.lhpLineArray = store.ppText;
-    g_lineStore.lhpLineInfoArr = store.pInfo;
-    g_lineStore.lLineCount = store.lCount;
-    g_pageMetrics.nPageCount = fnPageCount(store.lCount, g_pageMetrics.nLinesPerPage);
+    std::free(lines.lhpLineArray);
+    std::free(lines.lhpLineInfoArr);
+    lines.lhpLineArray = store.ppText;
+    lines.lhpLineInfoArr = store.pInfo;
+    lines.lLineCount = store.lCount;
+    records.pMetrics->nPageCount = fnPageCount(store.lCount, records.pMetrics->nLinesPerPage);
     return 1;
 }
 
 // The pieces replace the file lines and carry no classification, so the blank lines are found
 // again on the pieces.
-int fnReadPrinterLines(HWND hwnd) {
-    if (!fnBuildScreenLinesStore(hwnd))
+int fnReadPrinterLines(HWND hwnd, const PrintRecords &records) {
+    if (!fnBuildScreenLinesStore(hwnd, records))
         return 0;
-    g_settings.nRptFirstPage = 1;
-    g_settings.nRptLastPage = (WORD)g_pageMetrics.nPageCount;
-    short nStyle = g_settings.nFileStyle;
-    g_settings.nFileStyle = FS_NONE;
-    fnShowFunctionsModel();
-    g_settings.nFileStyle = nStyle;
-    g_bFunctionsDone = 0;
+    Settings &settings = *records.pSettings;
+    LoadedFile *pFile = records.pFile;
+    settings.nRptFirstPage = 1;
+    settings.nRptLastPage = (WORD)records.pMetrics->nPageCount;
+    short nStyle = pFile->nFileStyle;
+    pFile->nFileStyle = FS_NONE;
+    fnShowFunctionsModel(pFile, settings);
+    pFile->nFileStyle = nStyle;
+    pFile->bFunctionsDone = 0;
     return 1;
 }

@@ -3,7 +3,6 @@
 #include "settings/optiondlgs.h"
 
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "res/advoptions.h"
 #include "settings/store.h"
 
@@ -11,13 +10,16 @@
 
 #define FIELD_CHARS 9 // characters read from each field
 
-static short s_nGdiChoice; // the version checked in the open Advanced Options dialog
+static short s_nGdiChoice;         // the version checked in the open Advanced Options dialog
+static Settings *s_pAdvSettings;   // the open dialog's record, from its WM_INITDIALOG
 
-static const RadioChoice s_gdiChoice = {GDI_VERSION1,  GDI_VERSION2,       &g_settings.nGdiVersion,
+static const RadioChoice s_gdiChoice = {GDI_VERSION1,  GDI_VERSION2,       &Settings::nGdiVersion,
                                         &s_nGdiChoice, INI_SEC_GDIVERSION, INI_KEY_GDIVERSION};
 
-INT_PTR ADVOPTIONSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
-    return fnRadioChoiceMessage(hDlg, uMsg, wParam, s_gdiChoice);
+INT_PTR ADVOPTIONSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_INITDIALOG)
+        s_pAdvSettings = (Settings *)lParam;
+    return fnRadioChoiceMessage(hDlg, uMsg, wParam, s_gdiChoice, s_pAdvSettings);
 }
 
 // ---- Report page limits ---------------------------------------------------------------------
@@ -47,22 +49,28 @@ static WORD readPage(HWND hDlg, int nId) {
     return (WORD)Settings_ParseInteger(sz);
 }
 
+static PageLimitsRecords s_limits; // the open dialog's, from its WM_INITDIALOG
+
 static INT_PTR rplInitDialog(HWND hDlg) {
     SetFocus(GetDlgItem(hDlg, IDC_RPL_FIRST));
-    showPage(hDlg, IDC_RPL_FIRST, g_settings.nRptFirstPage);
-    showPage(hDlg, IDC_RPL_LAST, g_settings.nRptLastPage);
+    showPage(hDlg, IDC_RPL_FIRST, s_limits.pSettings->nRptFirstPage);
+    showPage(hDlg, IDC_RPL_LAST, s_limits.pSettings->nRptLastPage);
     return FALSE;
 }
 
 static void rplOk(HWND hDlg) {
     WORD nFirst = readPage(hDlg, IDC_RPL_FIRST);
     WORD nLast = readPage(hDlg, IDC_RPL_LAST);
-    fnClampPageLimits(&nFirst, &nLast, g_pageMetrics.nPageCount);
-    g_settings.nRptFirstPage = nFirst;
-    g_settings.nRptLastPage = nLast;
+    fnClampPageLimits(&nFirst, &nLast, s_limits.nPageCount);
+    s_limits.pSettings->nRptFirstPage = nFirst;
+    s_limits.pSettings->nRptLastPage = nLast;
     EndDialog(hDlg, 1);
 }
 
-INT_PTR RPTPAGELIMSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
+INT_PTR RPTPAGELIMSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_INITDIALOG)
+        s_limits = lParam ? *(const PageLimitsRecords *)lParam : PageLimitsRecords{};
+    if (!s_limits.pSettings)
+        return FALSE;
     return fnOkCancelMessage(hDlg, uMsg, wParam, rplInitDialog, rplOk);
 }

@@ -2,8 +2,8 @@
 // question about reading the file again.
 #include "settings/optiondlgs.h"
 
-#include "model/alert.h"
 #include "model/options.h"
+#include "platform/alert.h"
 #include "res/genoptions.h"
 #include "settings/store.h"
 
@@ -13,6 +13,8 @@
 // One run of the dialog: the choices as the user leaves them.
 struct GenOptionsRun {
     OptionChanges *pChanges; // the flags to raise; from WM_INITDIALOG
+    Settings *pSettings;     // the options; from WM_INITDIALOG
+    short *pnFileStyle;      // the loaded file's style; from WM_INITDIALOG
     short nLineNum;          // 120 or 121
     short nOrphanAdjust;     // 190-191
     short nTwoLine;          // 150-151
@@ -25,7 +27,6 @@ struct GenOptionsRun {
 };
 
 static GenOptionsRun s_run;
-static OptionChanges s_unwatched; // raised when the caller gave no flags of its own
 
 struct RadioGroup {
     short nFirst;
@@ -62,10 +63,12 @@ static void checkChoice(HWND hDlg, short GenOptionsRun::*pnChoice, short nSettin
             CheckRadioButton(hDlg, group.nFirst, group.nLast, nSetting);
 }
 
-static INT_PTR onInitDialog(HWND hDlg, LPARAM lParam) {
+static INT_PTR onInitDialog(HWND hDlg, const GenOptionsRecords &records) {
     s_run = GenOptionsRun{};
-    s_run.pChanges = lParam ? (OptionChanges *)lParam : &s_unwatched;
-    const Settings &s = g_settings;
+    s_run.pChanges = records.pChanges;
+    s_run.pSettings = records.pSettings;
+    s_run.pnFileStyle = records.pnFileStyle;
+    const Settings &s = *s_run.pSettings;
     CheckDlgButton(hDlg, IDC_GO_LINENUM, s.nLineNum == LN_ON ? BST_CHECKED : BST_UNCHECKED);
     s_run.nLineNum = s.nLineNum;
     checkChoice(hDlg, &GenOptionsRun::nOrphanAdjust, s.nOrphanAdjust);
@@ -77,7 +80,7 @@ static INT_PTR onInitDialog(HWND hDlg, LPARAM lParam) {
     checkChoice(hDlg, &GenOptionsRun::nScrLineStyle, s.nScrLineStyle);
     HWND hwndScrLine = GetDlgItem(hDlg, s.nScrLineStyle);
     checkChoice(hDlg, &GenOptionsRun::nSpacing, s.nSpacing);
-    checkChoice(hDlg, &GenOptionsRun::nFileStyle, s.nFileStyle);
+    checkChoice(hDlg, &GenOptionsRun::nFileStyle, *s_run.pnFileStyle);
     SetDlgItemInt(hDlg, IDC_GO_TABS, (UINT)(int)s.nTabs, TRUE);
     SendDlgItemMessage(hDlg, IDC_GO_TABS, EM_SETSEL, 0, -1);
     s_run.nTabs = s.nTabs;
@@ -105,11 +108,12 @@ static void readTyped(HWND hDlg) {
 }
 
 static bool marginsChanged() {
-    return s_run.dMarginTB != g_settings.dMarginTB || s_run.dMarginLR != g_settings.dMarginLR;
+    const Settings &s = *s_run.pSettings;
+    return s_run.dMarginTB != s.dMarginTB || s_run.dMarginLR != s.dMarginLR;
 }
 
 static bool needsReRead() {
-    const Settings &s = g_settings;
+    const Settings &s = *s_run.pSettings;
     if (s_run.nScrLineStyle != s.nScrLineStyle || s_run.nTabs != s.nTabs)
         return true;
     return s_run.nScrLineStyle == SL_PRINTER_LINES &&
@@ -123,8 +127,7 @@ static short clampTabs(short nTabs) {
     return (WORD)nTabs > 16 ? 16 : nTabs;
 }
 
-// A choice that is applied as it was chosen: its flag, its setting and its key (no section: the
-// choice lasts only as long as the file).
+// A choice that is applied as it was chosen: its flag, its setting and its key.
 struct ChoiceKey {
     short GenOptionsRun::*pnChoice;
     short Settings::*pnSetting;
@@ -145,37 +148,45 @@ static const ChoiceKey s_scrLineKey = {&GenOptionsRun::nScrLineStyle, &Settings:
 static const ChoiceKey s_spacingKey = {&GenOptionsRun::nSpacing, &Settings::nSpacing,
                                        &OptionChanges::bChgSpacing, INI_SEC_VERTSPACE_STORED,
                                        INI_KEY_SPACING};
-static const ChoiceKey s_styleKey = {&GenOptionsRun::nFileStyle, &Settings::nFileStyle,
-                                     &OptionChanges::bChgStyle, nullptr, nullptr};
 static const ChoiceKey s_lineNumKey = {&GenOptionsRun::nLineNum, &Settings::nLineNum,
                                        &OptionChanges::bChgLineNum, INI_SEC_LINENUM,
                                        INI_KEY_LINENUM};
 
 static void applyChoice(const ChoiceKey &key) {
     short nChoice = s_run.*key.pnChoice;
-    if (nChoice == g_settings.*key.pnSetting)
+    Settings &s = *s_run.pSettings;
+    if (nChoice == s.*key.pnSetting)
         return;
     s_run.pChanges->*key.pbFlag = 1;
-    g_settings.*key.pnSetting = nChoice;
-    if (key.szSection)
-        Settings_StoreInt(key.szSection, key.szKey, nChoice);
+    s.*key.pnSetting = nChoice;
+    Settings_StoreInt(key.szSection, key.szKey, nChoice);
+}
+
+// The style is the loaded file's: it lasts only as long as the file and is not written.
+static void applyStyle() {
+    if (s_run.nFileStyle == *s_run.pnFileStyle)
+        return;
+    s_run.pChanges->bChgStyle = 1;
+    *s_run.pnFileStyle = s_run.nFileStyle;
 }
 
 static void applyMargins() {
     if (!marginsChanged())
         return;
+    Settings &s = *s_run.pSettings;
     s_run.pChanges->bChgMargins = 1;
-    g_settings.dMarginTB = s_run.dMarginTB;
-    g_settings.dMarginLR = s_run.dMarginLR;
-    Settings_StoreMargins(g_settings.dMarginTB, g_settings.dMarginLR);
+    s.dMarginTB = s_run.dMarginTB;
+    s.dMarginLR = s_run.dMarginLR;
+    Settings_StoreMargins(s.dMarginTB, s.dMarginLR);
 }
 
 static void applyTabs() {
-    if (s_run.nTabs == g_settings.nTabs)
+    Settings &s = *s_run.pSettings;
+    if (s_run.nTabs == s.nTabs)
         return;
     s_run.pChanges->bChgTabs = 1;
-    g_settings.nTabs = clampTabs(s_run.nTabs);
-    Settings_StoreInt(INI_SEC_TABS, INI_KEY_TABS, g_settings.nTabs);
+    s.nTabs = clampTabs(s_run.nTabs);
+    Settings_StoreInt(INI_SEC_TABS, INI_KEY_TABS, s.nTabs);
 }
 
 // Every option whose choice differs from its setting, in this order, is applied, written and
@@ -186,7 +197,7 @@ static void applyChoices() {
     applyChoice(s_twoLineKey);
     applyChoice(s_scrLineKey);
     applyChoice(s_spacingKey);
-    applyChoice(s_styleKey);
+    applyStyle();
     applyTabs();
     applyChoice(s_lineNumKey);
 }
@@ -226,8 +237,15 @@ static INT_PTR onCommand(HWND hDlg, WORD nId) {
 INT_PTR GENOPTIONSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
     case WM_INITDIALOG:
-        return onInitDialog(hDlg, lParam);
+        // Without the records there is nothing to show: the dialog says so by ending at once.
+        if (!lParam) {
+            EndDialog(hDlg, 0);
+            return TRUE;
+        }
+        return onInitDialog(hDlg, *(const GenOptionsRecords *)lParam);
     case WM_COMMAND:
+        if (!s_run.pSettings)
+            return FALSE;
         return onCommand(hDlg, LOWORD(wParam));
     }
     return FALSE;

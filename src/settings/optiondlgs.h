@@ -3,6 +3,7 @@
 // owns to TLYQUILL.INI when the user confirms it; the main window acts on what changed.
 #pragma once
 
+#include "model/options.h"
 #include "platform/win.h"
 
 // What one run of General Options changed, one flag a setting; the main window clears them
@@ -19,12 +20,23 @@ struct OptionChanges {
     WORD bReRead;     // the user agreed that the file be read again
 };
 
-// lParam of WM_INITDIALOG: the OptionChanges to raise. Ends with 1 when the options were
-// applied, 0 when nothing was (Cancel, or Cancel in the re-read question, which is owned by the
-// dialog's owner).
+// What General Options works on, the lParam of its WM_INITDIALOG: the main window's records.
+struct GenOptionsRecords {
+    OptionChanges *pChanges; // the flags to raise
+    Settings *pSettings;     // the options shown and changed
+    short *pnFileStyle;      // the loaded file's style, chosen with the options
+};
+// Ends with 1 when the options were applied, 0 when nothing was (Cancel, or Cancel in the
+// re-read question, which is owned by the dialog's owner).
 INT_PTR GENOPTIONSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
-// Ends with 1 after OK, which writes "version" whether or not it changed; 0 after Cancel.
+// lParam of WM_INITDIALOG: the Settings record. Ends with 1 after OK, which writes "version"
+// whether or not it changed; 0 after Cancel.
 INT_PTR ADVOPTIONSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// What the report page limits dialog works on, the lParam of its WM_INITDIALOG.
+struct PageLimitsRecords {
+    Settings *pSettings; // its report page limits
+    WORD nPageCount;     // the pages the printer lines fill
+};
 // Ends with 1 after OK, the limits then in order and within 1 and the page count; 0 after
 // Cancel, which leaves them.
 INT_PTR RPTPAGELIMSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -36,13 +48,15 @@ INT_PTR RPTPAGELIMSDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 struct RadioChoice {
     short nFirst;
     short nLast;
-    short *pnSetting;      // in g_settings
-    short *pnPending;      // the button checked in the open dialog
-    const char *szSection; // where OK writes it
+    short Settings::*pnSetting; // the setting in the dialog's record
+    short *pnPending;           // the button checked in the open dialog
+    const char *szSection;      // where OK writes it
     const char *szKey;
 };
-// The dialog procedure's work for such a dialog; its procedure passes every message on.
-INT_PTR fnRadioChoiceMessage(HWND hDlg, UINT uMsg, WPARAM wParam, const RadioChoice &choice);
+// The dialog procedure's work for such a dialog on the settings record of the open dialog; its
+// procedure passes every message on.
+INT_PTR fnRadioChoiceMessage(HWND hDlg, UINT uMsg, WPARAM wParam, const RadioChoice &choice,
+                             Settings *pSettings);
 
 // The dialog procedure's work for a dialog of fields and OK and Cancel: WM_INITDIALOG returns
 // what fnInit does; OK runs fnOk, which ends the dialog or keeps it open; Cancel ends it with 0.

@@ -8,8 +8,8 @@ static bool inGroup(const RadioChoice &choice, int nId) {
     return nId >= choice.nFirst && nId <= choice.nLast;
 }
 
-static INT_PTR onInitDialog(HWND hDlg, const RadioChoice &choice) {
-    *choice.pnPending = *choice.pnSetting;
+static INT_PTR onInitDialog(HWND hDlg, const RadioChoice &choice, const Settings *pSettings) {
+    *choice.pnPending = pSettings->*choice.pnSetting;
     CheckRadioButton(hDlg, choice.nFirst, choice.nLast, *choice.pnPending);
     // A hand-edited value checks nothing; the dialog's first control takes the focus then, so
     // that the keyboard still reaches OK and Cancel.
@@ -19,7 +19,7 @@ static INT_PTR onInitDialog(HWND hDlg, const RadioChoice &choice) {
     return FALSE;
 }
 
-static INT_PTR onCommand(HWND hDlg, WORD nId, const RadioChoice &choice) {
+static INT_PTR onCommand(HWND hDlg, WORD nId, const RadioChoice &choice, Settings *pSettings) {
     if (inGroup(choice, nId)) {
         *choice.pnPending = (short)nId;
         CheckRadioButton(hDlg, choice.nFirst, choice.nLast, nId);
@@ -27,7 +27,7 @@ static INT_PTR onCommand(HWND hDlg, WORD nId, const RadioChoice &choice) {
     }
     switch (nId) {
     case IDOK:
-        *choice.pnSetting = *choice.pnPending;
+        pSettings->*choice.pnSetting = *choice.pnPending;
         // The choice holds for this run even when the file cannot take it.
         Settings_StoreInt(choice.szSection, choice.szKey, *choice.pnPending);
         EndDialog(hDlg, 1);
@@ -39,12 +39,15 @@ static INT_PTR onCommand(HWND hDlg, WORD nId, const RadioChoice &choice) {
     return FALSE;
 }
 
-INT_PTR fnRadioChoiceMessage(HWND hDlg, UINT uMsg, WPARAM wParam, const RadioChoice &choice) {
+INT_PTR fnRadioChoiceMessage(HWND hDlg, UINT uMsg, WPARAM wParam, const RadioChoice &choice,
+                             Settings *pSettings) {
+    if (!pSettings)
+        return FALSE;
     switch (uMsg) {
     case WM_INITDIALOG:
-        return onInitDialog(hDlg, choice);
+        return onInitDialog(hDlg, choice, pSettings);
     case WM_COMMAND:
-        return onCommand(hDlg, LOWORD(wParam), choice);
+        return onCommand(hDlg, LOWORD(wParam), choice, pSettings);
     }
     return FALSE;
 }

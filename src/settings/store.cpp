@@ -77,9 +77,9 @@ void Settings_LoadFont(LOGFONT *plf, short *pnPntSizeTenths) {
     *pnPntSizeTenths = readShort(INI_SEC_FONTINFO, INI_KEY_PNTSIZE, 0);
 }
 
-void Settings_LoadColorScheme() {
-    g_settings.nColorScheme = readShort(INI_SEC_COLORS, INI_KEY_COLORSCHEME, CS_FIRST_SCHEME);
-    g_settings.nDisplayColors = readShort(INI_SEC_DISPLAY, INI_KEY_DISPLAYCOLORS, 0);
+void Settings_LoadColorScheme(Settings *pSettings) {
+    pSettings->nColorScheme = readShort(INI_SEC_COLORS, INI_KEY_COLORSCHEME, CS_FIRST_SCHEME);
+    pSettings->nDisplayColors = readShort(INI_SEC_DISPLAY, INI_KEY_DISPLAYCOLORS, 0);
 }
 
 static double readMargin(const char *szKey, const char *szDefault) {
@@ -94,28 +94,28 @@ short Settings_LimitTabs(int nTabs) {
     return (unsigned)nTabs > 16 ? 16 : (short)nTabs;
 }
 
-void Settings_LoadOptions() {
+void Settings_LoadOptions(Settings *pSettings) {
     for (const IntOption &option : s_aOptions)
-        g_settings.*option.pnField = readShort(option.szSection, option.szKey, option.nDefault);
+        pSettings->*option.pnField = readShort(option.szSection, option.szKey, option.nDefault);
     // A hand-edited 0 or negative value would delete every tab, and "a /<tab>*b" would then
     // open a comment that swallows program lines.
-    g_settings.nTabs = Settings_LimitTabs(g_settings.nTabs);
-    g_settings.dMarginTB = readMargin(INI_KEY_MARGINTB, "0.80");
-    g_settings.dMarginLR = readMargin(INI_KEY_MARGINLR, "0.60");
+    pSettings->nTabs = Settings_LimitTabs(pSettings->nTabs);
+    pSettings->dMarginTB = readMargin(INI_KEY_MARGINTB, "0.80");
+    pSettings->dMarginLR = readMargin(INI_KEY_MARGINLR, "0.60");
     char szRules[16];
     GetPrivateProfileString(INI_SEC_RULES, INI_KEY_RULES, "classic", szRules, sizeof szRules,
                             INI_FILE);
-    g_settings.nRules = Settings_ParseRules(szRules);
+    pSettings->nRules = Settings_ParseRules(szRules);
 }
 
 short Settings_ParseRules(const char *szText) {
     return strcasecmp(szText, "modern") == 0 ? RS_MODERN : RS_CLASSIC;
 }
 
-void Settings_Load(LOGFONT *plf, short *pnPntSizeTenths) {
+void Settings_Load(Settings *pSettings, LOGFONT *plf, short *pnPntSizeTenths) {
     Settings_LoadFont(plf, pnPntSizeTenths);
-    Settings_LoadColorScheme();
-    Settings_LoadOptions();
+    Settings_LoadColorScheme(pSettings);
+    Settings_LoadOptions(pSettings);
 }
 
 BOOL Settings_StoreInt(const char *szSection, const char *szKey, int nValue) {

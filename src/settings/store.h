@@ -44,17 +44,17 @@
 // Overrides each field of *plf, which the caller has filled with the system fixed font, from
 // "FontInfo" (the current field is each key's default), and reads the point size in tenths.
 void Settings_LoadFont(LOGFONT *plf, short *pnPntSizeTenths);
-// The colour scheme into g_settings; the caller applies it.
-void Settings_LoadColorScheme();
+// The colour scheme into *pSettings; the caller applies it.
+void Settings_LoadColorScheme(Settings *pSettings);
 // Spaces per tab as the General Options dialog keeps them: 0 becomes 1, and anything above 16
 // in an unsigned comparison (so every negative value too) becomes 16.
 short Settings_LimitTabs(int nTabs);
 // Spacing, line numbers, screen lines, Function Top, orphans, tabs, GDI version, margins and
-// the rule set into g_settings. Only the spaces per tab are limited, as the dialog limits them;
+// the rule set into *pSettings. Only the spaces per tab are limited, as the dialog limits them;
 // every other option's user copes with a hand-edited value.
-void Settings_LoadOptions();
+void Settings_LoadOptions(Settings *pSettings);
 // All three, in the order the main window's creation reads them.
-void Settings_Load(LOGFONT *plf, short *pnPntSizeTenths);
+void Settings_Load(Settings *pSettings, LOGFONT *plf, short *pnPntSizeTenths);
 
 // Writes return whether the file took the value; the program carries on either way, with the
 // value in memory in force until it ends.

@@ -2,6 +2,7 @@
 
 #include "model/options.h"
 #include "settings/optiondlgs.h"
+#include "shell/state.h"
 #include "settings/store.h"
 
 ColorScheme g_colorScheme;
@@ -77,8 +78,8 @@ const ColorScheme *fnSchemeLetters(short nScheme) {
     return nullptr;
 }
 
-BOOL ApplyColorScheme() {
-    const ColorScheme *pLetters = fnSchemeLetters(g_settings.nColorScheme);
+BOOL ApplyColorScheme(short nColorScheme) {
+    const ColorScheme *pLetters = fnSchemeLetters(nColorScheme);
     // A hand-edited scheme number would leave the letters at 0, which are no colours at all:
     // the view starts in the first scheme's colours instead, the number itself kept as read.
     bool bNeverApplied = g_colorScheme.nText == 0 && g_colorScheme.nClicked == 0 &&
@@ -99,29 +100,33 @@ COLORREF fnSearchTextColor(COLORREF crText, COLORREF crBk) {
 
 // ---- The dialog -----------------------------------------------------------------------------
 
-static short s_nPendingScheme; // the scheme checked in the open dialog
+static short s_nPendingScheme;      // the scheme checked in the open dialog
+static Settings *s_pSchemeSettings; // the open dialog's record, from its WM_INITDIALOG
 
-static const RadioChoice s_schemeChoice = {CS_FIRST_SCHEME,          CS_LAST_SCHEME,
-                                           &g_settings.nColorScheme, &s_nPendingScheme,
-                                           INI_SEC_COLORS,           INI_KEY_COLORSCHEME};
+static const RadioChoice s_schemeChoice = {CS_FIRST_SCHEME,         CS_LAST_SCHEME,
+                                           &Settings::nColorScheme, &s_nPendingScheme,
+                                           INI_SEC_COLORS,          INI_KEY_COLORSCHEME};
 
-INT_PTR COLORCHOICEDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
-    return fnRadioChoiceMessage(hDlg, uMsg, wParam, s_schemeChoice);
+INT_PTR COLORCHOICEDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_INITDIALOG)
+        s_pSchemeSettings = (Settings *)lParam;
+    return fnRadioChoiceMessage(hDlg, uMsg, wParam, s_schemeChoice, s_pSchemeSettings);
 }
 
-bool ColorChoiceDlg(HWND hwndOwner) {
+bool ColorChoiceDlg(HWND hwndOwner, Settings *pSettings) {
     DLGPROC lpfnDlgProc = MakeProcInstance(COLORCHOICEDLGPROC, PlatformInstance());
     // The resource is named in capitals; names match without regard to case.
-    int nResult = DialogBox(PlatformInstance(), "ColorChoiceBox", hwndOwner, lpfnDlgProc);
+    int nResult = DialogBoxParam(PlatformInstance(), "ColorChoiceBox", hwndOwner, lpfnDlgProc,
+                                 (LPARAM)pSettings);
     FreeProcInstance(lpfnDlgProc);
     // -1, a dialog that could not be made, chose nothing.
     return nResult == 1;
 }
 
 void fnColorSchemeCommand(HWND hwndMain) {
-    if (!ColorChoiceDlg(hwndMain))
+    if (!ColorChoiceDlg(hwndMain, &g_mainState.settings))
         return;
-    ApplyColorScheme();
+    ApplyColorScheme(g_mainState.settings.nColorScheme);
     InvalidateRect(hwndMain, nullptr, TRUE);
     UpdateWindow(hwndMain);
 }

@@ -2,6 +2,7 @@
 // colours on a given device, and the dialog that picks a scheme (command 60).
 #pragma once
 
+#include "model/options.h"
 #include "platform/win.h"
 
 // Colour letters the erase of the main window's background tells apart.
@@ -28,18 +29,18 @@ const char *fnColorLetterName(short nLetter);
 
 // The letters of scheme nScheme; NULL for a number outside 220 to 225.
 const ColorScheme *fnSchemeLetters(short nScheme);
-// Sets the four letters from g_settings.nColorScheme; a number outside 220 to 225 leaves them
-// as they are. Returns TRUE.
-BOOL ApplyColorScheme();
+// Sets the four letters from the scheme number nColorScheme; a number outside 220 to 225
+// leaves them as they are. Returns TRUE.
+BOOL ApplyColorScheme(short nColorScheme);
 
 // The text colour of the line a search found, from the colours it would otherwise have.
 COLORREF fnSearchTextColor(COLORREF crText, COLORREF crBk);
 
-// The dialog "ColorChoiceBox": ends with 1 when a scheme was chosen (and stored), 0 when
-// cancelled.
+// The dialog "ColorChoiceBox" on the Settings record its WM_INITDIALOG's lParam names: ends
+// with 1 when a scheme was chosen (and stored), 0 when cancelled.
 INT_PTR COLORCHOICEDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
-// Runs the dialog modally over hwndOwner; true when the user confirmed a scheme.
-bool ColorChoiceDlg(HWND hwndOwner);
+// Runs the dialog modally over hwndOwner on *pSettings; true when the user confirmed a scheme.
+bool ColorChoiceDlg(HWND hwndOwner, Settings *pSettings);
 // Command 60, "&Color Scheme ...": the dialog, then, when confirmed, the new letters and the
 // main window repainted with erasing at once.
 void fnColorSchemeCommand(HWND hwndMain);

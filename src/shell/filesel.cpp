@@ -3,8 +3,8 @@
 // windows are disabled in case it answers and goes on running.
 #include "shell/filesel.h"
 
-#include "model/alert.h"
-#include "model/appwindows.h"
+#include "platform/alert.h"
+#include "shell/winmain.h"
 #include "res/filefilter.h"
 #include "settings/store.h"
 #include "shell/state.h"

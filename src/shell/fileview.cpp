@@ -5,13 +5,13 @@
 
 #include "controls/ratiobar.h"
 #include "controls/splotch.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "print/compose.h"
 #include "print/metrics.h"
 #include "shell/mousemask.h"
 #include "shell/state.h"
+#include "shell/winmain.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +32,7 @@ static int viewPitch() {
 }
 
 static int charWidth() {
-    return atLeastOne(g_screenFont.nCharWidth);
+    return atLeastOne(g_mainState.screenFont.nCharWidth);
 }
 
 // d of the bar position: the largest top line, or 1 when it is 0.
@@ -45,7 +45,7 @@ static WORD barPosition(LONG lTopLine, LONG lMaxTopLine) {
 
 static void syncVertical(WORD nClientHeight, int nPitch) {
     FileView &view = g_fileView;
-    LONG lCount = fnLineCount();
+    LONG lCount = fnLineCount(fnMainFile());
     LONG lRows = nClientHeight / nPitch;
     // Two empty rows follow the last line at the largest top line.
     view.lMaxTopLine = lCount > 0 ? std::max<LONG>(lCount - lRows + 2, 0) : 0;
@@ -63,7 +63,7 @@ static void syncVertical(WORD nClientHeight, int nPitch) {
 static void syncHorizontal(WORD nClientWidth) {
     FileView &view = g_fileView;
     int nColumns = nClientWidth / charWidth();
-    int nLineWidth = g_lineStore.nLineWidth;
+    int nLineWidth = fnMainFile()->lineStore.nLineWidth;
     int nHorzMax = nLineWidth ? std::max(nLineWidth - nColumns + VIEW_EXTRA_COLUMNS, 0) : 0;
     view.nHorzMax = (WORD)nHorzMax;
     view.nHorzPos = std::min(view.nHorzPos, view.nHorzMax);
@@ -111,13 +111,13 @@ static LineColors lineColors(HDC hdc, LONG lLine, WORD wInfo) {
 // The last row of each printer page, and the file's last row, show the page number in place
 // of the line number. Without lines per page there are no pages to number.
 static void pageRowPrefix(LONG lLine, char szPrefix[PREFIX_SIZE]) {
-    if (g_settings.nScrLineStyle != SL_PRINTER_LINES || g_settings.nLineNum != LN_ON)
+    if (g_mainState.settings.nScrLineStyle != SL_PRINTER_LINES || g_mainState.settings.nLineNum != LN_ON)
         return;
-    long long nPerPage = g_pageMetrics.nLinesPerPage;
+    long long nPerPage = g_mainState.pageMetrics.nLinesPerPage;
     if (nPerPage == 0)
         return;
     long long lNumber = (long long)lLine + 1;
-    if (lNumber % nPerPage != 0 && lLine != fnLineCount() - 1)
+    if (lNumber % nPerPage != 0 && lLine != fnLineCount(fnMainFile()) - 1)
         return;
     int nLen = std::snprintf(szPrefix, PREFIX_SIZE, " p%lld", (lNumber + nPerPage - 1) / nPerPage);
     int nPadded = nLen < PREFIX_COLUMNS ? PREFIX_COLUMNS : nLen + 1;
@@ -126,7 +126,7 @@ static void pageRowPrefix(LONG lLine, char szPrefix[PREFIX_SIZE]) {
 }
 
 static bool justifiedRow(WORD wInfo) {
-    return g_settings.nOrphanAdjust == OA_RIGHT && g_settings.nScrLineStyle == SL_PRINTER_LINES &&
+    return g_mainState.settings.nOrphanAdjust == OA_RIGHT && g_mainState.settings.nScrLineStyle == SL_PRINTER_LINES &&
            (wInfo & LI_CONTINUATION) && !(wInfo & LI_CONT_EXEMPT);
 }
 
@@ -141,7 +141,7 @@ static char s_szSpareRow[VIEW_JUSTIFY_LIMIT + PREFIX_SIZE + 1];
 static int assembleRow(const char *szPrefix, const char *szText, WORD wInfo, char **ppRow) {
     size_t nPrefix = std::strlen(szPrefix);
     size_t nText = std::strlen(szText);
-    long nWidth = g_pageMetrics.nCharsPerLine;
+    long nWidth = g_mainState.pageMetrics.nCharsPerLine;
     // Justifying counts characters; the row holds their bytes and the blanks before them.
     long nChars = (long)nPrefix + PlatformCharCount(szText, (int)nText);
     bool bJustify = justifiedRow(wInfo) && nWidth >= 0 && nWidth <= VIEW_JUSTIFY_LIMIT &&
@@ -156,8 +156,8 @@ static int assembleRow(const char *szPrefix, const char *szText, WORD wInfo, cha
     }
     *ppRow = pRow;
     if (bJustify) {
-        fnRightJustify(pRow, (int)std::min(nSize - 1, (size_t)VIEW_JUSTIFY_LIMIT), szPrefix,
-                       szText);
+        fnRightJustify(fnMainWindow(), (short)nWidth, pRow,
+                       (int)std::min(nSize - 1, (size_t)VIEW_JUSTIFY_LIMIT), szPrefix, szText);
         return (int)std::strlen(pRow);
     }
     size_t nKeepPrefix = std::min(nPrefix, nSize - 1);
@@ -169,15 +169,15 @@ static int assembleRow(const char *szPrefix, const char *szText, WORD wInfo, cha
 }
 
 static void paintLine(HDC hdc, LONG lLine) {
-    WORD wInfo = fnLineInfo(lLine);
+    WORD wInfo = fnLineInfo(fnMainFile(), lLine);
     LineColors colors = lineColors(hdc, lLine, wInfo);
     SetBkColor(hdc, colors.crBk);
     SetTextColor(hdc, colors.crText);
     char szPrefix[PREFIX_SIZE];
-    fnLinePrefix(lLine, szPrefix);
+    fnLinePrefix(&g_mainState.viewPrefix, g_mainState.settings.nLineNum, lLine, szPrefix);
     pageRowPrefix(lLine, szPrefix);
     char *pRow = nullptr;
-    int nLen = assembleRow(szPrefix, fnLineText(lLine), wInfo, &pRow);
+    int nLen = assembleRow(szPrefix, fnLineText(fnMainFile(), lLine), wInfo, &pRow);
     const FileView &view = g_fileView;
     int x = (1 - (int)view.nHorzPos) * charWidth();
     int y = (int)(lLine - view.lTopLine) * viewPitch();
@@ -190,7 +190,7 @@ static void linesOfBand(int nTop, int nBottom, LONG *plFirst, LONG *plLast) {
     long long lFirst = nTop / viewPitch() + lTop - 1;
     long long lLast = nBottom / viewPitch() + lTop;
     *plFirst = (LONG)std::max(lFirst, 0LL);
-    *plLast = (LONG)std::min(lLast, (long long)fnLineCount() - 1);
+    *plLast = (LONG)std::min(lLast, (long long)fnLineCount(fnMainFile()) - 1);
 }
 
 static void paintRange(const RECT &rcPaint, LONG *plFirst, LONG *plLast) {
@@ -207,7 +207,7 @@ static void paintRange(const RECT &rcPaint, LONG *plFirst, LONG *plLast) {
 
 // The screen font for this paint's device, at the point size the user chose.
 static HFONT createScreenFont(HDC hdc) {
-    ScreenFont &font = g_screenFont;
+    ScreenFont &font = g_mainState.screenFont;
     font.lf.lfHeight = (short)-MulDiv(font.nPntSizeTenths, GetDeviceCaps(hdc, LOGPIXELSY), 720);
     font.nLfHeightCopy = font.lf.lfHeight;
     return CreateFontIndirect(&font.lf);
@@ -222,12 +222,10 @@ void fnFileViewPaint(HWND hwnd) {
     SetBkMode(hdc, OPAQUE);
     LONG lFirst, lLast;
     paintRange(ps.rcPaint, &lFirst, &lLast);
-    // A paint can come while a print job composes its lines (its abort procedure lets the
-    // messages through), and the composition goes by the length of the prefix it made last.
-    short nComposing = nPrefixLen;
+    // The view makes its prefixes apart from the composition's: a paint can come while a print
+    // job composes its lines (its abort procedure lets the messages through).
     for (LONG l = lFirst; l <= lLast; l++)
         paintLine(hdc, l);
-    nPrefixLen = nComposing;
     SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
     if (hFont)
         DeleteObject(hFont);
@@ -465,7 +463,7 @@ void fnFileViewSize(HWND, WORD nClientWidth, WORD nClientHeight) {
         sizeControl(st.hwndHorzBar, view.nHorzBarWidth, view.nHorzBarHeight);
         sizeControl(st.hwndSplotch, view.nSplotchWidth, view.nSplotchHeight);
     }
-    view.nLinePitch = (WORD)fnLinePitch(g_settings.nSpacing, g_screenFont.nLineHeight);
+    view.nLinePitch = (WORD)fnLinePitch(g_mainState.settings.nSpacing, g_mainState.screenFont.nLineHeight);
     fnSyncScroll(nClientWidth, nClientHeight, view.nLinePitch);
 }
 

@@ -10,17 +10,17 @@
 #include "shell/textwnd.h"
 #include "shell/winmain.h"
 
-#include "model/alert.h"
-#include "model/appwindows.h"
+#include "platform/alert.h"
+#include "shell/winmain.h"
 #include "model/commands.h"
 #include "model/functions.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/loader.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "model/report.h"
 #include "print/metrics.h"
 #include "print/screenlines.h"
+#include "platform/memory.h"
 #include "res/amenu.h"
 
 #include <cstdio>
@@ -73,8 +73,8 @@ static void forgetFile() {
 static int allocLineBuff() {
     MainWindowState &st = g_mainState;
     std::free(st.pLineBuff);
-    st.nLineBuffSize = (WORD)(g_lineStore.nLineWidth + 20);
-    st.pLineBuff = PlatformAllocOk("pLineBuff") ? (char *)std::malloc(st.nLineBuffSize) : nullptr;
+    st.nLineBuffSize = (WORD)(fnMainFile()->lineStore.nLineWidth + 20);
+    st.pLineBuff = (char *)PlatformAlloc(st.nLineBuffSize);
     if (!st.pLineBuff)
         st.nLineBuffSize = 0;
     return st.pLineBuff != nullptr;
@@ -87,7 +87,7 @@ static void refreshView(HWND hwnd) {
         g_fileView.nHorzPos = 0;
         g_fileView.nVertBarPos = 0;
     }
-    g_fileView.nLinePitch = (WORD)fnLinePitch(g_settings.nSpacing, g_screenFont.nLineHeight);
+    g_fileView.nLinePitch = (WORD)fnLinePitch(g_mainState.settings.nSpacing, g_mainState.screenFont.nLineHeight);
     fnSyncScroll(g_fileView.nClientWidth, g_fileView.nClientHeight, g_fileView.nLinePitch);
     g_mainState.bSearchOn = 0;
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -95,16 +95,21 @@ static void refreshView(HWND hwnd) {
 
 static void readFileLoaded(HWND hwnd, HCURSOR hPrevious) {
     MainWindowState &st = g_mainState;
-    if (g_settings.nScrLineStyle == SL_PRINTER_LINES && !fnReadPrinterLines(hwnd)) {
-        sendCommand(hwnd, IDM_CLOSEFILE);
-        st.bReRead = 0;
-        endWait(hPrevious);
-        return;
+    if (st.settings.nScrLineStyle == SL_PRINTER_LINES) {
+        int nRead = fnReadPrinterLines(hwnd, fnPrintRecords());
+        fnTellFileNews(hwnd);
+        if (!nRead) {
+            sendCommand(hwnd, IDM_CLOSEFILE);
+            st.bReRead = 0;
+            endWait(hPrevious);
+            return;
+        }
     }
     resizeReportWindow();
     InvalidateRect(textWindow(WINDOW_REPORT), nullptr, TRUE);
     setCaption(hwnd);
-    fnLineWidth(hwnd);
+    fnPageMetrics(hwnd, fnPrintRecords());
+    fnLineWidth(fnMainFile(), st.pageMetrics.nCharsPerLine);
     if (!allocLineBuff()) {
         fnAlert(hwnd, "Local heap cannot allocate space, pLineBuff.");
         st.bReRead = 0;
@@ -117,16 +122,22 @@ static void readFileLoaded(HWND hwnd, HCURSOR hPrevious) {
 }
 
 // The load of the chosen file, whoever chose it: the companion or the command line.
+// A line too large closes the file, as any load that failed does; the close was once sent twice
+// for it.
 static void readChosenFile(HWND hwnd) {
     MainWindowState &st = g_mainState;
     HCURSOR hPrevious = beginWait();
-    if (!fnReadFileModel(hwnd, st.szFilePath, st.szFileName, st.bReRead != 0)) {
+    int nLoaded = fnReadFileModel(fnMainFile(), st.settings, st.szFilePath, st.szFileName,
+                                  st.bReRead != 0);
+    fnTellFileNews(hwnd);
+    if (!nLoaded) {
         st.bReRead = 0;
         forgetFile();
         sendCommand(hwnd, IDM_CLOSEFILE);
         endWait(hPrevious);
         return;
     }
+    fnLogReportMemory();
     readFileLoaded(hwnd, hPrevious);
 }
 
@@ -151,13 +162,14 @@ void fnReadGivenFile(HWND hwnd, const char *szGiven) {
 
 static void cmdCloseFile(HWND hwnd) {
     forgetFile();
-    g_pageMetrics.nPageCount = 0;
-    g_settings.nRptFirstPage = 0;
-    g_settings.nRptLastPage = 0;
-    fnFreeLineStore();
-    g_settings.nFileStyle = FS_NONE;
+    g_mainState.pageMetrics.nPageCount = 0;
+    g_mainState.settings.nRptFirstPage = 0;
+    g_mainState.settings.nRptLastPage = 0;
+    fnFreeLineStore(fnMainFile());
+    fnMainFile()->nFileStyle = FS_NONE;
     sendCommand(hwnd, IDM_SHOWFUNCTIONS);
-    fnBuildReport(g_mainState.szFileName, 1);
+    fnReleaseReport(fnMainFile());
+    fnLogReportMemory();
     resizeReportWindow();
     InvalidateRect(textWindow(WINDOW_REPORT), nullptr, TRUE);
     SetWindowText(hwnd, MAIN_TITLE);
@@ -165,49 +177,55 @@ static void cmdCloseFile(HWND hwnd) {
     g_fileView.lMaxTopLine = 0;
     g_fileView.nVertBarPos = 0;
     g_fileView.nHorzPos = 0;
-    g_lineStore.nLineWidth = 0;
+    fnMainFile()->lineStore.nLineWidth = 0;
     fnSyncScroll(g_fileView.nClientWidth, g_fileView.nClientHeight, g_fileView.nLinePitch);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 static void cmdShowReport(HWND hwnd) {
-    if (!g_bFunctionsDone)
+    if (!fnMainFile()->bFunctionsDone)
         sendCommand(hwnd, IDM_SHOWFUNCTIONS);
-    fnShowReportModel(g_mainState.szFileName);
+    fnShowReportModel(fnMainFile(), g_mainState.settings, g_mainState.pageMetrics.nLinesPerPage,
+                      g_mainState.szFileName);
+    fnTellFileNews(hwnd);
+    fnLogReportMemory();
     resizeReportWindow();
     HWND hwndReport = textWindow(WINDOW_REPORT);
     SendMessage(hwndReport, WM_VSCROLL, SB_THUMBTRACK, MAKELPARAM(REPORT_TOP_ROW, 0));
     InvalidateRect(hwndReport, nullptr, TRUE);
 }
 
-static void cmdShowFunctions() {
+static void cmdShowFunctions(HWND hwnd) {
     HCURSOR hPrevious = beginWait();
-    fnShowFunctionsModel();
+    fnShowFunctionsModel(fnMainFile(), g_mainState.settings);
+    fnTellFileNews(hwnd);
     InvalidateRect(textWindow(WINDOW_FUNCTIONS), nullptr, TRUE);
     endWait(hPrevious);
 }
 
 // Clears both mask bits of every line, or of the blank lines only.
 static void clearMasks(bool bBlanksOnly) {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    for (LONG l = 0; l < g_lineStore.lLineCount; l++)
+    WORD *pInfo = fnMainFile()->lineStore.lhpLineInfoArr;
+    for (LONG l = 0; l < fnMainFile()->lineStore.lLineCount; l++)
         if (!bBlanksOnly || (pInfo[l] & LI_BLANK))
             pInfo[l] &= (WORD) ~(LI_MASKED | LI_SHOWN_MASKED);
 }
 
 static void cmdClearAll(HWND hwnd) {
     clearMasks(false);
-    if (g_reportText.nLineCount > 0)
+    if (fnMainFile()->reportText.nLineCount > 0)
         sendCommand(hwnd, IDM_SHOWREPORT);
-    if (g_functionsList.nRowCount > 0)
-        fnClearFunctionClicks();
+    if (fnMainFile()->functionsList.nRowCount > 0) {
+        fnClearFunctionClicks(fnMainFile());
+        fnFunctionsWindowChanged(FW_REPAINT);
+    }
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 // The Functions list keeps its click marks: a function's blank lines are only part of it.
 static void cmdClearBlanks(HWND hwnd) {
     clearMasks(true);
-    if (g_reportText.nLineCount > 0)
+    if (fnMainFile()->reportText.nLineCount > 0)
         sendCommand(hwnd, IDM_SHOWREPORT);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -272,7 +290,7 @@ void fnMainCommand(HWND hwnd, WORD nCommand) {
         cmdShowReport(hwnd);
         break;
     case IDM_SHOWFUNCTIONS:
-        cmdShowFunctions();
+        cmdShowFunctions(hwnd);
         break;
     case IDM_CLEARALL:
         cmdClearAll(hwnd);

@@ -8,11 +8,11 @@
 #include "shell/state.h"
 #include "shell/textwnd.h"
 
-#include "model/alert.h"
-#include "model/appwindows.h"
+#include "platform/alert.h"
+#include "shell/winmain.h"
 #include "model/commands.h"
 #include "model/functions.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/loader.h"
 #include "model/options.h"
 #include "print/compose.h"
@@ -22,14 +22,11 @@
 #include "settings/store.h"
 
 #include <cstdlib>
+#include <new>
 
 MainWindowState g_mainState;
 FixedFontMetrics g_fixedFont;
 FileView g_fileView;
-
-static void sendCloseFile(HWND hwnd) {
-    SendMessage(hwnd, WM_COMMAND, IDM_CLOSEFILE, 0);
-}
 
 static void measureFixedFont(HDC hdc) {
     TEXTMETRIC tm{};
@@ -40,7 +37,7 @@ static void measureFixedFont(HDC hdc) {
 
 // The screen font's height from its point size, and its measures, on the main window's context.
 static void measureScreenFont(HDC hdc) {
-    ScreenFont &font = g_screenFont;
+    ScreenFont &font = g_mainState.screenFont;
     font.lf.lfWidth = 0;
     font.lf.lfHeight = (short)-MulDiv(font.nPntSizeTenths, GetDeviceCaps(hdc, LOGPIXELSY), 720);
     font.nLfHeightCopy = font.lf.lfHeight;
@@ -51,7 +48,7 @@ static void measureScreenFont(HDC hdc) {
     GetTextMetrics(hdc, &tm);
     font.nCharWidth = (short)tm.tmAveCharWidth;
     font.nLineHeight = (short)(tm.tmHeight + tm.tmExternalLeading);
-    g_cBreakChar = (char)tm.tmBreakChar;
+    g_mainState.composition.cBreakChar = (char)tm.tmBreakChar;
     SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
     DeleteObject(hFont);
 }
@@ -61,8 +58,8 @@ static void measureFonts(HWND hwnd) {
     HDC hdc = GetDC(hwnd);
     SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
     measureFixedFont(hdc);
-    GetObject(GetStockObject(SYSTEM_FIXED_FONT), sizeof(LOGFONT), &g_screenFont.lf);
-    Settings_LoadFont(&g_screenFont.lf, &g_screenFont.nPntSizeTenths);
+    GetObject(GetStockObject(SYSTEM_FIXED_FONT), sizeof(LOGFONT), &g_mainState.screenFont.lf);
+    Settings_LoadFont(&g_mainState.screenFont.lf, &g_mainState.screenFont.nPntSizeTenths);
     measureScreenFont(hdc);
     ReleaseDC(hwnd, hdc);
 }
@@ -74,9 +71,14 @@ void fnRebuildScreenFont(HWND hwnd) {
 }
 
 static int createInitialArrays() {
-    if (!PlatformAllocOk("initial line arrays") || !fnCreateLineStore())
-        return 0;
-    return PlatformAllocOk("initial functions arrays") && fnCreateFunctionsList();
+    g_mainState.pFile.reset(new (std::nothrow) LoadedFile);
+    LoadedFile *pFile = fnMainFile();
+    return pFile && fnCreateLineStore(pFile) && fnCreateFunctionsList(pFile);
+}
+
+// How the composition measures the printer: with the main window's records.
+static int measureComposition(void *, HWND hwnd) {
+    return fnPageMetrics(hwnd, fnPrintRecords());
 }
 
 static void makeDialogInstances(HINSTANCE hInstance) {
@@ -99,30 +101,29 @@ static LRESULT failCreation(HWND hwnd, const char *szText, const char *szCaption
 static void resetState() {
     g_mainState = MainWindowState{};
     g_fileView = FileView{};
-    g_screenFont = ScreenFont{};
-    g_cBreakChar = ' ';
     g_fixedFont = FixedFontMetrics{};
-    fnDefaultSettings(&g_settings);
-    g_bFunctionsDone = 0;
+    Composition &comp = g_mainState.composition;
+    comp.pSettings = &g_mainState.settings;
+    comp.pMetrics = &g_mainState.pageMetrics;
+    comp.pfnMeasure = measureComposition;
 }
 
 LRESULT fnMainCreate(HWND hwnd, const CREATESTRUCT *pCreate) {
     resetState();
     g_mainState.hInstance = pCreate ? pCreate->hInstance : nullptr;
-    g_pfnSendCloseFile = sendCloseFile;
-    fnInstallPrinterMetrics();
-    g_pfnFunctionsWindowChanged = fnFunctionsWindowChanged;
     measureFonts(hwnd);
     fnPrepareFileDialogs(hwnd);
-    if (!fnAllocPrintBlocks())
+    if (!fnAllocPrintBlocks(&g_mainState.composition))
         return failCreation(hwnd, "Insufficient memory, first call", "Tallyquill, lhpLineInfoArr");
     if (!createInitialArrays())
         return failCreation(hwnd, "Insufficient memory", "Tallyquill");
-    fnAllocWorkBuffers(hwnd);
-    Settings_LoadColorScheme();
-    PlatformSetDisplayColors(g_settings.nDisplayColors);
-    ApplyColorScheme();
-    Settings_LoadOptions();
+    fnAllocWorkBuffers(fnMainFile());
+    fnTellFileNews(hwnd);
+    Settings &settings = g_mainState.settings;
+    Settings_LoadColorScheme(&settings);
+    PlatformSetDisplayColors(settings.nDisplayColors);
+    ApplyColorScheme(settings.nColorScheme);
+    Settings_LoadOptions(&settings);
     makeDialogInstances(g_mainState.hInstance);
     return 0;
 }
@@ -135,12 +136,10 @@ static void freeBlock(char **ppBlock) {
 void fnMainDestroy(HWND hwnd, int nExitCode) {
     WinHelp(hwnd, HELP_FILE, HELP_QUIT, 0);
     Ctl3dUnregister(g_mainState.hInstance);
-    fnFreePrintBlocks();
+    fnFreePrintBlocks(&g_mainState.composition);
     freeBlock(&g_mainState.pLineBuff);
     g_mainState.nLineBuffSize = 0;
-    fnDestroyLineStore();
-    fnDestroyFunctionsList();
-    fnFreeWorkBuffers(hwnd);
+    g_mainState.pFile.reset();
     fnFreeSearch();
     PostQuitMessage(nExitCode);
 }

@@ -2,7 +2,7 @@
 // scrolling, and the commit on release.
 #include "shell/mousemask.h"
 
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "shell/state.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 DragState g_dragState;
 
 static LONG lastLine() {
-    return fnLineCount() - 1;
+    return fnLineCount(fnMainFile()) - 1;
 }
 
 static bool leftButtonDown() {
@@ -22,7 +22,7 @@ static bool leftButtonDown() {
 static void showRange(LONG lEnd, bool bInverse) {
     LONG lFrom = std::min(lEnd, g_dragState.lDragAnchor);
     LONG lTo = std::max(lEnd, g_dragState.lDragAnchor);
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    WORD *pInfo = fnMainFile()->lineStore.lhpLineInfoArr;
     WORD wFlip = bInverse ? LI_MASKED : 0;
     for (LONG l = lFrom; l <= lTo; l++) {
         WORD wShown = (WORD)(((pInfo[l] & LI_MASKED) ^ wFlip) << 1);
@@ -116,7 +116,7 @@ void fnDragLoop(HWND hwnd, WORD nClientHeight, WORD nLinePitch) {
 
 void fnMaskButtonDown(HWND hwnd, int, int y) {
     MainWindowState &st = g_mainState;
-    if (!st.szFileName[0] || st.bDragging || fnLineCount() <= 0)
+    if (!st.szFileName[0] || st.bDragging || fnLineCount(fnMainFile()) <= 0)
         return;
     st.bDragging = 1;
     SetCapture(hwnd);
@@ -142,8 +142,8 @@ void fnMaskButtonUp(HWND hwnd) {
     ReleaseCapture();
     LONG lFrom = std::min(drag.lDragEnd, drag.lDragAnchor);
     LONG lTo = std::max(drag.lDragEnd, drag.lDragAnchor);
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
-    for (LONG l = lFrom; l <= lTo && l < fnLineCount(); l++)
+    WORD *pInfo = fnMainFile()->lineStore.lhpLineInfoArr;
+    for (LONG l = lFrom; l <= lTo && l < fnLineCount(fnMainFile()); l++)
         pInfo[l] = (WORD)((pInfo[l] & ~LI_MASKED) | ((pInfo[l] & LI_SHOWN_MASKED) >> 1));
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);

@@ -4,9 +4,8 @@
 #include "shell/mainwnd.h"
 #include "shell/state.h"
 
-#include "model/alert.h"
+#include "platform/alert.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "print/fontchoice.h"
 #include "print/metrics.h"
 #include "res/advoptions.h"
@@ -19,7 +18,7 @@ static void sendCommand(HWND hwnd, WORD nCommand) {
 }
 
 static bool printerLines() {
-    return g_settings.nScrLineStyle == SL_PRINTER_LINES;
+    return g_mainState.settings.nScrLineStyle == SL_PRINTER_LINES;
 }
 
 static bool fileLoaded() {
@@ -28,19 +27,19 @@ static bool fileLoaded() {
 
 static void remeasureView() {
     FileView &view = g_fileView;
-    view.nLinePitch = (WORD)fnLinePitch(g_settings.nSpacing, g_screenFont.nLineHeight);
+    view.nLinePitch = (WORD)fnLinePitch(g_mainState.settings.nSpacing, g_mainState.screenFont.nLineHeight);
     fnSyncScroll(view.nClientWidth, view.nClientHeight, view.nLinePitch);
 }
 
 // After a change of the printer lines' size the pages are measured again, the report's limits
 // brought within them, the user warned, and the report made again for those pages.
 static void pagesMayHaveChanged(HWND hwnd) {
-    fnPageMetrics(hwnd);
-    WORD nPageCount = g_pageMetrics.nPageCount;
-    if (g_settings.nRptFirstPage > nPageCount)
-        g_settings.nRptFirstPage = nPageCount;
-    if (g_settings.nRptLastPage > nPageCount)
-        g_settings.nRptLastPage = nPageCount;
+    fnPageMetrics(hwnd, fnPrintRecords());
+    WORD nPageCount = g_mainState.pageMetrics.nPageCount;
+    if (g_mainState.settings.nRptFirstPage > nPageCount)
+        g_mainState.settings.nRptFirstPage = nPageCount;
+    if (g_mainState.settings.nRptLastPage > nPageCount)
+        g_mainState.settings.nRptLastPage = nPageCount;
     fnAlert(hwnd, "Pages may have changed. Make sure that you \n\rare satisfied with pages "
                   "chosen for the report \n\rin the Report window.");
     sendCommand(hwnd, IDM_SHOWREPORT);
@@ -60,7 +59,7 @@ static void cmdFonts(HWND hwnd) {
         !fnConfirm(hwnd, "Changing the font with printer \n\rlines on the screen means the file "
                          "\n\rmust be read in again."))
         return;
-    if (!fnChooseFont(hwnd))
+    if (!fnChooseFont(hwnd, &g_mainState.screenFont))
         return;
     fnRebuildScreenFont(hwnd);
     remeasureView();
@@ -75,8 +74,9 @@ static void cmdFonts(HWND hwnd) {
 static void cmdGenOptions(HWND hwnd) {
     OptionChanges &chg = g_mainState.changes;
     chg = OptionChanges{};
+    GenOptionsRecords records = {&chg, &g_mainState.settings, &fnMainFile()->nFileStyle};
     if (DialogBoxParam(g_mainState.hInstance, GENOPTIONS_TEMPLATE, hwnd,
-                       g_mainState.lpfnGenOptionsDlgProc, (LPARAM)&chg) != 1)
+                       g_mainState.lpfnGenOptionsDlgProc, (LPARAM)&records) != 1)
         return;
     if (chg.bReRead) {
         if (requestReRead())
@@ -103,8 +103,9 @@ static void cmdRptPageLims(HWND hwnd) {
         fnAlert(hwnd, "Report page limits only with printer lines\n\ron the screen.");
         return;
     }
-    DialogBox(g_mainState.hInstance, RPTPAGELIMS_TEMPLATE, hwnd,
-              g_mainState.lpfnRptPageLimsDlgProc);
+    PageLimitsRecords records = {&g_mainState.settings, g_mainState.pageMetrics.nPageCount};
+    DialogBoxParam(g_mainState.hInstance, RPTPAGELIMS_TEMPLATE, hwnd,
+                   g_mainState.lpfnRptPageLimsDlgProc, (LPARAM)&records);
 }
 
 void fnOptionCommand(HWND hwndMain, WORD nCommand) {
@@ -116,8 +117,8 @@ void fnOptionCommand(HWND hwndMain, WORD nCommand) {
         cmdGenOptions(hwndMain);
         break;
     case IDM_ADVOPTIONS:
-        DialogBox(g_mainState.hInstance, ADVOPTIONS_TEMPLATE, hwndMain,
-                  g_mainState.lpfnAdvOptionsDlgProc);
+        DialogBoxParam(g_mainState.hInstance, ADVOPTIONS_TEMPLATE, hwndMain,
+                       g_mainState.lpfnAdvOptionsDlgProc, (LPARAM)&g_mainState.settings);
         break;
     case IDM_RPTPAGELIMS:
         cmdRptPageLims(hwndMain);

@@ -1,19 +1,34 @@
 #include "shell/printcmd.h"
 
 #include "shell/state.h"
+#include "shell/textwnd.h"
 
 #include "masks/gra.h"
-#include "model/alert.h"
+#include "platform/alert.h"
 #include "model/functions.h"
 #include "model/options.h"
 #include "print/printjob.h"
 #include "res/amenu.h"
 #include "res/canceldlg.h"
 
+// The mask file's questions, asked of the user over the main window.
+static bool askUser(void *pContext, const Diagnostic &question) {
+    return fnConfirm((HWND)pContext, question.szText.c_str(), question.szCaption.c_str());
+}
+
+static void cmdSaveGra(HWND hwnd) {
+    fnSaveGraCommand(fnMainFile(), g_mainState.settings, g_mainState.szFileName,
+                     GraAsk{askUser, hwnd});
+    fnTellFileNews(hwnd);
+}
+
 static void cmdApplyGra(HWND hwnd) {
-    if (fnApplyGraCommand(hwnd, g_mainState.szFileName) == 0) {
+    int nFailed = fnApplyGraCommand(fnMainFile(), g_mainState.szFileName, GraAsk{askUser, hwnd});
+    fnTellFileNews(hwnd);
+    if (nFailed == 0) {
         InvalidateRect(hwnd, nullptr, TRUE);
-        fnClearFunctionClicks();
+        fnClearFunctionClicks(fnMainFile());
+        fnFunctionsWindowChanged(FW_REPAINT);
     }
 }
 
@@ -21,16 +36,17 @@ static void cmdPrintFile(HWND hwnd, int nMasked) {
     fnAddCancelDialog();
     HINSTANCE hInstance = g_mainState.hInstance;
     const char *szTitle = g_mainState.szFileTitle;
-    int nFailed = g_settings.nScrLineStyle == SL_PRINTER_LINES
-                      ? fnPrintScreenLines(hwnd, hInstance, szTitle, nMasked)
-                      : fnPrintFile(hwnd, hInstance, szTitle, nMasked);
+    PrintRecords records = fnPrintRecords();
+    int nFailed = g_mainState.settings.nScrLineStyle == SL_PRINTER_LINES
+                      ? fnPrintScreenLines(hwnd, hInstance, records, szTitle, nMasked)
+                      : fnPrintFile(hwnd, hInstance, records, szTitle, nMasked);
     if (nFailed == 1)
         fnAlert(hwnd, "Could not print file");
 }
 
 static void cmdPrintReport(HWND hwnd) {
     fnAddCancelDialog();
-    if (fnPrintReport(hwnd, g_mainState.hInstance) == 1)
+    if (fnPrintReport(hwnd, g_mainState.hInstance, fnPrintRecords()) == 1)
         fnAlert(hwnd, "Could not print report");
 }
 
@@ -43,9 +59,9 @@ static bool fileLoaded() {
 void fnMaskPrintCommand(HWND hwnd, WORD nCommand) {
     switch (nCommand) {
     case IDM_SAVEGRA:
-        // The command asks before overwriting and reports a failed save itself.
+        // The command asks before overwriting and tells of a failed save itself.
         if (fileLoaded())
-            fnSaveGraCommand(hwnd, g_mainState.szFileName);
+            cmdSaveGra(hwnd);
         break;
     case IDM_APPLYGRA:
         if (fileLoaded())

@@ -3,9 +3,10 @@
 #include "shell/fileview.h"
 #include "shell/state.h"
 
-#include "model/alert.h"
-#include "model/appwindows.h"
-#include "model/linestore.h"
+#include "platform/alert.h"
+#include "shell/winmain.h"
+#include "model/loadedfile.h"
+#include "platform/memory.h"
 #include "res/amenu.h"
 #include "res/searchbox.h"
 #include "settings/optiondlgs.h"
@@ -44,8 +45,8 @@ static void upperAsciiLetters(char *p) {
             *p = (char)(*p - 'a' + 'A');
 }
 
-static char *allocCopy(const char *szSite, const char *szText, size_t nSize) {
-    char *p = PlatformAllocOk(szSite) ? (char *)std::malloc(nSize) : nullptr;
+static char *allocCopy(const char *szText, size_t nSize) {
+    char *p = (char *)PlatformAlloc(nSize);
     if (!p)
         return nullptr;
     size_t nLen = strnlen(szText, nSize - 1);
@@ -55,11 +56,11 @@ static char *allocCopy(const char *szSite, const char *szText, size_t nSize) {
 }
 
 int fnFindString(const char *szSearch, LONG *plPosition) {
-    LONG lCount = fnLineCount();
+    LONG lCount = fnLineCount(fnMainFile());
     if (lCount <= 0)
         return 0;
     HWND hwndMain = fnMainWindow();
-    char *pTempStr = allocCopy("pTempStr", szSearch, std::strlen(szSearch) + 1);
+    char *pTempStr = allocCopy(szSearch, std::strlen(szSearch) + 1);
     if (!pTempStr) {
         fnAlert(hwndMain, "Local heap cannot allocate space, pTempStr.");
         return 0;
@@ -67,8 +68,8 @@ int fnFindString(const char *szSearch, LONG *plPosition) {
     upperAsciiLetters(pTempStr);
     // Every line fits the line width; the buffer's size is the same for all of them, so one
     // serves the whole search.
-    size_t nLineSize = (size_t)(g_lineStore.nLineWidth > 0 ? g_lineStore.nLineWidth : 0) + 20;
-    char *pTempLine = PlatformAllocOk("pTempLine") ? (char *)std::malloc(nLineSize) : nullptr;
+    size_t nLineSize = (size_t)(fnMainFile()->lineStore.nLineWidth > 0 ? fnMainFile()->lineStore.nLineWidth : 0) + 20;
+    char *pTempLine = (char *)PlatformAlloc(nLineSize);
     if (!pTempLine) {
         std::free(pTempStr);
         fnAlert(hwndMain, "Local heap cannot allocate space, pTempLine.");
@@ -76,7 +77,7 @@ int fnFindString(const char *szSearch, LONG *plPosition) {
     }
     int nFound = 0;
     for (LONG l = *plPosition < 0 ? 0 : *plPosition; l < lCount; l++) {
-        const char *szLine = fnLineText(l);
+        const char *szLine = fnLineText(fnMainFile(), l);
         size_t nLen = strnlen(szLine, nLineSize - 1);
         std::memcpy(pTempLine, szLine, nLen);
         pTempLine[nLen] = '\0';
@@ -110,7 +111,7 @@ static void onOk(HWND hDlg) {
     int nSize = GetWindowTextLength(s_search.hwndEdit) + 1;
     if (nSize > SEARCH_BUFFER_LIMIT)
         nSize = SEARCH_BUFFER_LIMIT;
-    s_search.pSearchStr = PlatformAllocOk("pSearchStr") ? (char *)std::malloc(nSize) : nullptr;
+    s_search.pSearchStr = (char *)PlatformAlloc(nSize);
     if (!s_search.pSearchStr) {
         fnAlert(s_search.hwndMain, "Local heap cannot allocate space.");
         return;
@@ -140,7 +141,7 @@ static void notFound(HWND hwnd) {
 
 // Masks every matching line from lSearchLine on, as a drag over each of them would.
 static void grayAllFurther(HWND hwnd) {
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    WORD *pInfo = fnMainFile()->lineStore.lhpLineInfoArr;
     while (fnFindString(s_search.pSearchStr, &lSearchLine)) {
         pInfo[lSearchLine] |= LI_SHOWN_MASKED;
         pInfo[lSearchLine] |= LI_MASKED;

@@ -1,9 +1,15 @@
 // The program-wide state the main window keeps from its creation to its destruction.
 #pragma once
 
-#include "model/screenfont.h"
+#include "model/loadedfile.h"
+#include "model/options.h"
 #include "platform/win.h"
+#include "print/compose.h"
+#include "print/metrics.h"
+#include "print/screenfont.h"
 #include "settings/optiondlgs.h"
+
+#include <memory>
 
 #define FILE_PATH_SIZE 260
 #define FILE_TITLE_SIZE 512
@@ -37,6 +43,14 @@ struct FileView {
 // Everything else the main window owns.
 struct MainWindowState {
     HINSTANCE hInstance; // from the creation parameters; NULL before creation
+
+    // The loaded file: made by the creation, released by the destruction; NULL outside them.
+    std::unique_ptr<LoadedFile> pFile;
+    Settings settings;        // the options, read from TLYQUILL.INI by the creation
+    PageMetrics pageMetrics;  // the default printer's page as last measured
+    ScreenFont screenFont;    // the font of the view and of printed files
+    Composition composition;  // the printer lines of printing and of the Printer Lines mode
+    LinePrefix viewPrefix;    // the line-number prefix as the file view made it last
 
     // Filled by the file selection; an empty szFileName means no file is loaded.
     char szFilePath[FILE_PATH_SIZE];   // full path of the loaded file; ""
@@ -76,3 +90,17 @@ struct MainWindowState {
 extern MainWindowState g_mainState;
 extern FixedFontMetrics g_fixedFont;
 extern FileView g_fileView;
+
+// The main window's loaded file. Outside the window's lifetime (a paint of a text window
+// during the shutdown, a creation that failed) it is a file of no lines, never NULL.
+LoadedFile *fnMainFile();
+
+// The records printing works with: the main window's, and the window set it disables.
+PrintRecords fnPrintRecords();
+
+// Shows what the model told of the main window's file, in order, owned by hwnd, and the
+// Functions window's new rows when the list was built again.
+void fnTellFileNews(HWND hwnd);
+
+// The debug-log entry of every build of the report, for the Report window.
+void fnLogReportMemory();

@@ -4,9 +4,9 @@
 #include "shell/fileview.h"
 #include "shell/state.h"
 
-#include "model/appwindows.h"
+#include "shell/winmain.h"
 #include "model/functions.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/report.h"
 
 #include <algorithm>
@@ -51,16 +51,16 @@ const TextWindowState *fnTextWindowState(int n) {
 
 static LONG rowCount(int n) {
     if (n == WINDOW_REPORT)
-        return g_reportText.nLineCount;
+        return fnMainFile()->reportText.nLineCount;
     if (n == WINDOW_FUNCTIONS)
-        return g_functionsList.nRowCount;
+        return fnMainFile()->functionsList.nRowCount;
     return 0;
 }
 
 static const char *rowText(int n, LONG lRow) {
     if (n == WINDOW_REPORT)
-        return g_reportText.szLines[lRow];
-    return g_functionsList.array_fctn[lRow];
+        return fnMainFile()->reportText.szLines[lRow];
+    return fnMainFile()->functionsList.array_fctn[lRow];
 }
 
 short fnTextWidth(int n) {
@@ -124,7 +124,7 @@ static LRESULT MsgPaint(HWND hwnd, int n) {
         if (!szRow)
             continue;
         if (n == WINDOW_FUNCTIONS)
-            rowColours(hdc, g_functionsList.bFline_click[l]);
+            rowColours(hdc, fnMainFile()->functionsList.bFline_click[l]);
         TextOut(hdc, x, (int)((l - st.lVertPos) * s_nRowPitch), szRow, (int)std::strlen(szRow));
     }
     EndPaint(hwnd, &ps);
@@ -212,7 +212,7 @@ static LRESULT MsgKeyDown(HWND hwnd, WPARAM wParam) {
 // The title row a click on row lRow acts on, with its click word advanced; -1 for a row that
 // is no title row. Two title rows change together and the last of them is returned.
 static LONG clickTitleRow(LONG lRow) {
-    FunctionsList &list = g_functionsList;
+    FunctionsList &list = fnMainFile()->functionsList;
     if (!list.nTwoLine) {
         if (lRow % 3 != 0)
             return -1;
@@ -228,12 +228,12 @@ static LONG clickTitleRow(LONG lRow) {
 }
 
 static void maskFunctionLines(LONG lTitleRow) {
-    const FunctionsList &list = g_functionsList;
+    const FunctionsList &list = fnMainFile()->functionsList;
     LONG lFirst, lLast;
-    if (!fnLineLimitsOfRow(list.array_fctn[lTitleRow + 1], &lFirst, &lLast))
+    if (!fnLineLimitsOfRow(fnMainFile(), list.array_fctn[lTitleRow + 1], &lFirst, &lLast))
         return;
     WORD nMasked = list.bFline_click[lTitleRow] & 1 ? LI_MASKED : 0;
-    WORD *pInfo = g_lineStore.lhpLineInfoArr;
+    WORD *pInfo = fnMainFile()->lineStore.lhpLineInfoArr;
     for (LONG l = lFirst; l <= lLast; l++) {
         pInfo[l] = (WORD)((pInfo[l] & ~(LI_MASKED | LI_SHOWN_MASKED)) | nMasked);
         pInfo[l] |= (WORD)((pInfo[l] & LI_MASKED) << 1);
@@ -241,7 +241,7 @@ static void maskFunctionLines(LONG lTitleRow) {
 }
 
 static LRESULT MsgLButtonDown(HWND hwnd, int n, LPARAM lParam) {
-    const FunctionsList &list = g_functionsList;
+    const FunctionsList &list = fnMainFile()->functionsList;
     if (n != WINDOW_FUNCTIONS || g_mainState.bDragging || list.nFunctionCount == 0)
         return 0;
     LONG lRowsPerFunction = 3 + list.nTwoLine;
@@ -306,8 +306,8 @@ static void drawDebugEntry(int nWindow, const char *szText) {
         return;
     RECT rc;
     GetClientRect(hwnd, &rc);
-    int nLine = g_screenFont.nLineHeight;
-    int nChar = g_screenFont.nCharWidth;
+    int nLine = g_mainState.screenFont.nLineHeight;
+    int nChar = g_mainState.screenFont.nCharWidth;
     ScrollWindow(hwnd, 0, -2 * nLine, nullptr, &rc);
     HDC hdc = GetDC(hwnd);
     SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
@@ -338,7 +338,7 @@ void fnLogMemory() {
 
 void fnFunctionsWindowChanged(int nHow) {
     HWND hwnd = g_windowTable[WINDOW_FUNCTIONS].hwnd;
-    if (nHow == FW_REPAINT || g_functionsList.nFunctionCount == 0)
+    if (nHow == FW_REPAINT || fnMainFile()->functionsList.nFunctionCount == 0)
         InvalidateRect(hwnd, nullptr, TRUE);
     else
         ShowWindow(hwnd, SW_SHOWNORMAL);

@@ -30,7 +30,10 @@ short fnTextWidth(int n);
 WORD fnNextClick(WORD nClick);
 
 // Shows the Functions window's new rows: shown when there are functions, repainted when there
-// are none, laid out for its size; or only repainted (nHow FW_REPAINT). The model calls it.
+// are none, laid out for its size (FW_REBUILT); or only repainted (FW_REPAINT), when only the
+// click marks changed.
+#define FW_REBUILT 0
+#define FW_REPAINT 1
 void fnFunctionsWindowChanged(int nHow);
 
 // From now on every debug-log entry is drawn in hwnd, the Debug window.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+WindowEntry g_windowTable[WINDOW_COUNT];
 WORD g_bMinimized;
 
 // The window start-up is creating; its messages arrive before its handle is known.

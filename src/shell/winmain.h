@@ -1,8 +1,28 @@
 // Start-up, the four top-level windows and their placement, and the shutdown.
 #pragma once
 
-#include "model/appwindows.h"
 #include "platform/win.h"
+
+// The four top-level windows, in creation order. Start-up creates them and fills the table.
+#define WINDOW_MAIN 0
+#define WINDOW_REPORT 1
+#define WINDOW_FUNCTIONS 2
+#define WINDOW_DEBUG 3
+#define WINDOW_COUNT 4
+
+struct WindowEntry {
+    HWND hwnd;    // NULL until created
+    short x;      // outer geometry, screen pixels
+    short y;
+    short width;
+    short height;
+};
+
+extern WindowEntry g_windowTable[WINDOW_COUNT];
+
+inline HWND fnMainWindow() {
+    return g_windowTable[WINDOW_MAIN].hwnd;
+}
 
 #define MAIN_CLASS "Tallyquill"
 #define AUX_CLASS "TallyquillAux"

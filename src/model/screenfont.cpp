@@ -1,3 +1,0 @@
-#include "model/screenfont.h"
-
-ScreenFont g_screenFont;
