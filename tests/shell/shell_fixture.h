@@ -2,7 +2,6 @@
 // a fresh directory and a scripted companion in place of the file dialog.
 #pragma once
 
-#include "model/appwindows.h"
 #include "platform/testing.h"
 #include "res/amenu.h"
 #include "res/resources.h"

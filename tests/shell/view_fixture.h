@@ -4,9 +4,8 @@
 
 #include "shell_fixture.h"
 
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "shell/colorscheme.h"
 #include "shell/fileview.h"
 #include "shell/mousemask.h"
@@ -27,20 +26,20 @@
 // top with its limits brought up to date.
 inline void fnViewTestLoad(const std::vector<std::string> &lines,
                            const std::vector<WORD> &infos = {}) {
-    fnFreeLineStore();
+    LoadedFile *pFile = fnMainFile();
+    LineStore &store = pFile->lineStore;
+    fnFreeLineStore(pFile);
     size_t n = lines.size();
-    g_lineStore.lhpLineArray =
-        (char **)std::realloc(g_lineStore.lhpLineArray, (n + 1) * sizeof(char *));
-    g_lineStore.lhpLineInfoArr =
-        (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, (n + 1) * sizeof(WORD));
+    store.lhpLineArray = (char **)std::realloc(store.lhpLineArray, (n + 1) * sizeof(char *));
+    store.lhpLineInfoArr = (WORD *)std::realloc(store.lhpLineInfoArr, (n + 1) * sizeof(WORD));
     size_t nWidth = 0;
     for (size_t i = 0; i < n; i++) {
-        g_lineStore.lhpLineArray[i] = fnAllocLineText(lines[i].data(), lines[i].size());
-        g_lineStore.lhpLineInfoArr[i] = i < infos.size() ? infos[i] : 0;
+        store.lhpLineArray[i] = fnAllocLineText(pFile, lines[i].data(), lines[i].size());
+        store.lhpLineInfoArr[i] = i < infos.size() ? infos[i] : 0;
         nWidth = std::max(nWidth, lines[i].size());
     }
-    g_lineStore.lLineCount = (LONG)n;
-    g_lineStore.nLineWidth = (short)nWidth;
+    store.lLineCount = (LONG)n;
+    store.nLineWidth = (short)nWidth;
     MainWindowState &st = g_mainState;
     std::free(st.pLineBuff);
     st.nLineBuffSize = (WORD)(nWidth + 20);
@@ -57,10 +56,10 @@ class ViewTest : public ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         // Glyphs without smoothing have pixels of exactly the text colour.
-        g_screenFont.lf.lfQuality = NONANTIALIASED_QUALITY;
+        g_mainState.screenFont.lf.lfQuality = NONANTIALIASED_QUALITY;
         g_dragState = DragState{};
         lSearchLine = 0;
-        savedMetrics = g_pageMetrics;
+        savedMetrics = g_mainState.pageMetrics;
         // The user works in the main window; start-up leaves the last text window shown active.
         SetActiveWindow(mainWindow());
         TestDispatchPending();
@@ -68,7 +67,7 @@ class ViewTest : public ShellTest {
 
     void TearDown() override {
         ShellTest::TearDown();
-        g_pageMetrics = savedMetrics;
+        g_mainState.pageMetrics = savedMetrics;
     }
 
     PageMetrics savedMetrics;
@@ -99,13 +98,13 @@ class ViewTest : public ShellTest {
     }
 
     static void useScheme(short nScheme) {
-        g_settings.nColorScheme = nScheme;
-        ApplyColorScheme();
+        g_mainState.settings.nColorScheme = nScheme;
+        ApplyColorScheme(nScheme);
         repaint();
     }
 
     static int pitch() { return g_fileView.nLinePitch; }
-    static int cw() { return g_screenFont.nCharWidth; }
+    static int cw() { return g_mainState.screenFont.nCharWidth; }
     static int rows() { return g_fileView.nClientHeight / pitch(); }
     static int yOfRow(int nRow) { return nRow * pitch() + pitch() / 2; }
 
@@ -124,7 +123,7 @@ class ViewTest : public ShellTest {
     // text at horizontal position 0).
     static std::map<COLORREF, int> cell(int nRow, int nColumn) {
         int y = nRow * pitch();
-        return colours(nColumn * cw(), y, (nColumn + 1) * cw(), y + g_screenFont.nLineHeight);
+        return colours(nColumn * cw(), y, (nColumn + 1) * cw(), y + g_mainState.screenFont.nLineHeight);
     }
 
     // The background of a row where it has a blank cell at nColumn: every pixel of it.
@@ -136,7 +135,7 @@ class ViewTest : public ShellTest {
     // Whether the row's first nColumns text columns show the colour anywhere.
     static bool rowShows(int nRow, int nColumns, COLORREF cr) {
         int y = nRow * pitch();
-        return colours(cw(), y, (nColumns + 1) * cw(), y + g_screenFont.nLineHeight).count(cr) > 0;
+        return colours(cw(), y, (nColumns + 1) * cw(), y + g_mainState.screenFont.nLineHeight).count(cr) > 0;
     }
 
     // The whole row's width, and the whole row, in one colour.
@@ -146,7 +145,7 @@ class ViewTest : public ShellTest {
         return m.size() == 1 && m.begin()->first == cr;
     }
 
-    static WORD info(LONG l) { return g_lineStore.lhpLineInfoArr[l]; }
+    static WORD info(LONG l) { return fnMainFile()->lineStore.lhpLineInfoArr[l]; }
     static bool masked(LONG l) { return info(l) & LI_MASKED; }
     static bool shownMasked(LONG l) { return info(l) & LI_SHOWN_MASKED; }
 };
