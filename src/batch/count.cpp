@@ -1,6 +1,7 @@
 #include "batch/count.h"
 
 #include "masks/gra.h"
+#include "model/classify.h"
 #include "model/commands.h"
 #include "model/functions.h"
 
@@ -109,7 +110,12 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
         if (nFailed)
             return false;
     }
-    fnShowFunctionsModel(pFile, cs.settings);
+    // Without --functions the list is not built, as the report of one file does not build it:
+    // the words, and so the counts, are the same.
+    if (cs.bFunctions)
+        fnShowFunctionsModel(pFile, cs.settings);
+    else
+        fnClassifyToCount(pFile, pFile->nFileStyle, cs.settings.nRules);
     takeMessages(pFile, pMessages);
     pResult->nStyle = pFile->nFileStyle;
     fnCountLines(pFile, 0, fnLineCount(pFile) - 1, pFile->nFileStyle, &pResult->counts);

@@ -1,11 +1,15 @@
 #include "batch/pool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
-// Each thread takes at most this many jobs ahead, so that none waits for the next one.
-static const size_t JOBS_AHEAD = 2;
+// Each thread has at most this many jobs waiting for it, so that none waits for the next one.
+static const size_t JOBS_AHEAD = 4;
+// Jobs a thread takes at once: most files of a tree are counted in microseconds, and taking
+// them one by one cost the run more in locking and waking than in counting.
+static const size_t JOBS_TAKEN = 8;
 
 CountingPool::CountingPool(int nThreads, const CountSettings &settings)
     : m_nThreads(nThreads < 1 ? 1 : nThreads), m_settings(settings) {}
@@ -21,6 +25,7 @@ CountingPool::~CountingPool() {
 }
 
 bool CountingPool::start(std::string *pszError) {
+    errno = 0;
     for (int i = 0; i < m_nThreads; i++) {
         auto pCounter = std::make_unique<Counter>();
         if (!fnStartCounter(pCounter.get(), &m_settings))
@@ -41,45 +46,71 @@ bool CountingPool::start(std::string *pszError) {
     return true;
 }
 
+// Wakes are asked for only when someone sleeps: a run over thousands of small files spent most
+// of its collecting thread's time waking others for work they would have found anyway.
 void CountingPool::serve(Counter *pCounter) {
+    std::vector<Job> taken;
+    std::vector<Result> done;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_cvJobs.wait(lock, [this] { return m_bStopping || !m_jobs.empty(); });
+        if (m_jobs.empty() && !m_bStopping) {
+            m_nIdle++;
+            m_cvJobs.wait(lock, [this] { return m_bStopping || !m_jobs.empty(); });
+            m_nIdle--;
+        }
         if (m_jobs.empty())
             return;
-        std::pair<uint64_t, CountJob> job = std::move(m_jobs.front());
-        m_jobs.pop_front();
+        // A fair share of what waits, so that the last files of a run are not left to one.
+        size_t nTake = std::clamp<size_t>(m_jobs.size() / m_threads.size(), 1, JOBS_TAKEN);
+        taken.clear();
+        for (size_t k = 0; k < nTake; k++) {
+            taken.push_back(std::move(m_jobs.front()));
+            m_jobs.pop_front();
+        }
         lock.unlock();
-        FileResult result;
-        fnCountFile(pCounter, job.second, &result);
+        done.clear();
+        for (Job &job : taken) {
+            done.emplace_back(job.first, FileResult{});
+            fnCountFile(pCounter, job.second, &done.back().second);
+        }
         lock.lock();
-        m_results.emplace_back(job.first, std::move(result));
-        m_cvResults.notify_one();
+        for (Result &result : done)
+            m_results.push_back(std::move(result));
+        if (m_bCollecting)
+            m_cvResults.notify_one();
     }
 }
 
-bool CountingPool::hasRoom() {
+size_t CountingPool::room() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_jobs.size() < JOBS_AHEAD * m_threads.size();
+    size_t nMost = JOBS_AHEAD * m_threads.size();
+    return m_jobs.size() < nMost ? nMost - m_jobs.size() : 0;
 }
 
-void CountingPool::submit(uint64_t nSeq, const CountJob &job) {
+void CountingPool::submit(std::vector<Job> &&jobs) {
+    if (jobs.empty())
+        return;
+    size_t nWake;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.emplace_back(nSeq, job);
-        m_nInFlight++;
+        for (Job &job : jobs)
+            m_jobs.push_back(std::move(job));
+        m_nInFlight += jobs.size();
+        nWake = std::min(m_nIdle, (jobs.size() + JOBS_TAKEN - 1) / JOBS_TAKEN);
     }
-    m_cvJobs.notify_one();
+    for (size_t k = 0; k < nWake; k++)
+        m_cvJobs.notify_one();
 }
 
-bool CountingPool::collect(uint64_t *pnSeq, FileResult *pResult) {
+bool CountingPool::collect(std::vector<Result> *pResults) {
+    pResults->clear();
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_nInFlight == 0)
         return false;
+    m_bCollecting = true;
     m_cvResults.wait(lock, [this] { return !m_results.empty(); });
-    *pnSeq = m_results.front().first;
-    *pResult = std::move(m_results.front().second);
-    m_results.pop_front();
-    m_nInFlight--;
+    m_bCollecting = false;
+    pResults->swap(m_results);
+    m_nInFlight -= pResults->size();
     return true;
 }

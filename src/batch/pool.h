@@ -25,11 +25,13 @@ class CountingPool {
     // Makes the counters and starts the threads; false with *pszError when not even one could
     // be started.
     bool start(std::string *pszError);
-    // Whether a job can be handed out now without the queue running far ahead of the threads.
-    bool hasRoom();
-    void submit(uint64_t nSeq, const CountJob &job);
-    // Waits for the next result of any thread; false when nothing is in flight.
-    bool collect(uint64_t *pnSeq, FileResult *pResult);
+    typedef std::pair<uint64_t, CountJob> Job;
+    typedef std::pair<uint64_t, FileResult> Result;
+    // How many jobs can be handed out now without the queue running far ahead of the threads.
+    size_t room();
+    void submit(std::vector<Job> &&jobs);
+    // Waits for results of any thread and takes all there are; false when nothing is in flight.
+    bool collect(std::vector<Result> *pResults);
 
   private:
     void serve(Counter *pCounter);
@@ -41,8 +43,10 @@ class CountingPool {
     std::mutex m_mutex;
     std::condition_variable m_cvJobs;    // a job waits, or the run ends
     std::condition_variable m_cvResults; // a result waits
-    std::deque<std::pair<uint64_t, CountJob>> m_jobs;
-    std::deque<std::pair<uint64_t, FileResult>> m_results;
-    size_t m_nInFlight = 0; // jobs handed out and not collected
+    std::deque<Job> m_jobs;
+    std::vector<Result> m_results;
+    size_t m_nInFlight = 0; // jobs handed out and not taken
+    size_t m_nIdle = 0;     // threads waiting for a job
+    bool m_bCollecting = false; // the run waits for a result
     bool m_bStopping = false;
 };

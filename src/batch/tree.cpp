@@ -107,8 +107,12 @@ int fnRunTree(const TreeOptions &opts) {
     TreeWalk walk(opts);
     bool bWalkDone = false;
     uint64_t nSeq = 0;
+    std::vector<CountingPool::Job> jobs;
+    std::vector<CountingPool::Result> results;
     for (;;) {
-        while (!bWalkDone && nSeq - run.nNextOut < nWindow && pool.hasRoom()) {
+        jobs.clear();
+        size_t nRoom = pool.room();
+        while (!bWalkDone && nSeq - run.nNextOut < nWindow && jobs.size() < nRoom) {
             WalkEntry entry;
             if (!walk.next(&entry)) {
                 bWalkDone = true;
@@ -121,16 +125,15 @@ int fnRunTree(const TreeOptions &opts) {
                 run.ready.emplace(nSeq++, std::move(r));
                 continue;
             }
-            pool.submit(nSeq++, CountJob{entry.szPath, entry.nStyle});
+            jobs.emplace_back(nSeq++, CountJob{entry.szPath, entry.nStyle});
         }
+        pool.submit(std::move(jobs));
         writeReady(&run);
         if ((bWalkDone && run.nNextOut == nSeq) || run.nWriteError)
             break;
-        uint64_t nDone;
-        FileResult r;
-        if (pool.collect(&nDone, &r)) {
-            run.ready.emplace(nDone, std::move(r));
-        }
+        if (pool.collect(&results))
+            for (CountingPool::Result &r : results)
+                run.ready.emplace(r.first, std::move(r.second));
     }
     if (!run.nWriteError) {
         pOut->end(run.totals);

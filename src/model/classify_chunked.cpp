@@ -131,8 +131,10 @@ void fnClassifyCChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts)
 
 bool fnClassifyCInParallel(LoadedFile *pFile) {
     LONG lCount = pFile->lineStore.lLineCount;
+    if (lCount < PARALLEL_MIN_LINES)
+        return false;
     unsigned nThreads = std::min(fnProcessorsAllowed(), (unsigned)PARALLEL_MAX_THREADS);
-    if (lCount < PARALLEL_MIN_LINES || nThreads < 2)
+    if (nThreads < 2)
         return false;
     std::vector<LONG> starts;
     for (unsigned k = 0; k < nThreads; k++)

@@ -169,6 +169,8 @@ LoadedFile::~LoadedFile() {
     fnQueueFree(&functionQueue);
     if (reading.fdReading >= 0)
         close(reading.fdReading);
+    if (reading.fdOpened >= 0)
+        close(reading.fdOpened);
 }
 
 int fnCreateLineStore(LoadedFile *pFile) {

@@ -19,6 +19,7 @@ struct FileReading {
     off_t lFilePos = 0;         // byte offset where the next chunk starts
     bool bFilePosTaken = false; // false until the first chunk of a load is read
     int fdReading = -1;         // the file being read; -1 between loads
+    int fdOpened = -1;          // the file a load opened before its first chunk; -1 otherwise
 };
 
 // How a load splits a large file over threads. The defaults are the program's; a test cuts a

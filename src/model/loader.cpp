@@ -30,10 +30,8 @@ void fnResetFileRead(LoadedFile *pFile) {
 }
 
 long long fnFileSize(int fd) {
-    off_t nHere = lseek(fd, 0, SEEK_CUR);
-    off_t nEnd = lseek(fd, 0, SEEK_END);
-    lseek(fd, nHere, SEEK_SET);
-    return (long long)nEnd;
+    struct stat st = {};
+    return fstat(fd, &st) == 0 ? (long long)st.st_size : -1;
 }
 
 // Line indexes and counts are 32-bit: a file longer than that many bytes could hold more lines
@@ -53,7 +51,8 @@ int fnOpenRegularFile(const char *szPath, const char **pszWhyNot) {
         close(fd);
         return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it changes nothing for a plain file, and clearing it cost two calls a
+    // file in a tree run.
     return fd;
 }
 
@@ -78,7 +77,12 @@ int fnReadFileChunk(LoadedFile *pFile, const char *szPath, int *pnRead) {
         fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY, "No space left in heap for file read!");
         return 0;
     }
-    if (!r.bFilePosTaken || r.fdReading < 0) {
+    if (r.fdOpened >= 0) {
+        // The load opened the file already, to see whether to split it on threads.
+        closeReading(&r);
+        r.fdReading = r.fdOpened;
+        r.fdOpened = -1;
+    } else if (!r.bFilePosTaken || r.fdReading < 0) {
         closeReading(&r);
         const char *szWhyNot = nullptr;
         r.fdReading = fnOpenRegularFile(szPath, &szWhyNot);
@@ -705,25 +709,19 @@ bool splitSlices(LineStore *pStore, int fd, long long lSize, std::vector<Slice> 
 
 // 1 when the file was split on several threads; 0 when it is for the serial split to do,
 // with nothing left of the attempt.
-int splitOnThreads(LoadedFile *pFile, const char *szPath, int nTabs) {
+// fd is the file, open; it stays open for the serial split when this one does not split it.
+int splitOnThreads(LoadedFile *pFile, int fd, int nTabs) {
     if (!pFile->pReadBuffer)
         return 0;
     LineStore &store = pFile->lineStore;
-    const char *szWhyNot = nullptr;
-    int fd = fnOpenRegularFile(szPath, &szWhyNot);
-    if (fd < 0)
-        return 0;
     long long lSize = fnFileSize(fd);
     unsigned nSlices =
         lSize >= 0 && lSize <= MOST_SOURCE_BYTES ? slicesWanted(pFile->tuning, lSize) : 1;
-    if (nSlices < 2) {
-        close(fd);
+    if (nSlices < 2)
         return 0;
-    }
     std::vector<Slice> slices(nSlices);
     bool bSplit = splitSlices(&store, fd, lSize, slices,
                               std::min<size_t>(nSlices, PARALLEL_MAX_THREADS), nTabs);
-    close(fd);
     LONG lCount = 0;
     size_t nWords = 1; // made for the line feeds and a last line without one
     for (Slice &slice : slices) {
@@ -769,9 +767,21 @@ int linesplit(LoadedFile *pFile, const Settings &settings, const char *szPath) {
     }
     store.lhpLineArray = pArray;
 
-    // The words of a file split on threads were made and cleared there.
-    if (splitOnThreads(pFile, szPath, settings.nTabs))
-        return 1;
+    // Opened once for both splits; whatever goes wrong with it, the serial split opens it again
+    // and tells why.
+    const char *szWhyNot = nullptr;
+    int fd = fnOpenRegularFile(szPath, &szWhyNot);
+    if (fd >= 0) {
+        // The words of a file split on threads were made and cleared there.
+        if (pFile->pReadBuffer && splitOnThreads(pFile, fd, settings.nTabs)) {
+            close(fd);
+            return 1;
+        }
+        if (pFile->reading.bFilePosTaken)
+            close(fd);
+        else
+            pFile->reading.fdOpened = fd;
+    }
     char aWork[WORK_BUFFER_SIZE];
     SplitState state = {pFile,   aWork,     nullptr,          0,    nullptr,
                         &pFile->texts, store.lhpLineArray, 0, lCapacity, settings.nTabs,

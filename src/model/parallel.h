@@ -34,6 +34,9 @@ template <class Fn> void fnOnThreads(size_t nParts, Fn fn) {
 // lines or one processor.
 inline std::vector<LONG> fnChunkStarts(LONG lCount, LONG lLinesPerChunk, unsigned nMaxParts = 8) {
     std::vector<LONG> starts;
+    // Most files are too short for a second chunk: they are not worth asking the system about.
+    if (lCount / lLinesPerChunk < 2)
+        return starts;
     unsigned nParts =
         std::min({fnProcessorsAllowed(), nMaxParts, (unsigned)(lCount / lLinesPerChunk)});
     if (nParts < 2)
