@@ -85,8 +85,8 @@ BOOL blit(HDC hdcDest, const QRect &rcDest, HDC hdcSrc, const QRect &rcSrc, DWOR
         return PatBlt(hdcDest, rcDest.x(), rcDest.y(), rcDest.width(), rcDest.height(), dwRop);
     if (!isLiveDC(hdcSrc) || !deviceOf(hdcSrc))
         return FALSE;
-    recordDraw(bStretch ? "StretchBlt" : "BitBlt", hdcDest, rcDest.x(), rcDest.y(),
-               rcDest.right() + 1, rcDest.bottom() + 1, std::string());
+    drawn(bStretch ? "StretchBlt" : "BitBlt", hdcDest, rcDest.x(), rcDest.y(), rcDest.right() + 1,
+          rcDest.bottom() + 1);
     QImage part = sourcePixels(hdcSrc, rcSrc, hdcDest);
     QPainter *p = painterOf(hdcDest);
     if (!p)

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QLineEdit>
 
 #include <cctype>
 #include <cstdio>
@@ -15,22 +14,6 @@
 namespace platform {
 
 namespace {
-
-struct DialogScript {
-    std::string szName;
-    std::function<void(HWND)> fn;
-};
-
-struct Dialogs {
-    std::vector<DialogScript> scripts;
-    std::vector<TestDialog> log; // kept for the scripted desktop, or a test on the real one
-    bool bWatched = false;       // a test on the real desktop scripts or reads the dialogs
-};
-
-Dialogs &d() {
-    static Dialogs *p = new Dialogs;
-    return *p;
-}
 
 // The system's base units: the average width of the letters and the height of the font.
 void baseUnits(const QFont &font, int *pnX, int *pnY) {
@@ -128,20 +111,6 @@ HWND createDialog(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner, D
     return isLive(hDlg) ? hDlg : nullptr;
 }
 
-void runScript(HWND hDlg) {
-    Dialogs &dialogs = d();
-    for (size_t i = 0; i < dialogs.scripts.size(); i++) {
-        DialogScript &script = dialogs.scripts[i];
-        if (!script.szName.empty() &&
-            strcasecmp(script.szName.c_str(), hDlg->pDialog->szTemplate.c_str()) != 0)
-            continue;
-        std::function<void(HWND)> fn = std::move(script.fn);
-        dialogs.scripts.erase(dialogs.scripts.begin() + (long)i);
-        fn(hDlg);
-        return;
-    }
-}
-
 int runModal(HWND hDlg) {
     DialogState *pState = hDlg->pDialog;
     while (isLive(hDlg) && !pState->bEnded) {
@@ -149,7 +118,7 @@ int runModal(HWND hDlg) {
         int nStalls = desktop().stalls();
         if (!GetMessage(&msg, nullptr, 0, 0)) {
             if (desktop().stalls() != nStalls)
-                return -1; // a test left the dialog with nothing to do
+                return -1; // the desktop gave up the wait: nothing could end the dialog
             // The quit request belongs to the program's own loop.
             PostQuitMessage((int)msg.wParam);
             return -1;
@@ -217,11 +186,6 @@ LRESULT dialogFrameProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, uMsg, wParam, lParam);
 }
 
-void resetDialogs() {
-    d().scripts.clear();
-    d().log.clear();
-}
-
 } // namespace platform
 
 using namespace platform;
@@ -231,8 +195,7 @@ int DialogBoxParam(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner,
     HWND hDlg = createDialog(hInstance, szTemplate, hwndOwner, lpDialogFunc, lInitParam, true);
     std::string szName = resourceName(szTemplate);
     if (!hDlg) {
-        if (scripted() || d().bWatched)
-            d().log.push_back(TestDialog{szName, -1});
+        desktop().dialogEnded(szName, -1);
         return -1;
     }
     HWND hwndTop = hDlg->hwndOwner;
@@ -242,15 +205,14 @@ int DialogBoxParam(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner,
     if (!hDlg->pDialog->bEnded)
         showInternal(hDlg, SW_SHOW);
     if (isLive(hDlg) && !hDlg->pDialog->bEnded)
-        runScript(hDlg);
+        desktop().dialogShown(hDlg);
     int nResult = runModal(hDlg);
     // The owner comes back before the dialog goes, so that the activation returns to it.
     if (bDisabled && isLive(hwndTop))
         EnableWindow(hwndTop, TRUE);
     if (isLive(hDlg))
         DestroyWindow(hDlg);
-    if (scripted() || d().bWatched)
-        d().log.push_back(TestDialog{szName, nResult});
+    desktop().dialogEnded(szName, nResult);
     return nResult;
 }
 
@@ -262,7 +224,7 @@ HWND CreateDialogParam(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwn
                        DLGPROC lpDialogFunc, LPARAM lInitParam) {
     HWND hDlg = createDialog(hInstance, szTemplate, hwndOwner, lpDialogFunc, lInitParam, false);
     if (hDlg)
-        runScript(hDlg);
+        desktop().dialogShown(hDlg);
     return isLive(hDlg) ? hDlg : nullptr;
 }
 
@@ -397,44 +359,4 @@ BOOL MapDialogRect(HWND hDlg, RECT *prc) {
     *prc = toPixels(hDlg->pDialog, prc->left, prc->top, prc->right - prc->left,
                     prc->bottom - prc->top);
     return TRUE;
-}
-
-// ---- Test hooks ----
-
-void TestScriptDialog(const std::string &szTemplate, std::function<void(HWND)> fnScript) {
-    d().bWatched = true;
-    d().scripts.push_back(DialogScript{szTemplate, std::move(fnScript)});
-}
-
-bool TestPressButton(HWND hDlg, int nId) {
-    HWND hwnd = GetDlgItem(hDlg, nId);
-    if (!hwnd || !IsWindowEnabled(hwnd) || hwnd->pClass->nControl != CONTROL_BUTTON)
-        return false;
-    callProc(hwnd, BM_CLICK, 0, 0);
-    return true;
-}
-
-bool TestTypeText(HWND hDlg, int nId, const std::string &szText) {
-    HWND hwnd = GetDlgItem(hDlg, nId);
-    QLineEdit *pEdit = hwnd ? qobject_cast<QLineEdit *>(hwnd->pWidget) : nullptr;
-    if (!pEdit || !IsWindowEnabled(hwnd))
-        return false;
-    pEdit->selectAll();
-    pEdit->insert(QString::fromLatin1(szText.c_str()));
-    return true;
-}
-
-HWND TestQtFocus() {
-    QWidget *pFocus = QApplication::focusWidget();
-    if (!pFocus)
-        return nullptr;
-    for (HWND w : allWindows())
-        if (w->pWidget == pFocus || (QWidget *)w->pSurface == pFocus)
-            return w;
-    return nullptr;
-}
-
-const std::vector<TestDialog> &TestDialogLog() {
-    d().bWatched = true;
-    return d().log;
 }

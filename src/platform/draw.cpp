@@ -45,13 +45,8 @@ QPen qpen(PenImpl *pPen) {
     return pen;
 }
 
-COLORREF fillColor(HBRUSH hbr) {
-    QColor c;
-    return brushColor(hbr, &c) ? fromQColor(c) : CLR_INVALID;
-}
-
 void drawLine(HDC hdc, QPoint a, QPoint b) {
-    recordDraw("LineTo", hdc, a.x(), a.y(), b.x(), b.y(), std::string());
+    drawn("LineTo", hdc, a.x(), a.y(), b.x(), b.y());
     QPainter *p = painterOf(hdc);
     PenImpl *pPen = penOf(hdc);
     if (!p || pPen->nStyle == PS_NULL)
@@ -106,10 +101,7 @@ BOOL Polyline(HDC hdc, const POINT *ppt, int nCount) {
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     if (!isLiveDC(hdc))
         return FALSE;
-    if (scripted() && scripted()->bRecordDrawing) {
-        recordDraw("Rectangle", hdc, left, top, right, bottom, std::string());
-        scripted()->draws.back().crFill = fillColor(hdc->hBrush);
-    }
+    drawn("Rectangle", hdc, left, top, right, bottom, nullptr, hdc->hBrush);
     QPainter *p = painterOf(hdc);
     if (!p || right <= left || bottom <= top)
         return TRUE;
@@ -144,10 +136,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 int FillRect(HDC hdc, const RECT *prc, HBRUSH hbr) {
     if (!isLiveDC(hdc) || !prc)
         return 0;
-    if (scripted() && scripted()->bRecordDrawing) {
-        recordDraw("FillRect", hdc, prc->left, prc->top, prc->right, prc->bottom, std::string());
-        scripted()->draws.back().crFill = fillColor(hbr);
-    }
+    drawn("FillRect", hdc, prc->left, prc->top, prc->right, prc->bottom, nullptr, hbr);
     QColor c;
     QPainter *p = painterOf(hdc);
     if (!p || !brushColor(hbr, &c))
@@ -179,7 +168,7 @@ int FrameRect(HDC hdc, const RECT *prc, HBRUSH hbr) {
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF crColor) {
     if (!isLiveDC(hdc))
         return CLR_INVALID;
-    recordDraw("SetPixel", hdc, x, y, 0, 0, std::string());
+    drawn("SetPixel", hdc, x, y, 0, 0);
     QPainter *p = painterOf(hdc);
     if (!p)
         return CLR_INVALID;

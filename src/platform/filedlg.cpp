@@ -9,14 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 namespace {
-
-std::deque<std::string> &scriptedPaths() {
-    static std::deque<std::string> *p = new std::deque<std::string>;
-    return *p;
-}
 
 // "Text (*.c; *.cpp)" with "*.c;*.cpp;*.cxx" becomes "Text (*.c *.cpp *.cxx)": Qt takes the
 // patterns from the parentheses, so the pair's own patterns go there.
@@ -94,17 +88,9 @@ class TypedNameDialog : public QFileDialog {
     }
 };
 
-BOOL runDialog(OPENFILENAME *pOfn, bool bSave) {
-    if (!pOfn)
-        return FALSE;
-    if (platform::scripted()) {
-        std::deque<std::string> &q = scriptedPaths();
-        if (q.empty())
-            return FALSE;
-        std::string szPath = q.front();
-        q.pop_front();
-        return !szPath.empty() && answer(pOfn, QString::fromLocal8Bit(szPath.c_str()));
-    }
+} // namespace
+
+bool platform::showFileDialog(OPENFILENAME *pOfn, bool bSave, QString *pszPath) {
     platform::ensureApp();
     HWND hwndTop = platform::topLevelOf(pOfn->hwndOwner);
     TypedNameDialog dialog(hwndTop ? hwndTop->pWidget : nullptr,
@@ -134,17 +120,21 @@ BOOL runDialog(OPENFILENAME *pOfn, bool bSave) {
             dialog.windowHandle()->setTransientParent(startingWindow());
     }
     if (platform::runQtModal(&dialog, pOfn->hwndOwner) != QDialog::Accepted)
-        return FALSE;
+        return false;
     QString szChosen = dialog.szTakenAsTyped;
     if (szChosen.isEmpty() && !dialog.selectedFiles().isEmpty())
         szChosen = dialog.selectedFiles().front();
     if (szChosen.isEmpty())
-        return FALSE;
+        return false;
     pOfn->nFilterIndex = (DWORD)filters.indexOf(dialog.selectedNameFilter()) + 1;
-    return answer(pOfn, szChosen);
+    *pszPath = szChosen;
+    return true;
 }
 
-} // namespace
+static BOOL runDialog(OPENFILENAME *pOfn, bool bSave) {
+    QString szPath;
+    return pOfn && platform::desktop().fileDialog(pOfn, bSave, &szPath) && answer(pOfn, szPath);
+}
 
 BOOL GetOpenFileName(OPENFILENAME *pOfn) {
     return runDialog(pOfn, false);
@@ -153,15 +143,3 @@ BOOL GetOpenFileName(OPENFILENAME *pOfn) {
 BOOL GetSaveFileName(OPENFILENAME *pOfn) {
     return runDialog(pOfn, true);
 }
-
-void TestScriptFileDialog(const std::string &szPath) {
-    scriptedPaths().push_back(szPath);
-}
-
-namespace platform {
-
-void resetFileDialogs() {
-    scriptedPaths().clear();
-}
-
-} // namespace platform

@@ -17,8 +17,6 @@ namespace platform {
 
 namespace {
 
-bool s_bShapeAllText; // TestShapeAllText: the cell cache is not used
-
 QString latin1(const char *sz, int n) {
     if (!sz)
         return QString();
@@ -101,7 +99,7 @@ void cacheGlyphs(FontImpl *pFont) {
 
 // Draws a line of printable ASCII as its cached glyphs, one cell apart; false when it cannot.
 bool drawGlyphCells(QPainter *p, FontImpl *pFont, const QString &szText, int x, int yBase) {
-    if (pFont->nCellWidth <= 0 || s_bShapeAllText || !pFont->rawFont.isValid() ||
+    if (pFont->nCellWidth <= 0 || !desktop().cachesTextCells() || !pFont->rawFont.isValid() ||
         !isPrintableAscii(szText))
         return false;
     qsizetype n = szText.size();
@@ -158,7 +156,7 @@ void measureFont(FontImpl *pFont) {
 }
 
 int textWidth(FontImpl *pFont, const QFontMetrics &fm, const QString &szText) {
-    if (s_bShapeAllText)
+    if (!desktop().cachesTextCells())
         return fm.horizontalAdvance(szText);
     if (pFont->nCellWidth < 0)
         measureFont(pFont);
@@ -298,10 +296,6 @@ LOGFONT logFontOf(const QFont &font) {
     return lf;
 }
 
-void resetFonts() {
-    s_bShapeAllText = false;
-}
-
 QFont qfontOfObject(HFONT hFont) {
     if (isLiveObject(hFont) && objectKind(hFont) == GDI_FONT)
         return static_cast<FontImpl *>(hFont)->font;
@@ -403,7 +397,7 @@ BOOL TextOut(HDC hdc, int x, int y, const char *szString, int nCount) {
         return FALSE;
     bool bPlain = plainText(szString, nCount);
     QString szText = bPlain ? latin1(szString, nCount) : decodeText(szString, nCount);
-    recordDraw("TextOut", hdc, x, y, 0, 0, szText.toStdString());
+    drawn("TextOut", hdc, x, y, 0, 0, &szText);
     FontImpl *pFont = fontOf(hdc);
     const QFont &font = pFont->font;
     QFontMetrics fm(font);
@@ -439,7 +433,7 @@ int DrawText(HDC hdc, const char *szString, int nCount, RECT *prc, UINT uFormat)
         prc->bottom = prc->top + nHeight;
         return nHeight;
     }
-    recordDraw("DrawText", hdc, prc->left, prc->top, prc->right, prc->bottom, szText.toStdString());
+    drawn("DrawText", hdc, prc->left, prc->top, prc->right, prc->bottom, &szText);
     int x = prc->left;
     if (uFormat & DT_CENTER)
         x = (prc->left + prc->right - nWidth) / 2;
@@ -459,8 +453,4 @@ int DrawText(HDC hdc, const char *szString, int nCount, RECT *prc, UINT uFormat)
     drawTextCells(hdc, p, pFont, szText, x, y, nWidth);
     p->restore();
     return nHeight;
-}
-
-void TestShapeAllText(bool bOn) {
-    s_bShapeAllText = bOn;
 }

@@ -1,31 +1,17 @@
-// The font dialog on Qt's, and scripted answers for tests.
+// The font dialog on Qt's.
 #include "platform/fontdlg.h"
 #include "platform/gdi.h"
-#include "platform/hooks.h"
 
-#include <QAbstractItemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
-#include <QListView>
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
 namespace {
-
-struct FontDialogs {
-    std::deque<TestFontAnswer> scripts;
-    std::vector<TestFontDialog> log;
-};
-
-FontDialogs &fd() {
-    static FontDialogs *p = new FontDialogs;
-    return *p;
-}
 
 // The size the dialog starts on: the point size when there is one, else the height asked for on
 // the display, else the face's own.
@@ -94,62 +80,6 @@ void setUp(QFontDialog *pDialog, const CHOOSEFONT *pcf) {
     }
 }
 
-// The faces the dialog lists: its first list view is the families'.
-std::vector<std::string> listedFaces(QFontDialog *pDialog) {
-    std::vector<std::string> faces;
-    QList<QListView *> lists = pDialog->findChildren<QListView *>();
-    if (lists.isEmpty() || !lists.first()->model())
-        return faces;
-    QAbstractItemModel *pModel = lists.first()->model();
-    for (int i = 0; i < pModel->rowCount(); i++)
-        faces.push_back(pModel->data(pModel->index(i, 0)).toString().toStdString());
-    return faces;
-}
-
-void record(QFontDialog *pDialog, const CHOOSEFONT *pcf) {
-    TestFontDialog entry{};
-    entry.cf = *pcf;
-    if (pcf->lpLogFont)
-        entry.lf = *pcf->lpLogFont;
-    QFont font = pDialog->currentFont();
-    entry.szStartFace = font.family().toStdString();
-    entry.bStartItalic = font.italic();
-    entry.nStartPointSize = (int)std::lround(font.pointSizeF());
-    entry.faces = listedFaces(pDialog);
-    fd().log.push_back(entry);
-}
-
-bool scriptedAnswer(QFont *pFont) {
-    FontDialogs &d = fd();
-    if (d.scripts.empty())
-        return false;
-    TestFontAnswer answer = d.scripts.front();
-    d.scripts.pop_front();
-    if (!answer.bOk)
-        return false;
-    QFont font(QString::fromStdString(answer.szFace));
-    font.setPointSizeF(answer.nPointSizeTenths / 10.0);
-    font.setBold(answer.bBold);
-    font.setItalic(answer.bItalic);
-    *pFont = font;
-    return true;
-}
-
-bool ask(CHOOSEFONT *pcf, QFont *pFont) {
-    platform::ensureApp();
-    HWND hwndTop = platform::topLevelOf(pcf->hwndOwner);
-    QFontDialog dialog(hwndTop && hwndTop->pWidget ? hwndTop->pWidget : nullptr);
-    setUp(&dialog, pcf);
-    if (platform::scripted()) {
-        record(&dialog, pcf);
-        return scriptedAnswer(pFont);
-    }
-    if (platform::runQtModal(&dialog, pcf->hwndOwner) != QDialog::Accepted)
-        return false;
-    *pFont = dialog.selectedFont();
-    return true;
-}
-
 void fillLogFont(LOGFONT *plf, const QFont &font, int nTenths) {
     QByteArray face = QFontInfo(font).family().toLatin1().left(LF_FACESIZE - 1);
     std::memset(plf->lfFaceName, 0, LF_FACESIZE);
@@ -168,9 +98,20 @@ void fillLogFont(LOGFONT *plf, const QFont &font, int nTenths) {
 
 namespace platform {
 
-void resetFontDialogs() {
-    fd().scripts.clear();
-    fd().log.clear();
+std::unique_ptr<QFontDialog> makeFontDialog(const CHOOSEFONT *pcf) {
+    ensureApp();
+    HWND hwndTop = topLevelOf(pcf->hwndOwner);
+    auto pDialog = std::make_unique<QFontDialog>(hwndTop ? hwndTop->pWidget : nullptr);
+    setUp(pDialog.get(), pcf);
+    return pDialog;
+}
+
+bool showFontDialog(const CHOOSEFONT *pcf, QFont *pFont) {
+    std::unique_ptr<QFontDialog> pDialog = makeFontDialog(pcf);
+    if (runQtModal(pDialog.get(), pcf->hwndOwner) != QDialog::Accepted)
+        return false;
+    *pFont = pDialog->selectedFont();
+    return true;
 }
 
 } // namespace platform
@@ -179,7 +120,7 @@ BOOL ChooseFont(CHOOSEFONT *pcf) {
     if (!pcf || !pcf->lpLogFont)
         return FALSE;
     QFont font;
-    if (!ask(pcf, &font))
+    if (!platform::desktop().fontDialog(pcf, &font))
         return FALSE;
     int nTenths = (int)std::lround(font.pointSizeF() * 10);
     if (nTenths <= 0)
@@ -187,12 +128,4 @@ BOOL ChooseFont(CHOOSEFONT *pcf) {
     pcf->iPointSize = nTenths;
     fillLogFont(pcf->lpLogFont, font, nTenths);
     return TRUE;
-}
-
-void TestScriptFontDialog(const TestFontAnswer &answer) {
-    fd().scripts.push_back(answer);
-}
-
-const std::vector<TestFontDialog> &TestFontDialogLog() {
-    return fd().log;
 }

@@ -352,40 +352,33 @@ int displayDpi() {
 }
 
 void resetGdi() {
-    resetFonts();
     Gdi &gdi = g();
-    std::vector<HDC> dcs(gdi.dcs.begin(), gdi.dcs.end());
-    for (HDC hdc : dcs)
+    for (HDC hdc : liveDCs())
         freeDC(hdc);
-    std::vector<HGDIOBJ> objects;
-    for (HGDIOBJ h : gdi.objects) {
-        bool bStock = false;
-        for (HGDIOBJ s : gdi.stock)
-            bStock = bStock || s == h;
-        for (BrushImpl *b : gdi.sysBrushes)
-            bStock = bStock || b == h;
-        if (!bStock && h != gdi.pDefaultBitmap)
-            objects.push_back(h);
-    }
-    for (HGDIOBJ h : objects) {
+    for (HGDIOBJ h : madeObjects()) {
         gdi.objects.erase(h);
         delete h;
     }
     std::memset(gdi.abSysSet, 0, sizeof gdi.abSysSet);
 }
 
-int gdiObjectCount() {
+std::vector<HDC> liveDCs() {
+    return std::vector<HDC>(g().dcs.begin(), g().dcs.end());
+}
+
+std::vector<HGDIOBJ> madeObjects() {
     Gdi &gdi = g();
-    int n = (int)gdi.dcs.size();
+    std::vector<HGDIOBJ> objects;
     for (HGDIOBJ h : gdi.objects) {
         bool bStock = h == gdi.pDefaultBitmap;
         for (HGDIOBJ s : gdi.stock)
             bStock = bStock || s == h;
         for (BrushImpl *b : gdi.sysBrushes)
             bStock = bStock || b == h;
-        n += bStock ? 0 : 1;
+        if (!bStock)
+            objects.push_back(h);
     }
-    return n;
+    return objects;
 }
 
 BitmapImpl *defaultBitmap() {
@@ -647,49 +640,6 @@ UINT SetTextAlign(HDC hdc, UINT uAlign) {
 
 UINT GetTextAlign(HDC hdc) {
     return isLiveDC(hdc) ? hdc->uAlign : 0;
-}
-
-namespace platform {
-
-void recordDraw(const char *szCall, HDC hdc, int x, int y, int x2, int y2,
-                const std::string &szText) {
-    ScriptedDesktop *pScripted = scripted();
-    if (!pScripted || !pScripted->bRecordDrawing)
-        return;
-    ScriptedDesktop &s = *pScripted;
-    COLORREF crFill = CLR_INVALID;
-    if (std::strcmp(szCall, "LineTo") == 0 && penOf(hdc)->nStyle != PS_NULL)
-        crFill = penOf(hdc)->cr;
-    s.draws.push_back(TestDrawCall{szCall, hdc->hwnd, x, y, x2, y2, szText, hdc->crText, hdc->crBk,
-                                   hdc->nBkMode, crFill});
-}
-
-} // namespace platform
-
-using namespace platform;
-
-// ---- Test hooks ----
-
-void TestRecordDrawing(bool bOn) {
-    if (bOn)
-        script().draws.clear();
-    script().bRecordDrawing = bOn;
-}
-
-const std::vector<TestDrawCall> &TestDrawLog() {
-    return script().draws;
-}
-
-int TestGdiObjectCount() {
-    return gdiObjectCount();
-}
-
-void TestSetScreenSize(int nWidth, int nHeight) {
-    script().rcScreen = QRect(0, 0, nWidth, nHeight);
-}
-
-void TestSetDisplayBits(int nBits) {
-    g_nDisplayBits = nBits;
 }
 
 void *DC::operator new(size_t nBytes) {

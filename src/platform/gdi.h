@@ -92,8 +92,10 @@ LOGFONT logFontOf(const QFont &font);
 // Measured rather than asked: whether i, x and W advance alike.
 bool isFixedPitch(const QFont &font);
 void stockInit();
-void resetFonts();
-int gdiObjectCount();
+// The DCs that exist, and the objects the program made (every one but the stock ones): what
+// the reset frees.
+std::vector<HDC> liveDCs();
+std::vector<HGDIOBJ> madeObjects();
 BitmapImpl *defaultBitmap();
 void addObject(HGDIOBJ h);
 // A new DC of the kind, holding the stock objects a DC starts with.
@@ -112,6 +114,5 @@ int printerDeviceCaps(HDC hdc, int nIndex);
 FontImpl *printerFont(HDC hdc, FontImpl *pSelected);
 // Drops an open document and releases the printer.
 void freePrinter(HDC hdc);
-void resetPrinting();
 
 } // namespace platform

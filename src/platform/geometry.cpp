@@ -18,14 +18,6 @@ namespace platform {
 
 namespace {
 
-// The frame the desktop last gave a captioned window, fixed-size [0] and sizable [1]: the
-// guess for a window it has not framed yet. Window managers often frame the two differently
-// (a sizing handle), and the same way for every window of a kind.
-QMargins s_aFrameSeen[2];
-// The frames the real desktop taught, while tests make up their own.
-QMargins s_aFrameReal[2];
-bool s_bTestFrames = false;
-
 bool hasDesktopFrame(HWND hwnd) {
     return hwnd->pFrame && (hwnd->dwStyle & WS_CAPTION) == WS_CAPTION;
 }
@@ -47,7 +39,7 @@ void learnFrame(HWND hwnd) {
         return;
     hwnd->mFrame = m;
     hwnd->bFrameKnown = true;
-    s_aFrameSeen[frameKind(hwnd->dwStyle)] = m;
+    seenFrames().aKind[frameKind(hwnd->dwStyle)] = m;
 }
 
 // The parent-relative top-left corner of a window's outer rectangle for its widget.
@@ -276,16 +268,17 @@ QMargins frameMargins(HWND hwnd) {
     return hwnd->bFrameKnown ? hwnd->mFrame : expectedFrame(hwnd->dwStyle);
 }
 
-void resetFrames() {
-    if (!s_bTestFrames)
-        return;
-    s_bTestFrames = false;
-    std::copy(std::begin(s_aFrameReal), std::end(s_aFrameReal), std::begin(s_aFrameSeen));
+// Window managers often frame fixed-size and sizable windows differently (a sizing handle),
+// and the same way for every window of a kind.
+SeenFrames &seenFrames() {
+    static SeenFrames s_seen;
+    return s_seen;
 }
 
 QMargins expectedFrame(DWORD dwStyle) {
-    const QMargins &m = s_aFrameSeen[frameKind(dwStyle)];
-    return m.isNull() ? s_aFrameSeen[1 - frameKind(dwStyle)] : m;
+    const QMargins *aKind = seenFrames().aKind;
+    const QMargins &m = aKind[frameKind(dwStyle)];
+    return m.isNull() ? aKind[1 - frameKind(dwStyle)] : m;
 }
 
 POINT clientOrigin(HWND hwnd) {
@@ -564,7 +557,7 @@ void showInternal(HWND hwnd, int nCmdShow) {
 using namespace platform;
 
 BOOL ShowWindow(HWND hwnd, int nCmdShow) {
-    recordWindowCall("ShowWindow", hwnd, nCmdShow, 0);
+    desktop().windowCall("ShowWindow", hwnd, nCmdShow, 0);
     if (!isLive(hwnd))
         return FALSE;
     BOOL bWasVisible = (hwnd->dwStyle & WS_VISIBLE) != 0;
@@ -686,68 +679,4 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
     if (bRepaint && isLive(hwnd) && (hwnd->pClass->style & (CS_HREDRAW | CS_VREDRAW)))
         invalidate(hwnd, nullptr, TRUE);
     return bOk;
-}
-
-// ---- Test hooks ----
-
-void TestDesktopMoveWindow(HWND hwnd, int x, int y, int cx, int cy) {
-    if (!isLive(hwnd) || !hwnd->pFrame)
-        return;
-    QRect rc = QRect(x, y, cx, cy).marginsRemoved(frameMargins(hwnd));
-    if (!(hwnd->dwStyle & WS_THICKFRAME))
-        hwnd->pFrame->setFixedSize(rc.size());
-    hwnd->pFrame->setGeometry(rc);
-    deferSystem([hwnd] { frameChangedBySystem(hwnd); });
-}
-
-void TestDesktopMinimize(HWND hwnd, bool bMinimized) {
-    if (!isLive(hwnd) || !hwnd->pFrame)
-        return;
-    if (bMinimized)
-        hwnd->pFrame->showMinimized();
-    else
-        hwnd->pFrame->showNormal();
-    deferSystem([hwnd] { frameChangedBySystem(hwnd); });
-}
-
-void TestDesktopMaximize(HWND hwnd) {
-    if (!isLive(hwnd) || !hwnd->pFrame)
-        return;
-    hwnd->pFrame->showMaximized();
-    deferSystem([hwnd] { frameChangedBySystem(hwnd); });
-}
-
-bool TestEmbedded(HWND hwnd) {
-    return isLive(hwnd) && hwnd->bEmbedded;
-}
-
-void TestDesktopFrame(HWND hwnd, int nLeft, int nTop, int nRight, int nBottom) {
-    if (!isLive(hwnd) || !hwnd->pFrame)
-        return;
-    if (!s_bTestFrames) {
-        s_bTestFrames = true;
-        std::copy(std::begin(s_aFrameSeen), std::end(s_aFrameSeen), std::begin(s_aFrameReal));
-    }
-    std::vector<std::pair<HWND, QMargins>> &frames = script().frames;
-    QMargins m(nLeft, nTop, nRight, nBottom);
-    auto it =
-        std::find_if(frames.begin(), frames.end(), [hwnd](auto &f) { return f.first == hwnd; });
-    if (it != frames.end())
-        it->second = m;
-    else
-        frames.push_back({hwnd, m});
-    deferSystem([hwnd] { frameChangedBySystem(hwnd); });
-}
-
-RECT TestQtRect(HWND hwnd) {
-    if (!isLive(hwnd) || !hwnd->pWidget)
-        return RECT{0, 0, 0, 0};
-    QWidget *pWidget = hwnd->pWidget;
-    QRect rc = pWidget->isWindow() ? pWidget->geometry()
-                                   : QRect(pWidget->mapToGlobal(QPoint(0, 0)), pWidget->size());
-    return toRECT(rc);
-}
-
-int TestQtWindowCount() {
-    return QGuiApplication::instance() ? (int)QGuiApplication::allWindows().size() : 0;
 }

@@ -1,11 +1,10 @@
-// Input: mouse and keyboard messages made from Qt's events (or a test's), capture, focus,
-// activation with WM_MOUSEACTIVATE, enable and disable, and the polled key and pointer state.
+// Input: mouse and keyboard messages made from Qt's events, capture, focus, activation with
+// WM_MOUSEACTIVATE, enable and disable, and the polled key and pointer state.
 #include "platform/widgets.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -62,32 +61,6 @@ WPARAM mouseKeys() {
     if (ab[VK_CONTROL])
         w |= MK_CONTROL;
     return w;
-}
-
-void followButtons(UINT uMsg) {
-    switch (uMsg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        setButtonState(VK_LBUTTON, true);
-        break;
-    case WM_LBUTTONUP:
-        setButtonState(VK_LBUTTON, false);
-        break;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-        setButtonState(VK_RBUTTON, true);
-        break;
-    case WM_RBUTTONUP:
-        setButtonState(VK_RBUTTON, false);
-        break;
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
-        setButtonState(VK_MBUTTON, true);
-        break;
-    case WM_MBUTTONUP:
-        setButtonState(VK_MBUTTON, false);
-        break;
-    }
 }
 
 bool isButtonDown(UINT uMsg) {
@@ -149,12 +122,8 @@ std::bitset<256> keysDown() {
     return keys;
 }
 
-void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest) {
+void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen) {
     Input &input = in();
-    if (bFromTest) {
-        script().ptCursor = ptScreen;
-        followButtons(uMsg);
-    }
     HWND hwnd = isLive(input.hwndCapture) ? input.hwndCapture : hwndHit;
     if (!isLive(hwnd) || !enabledChain(hwnd))
         return;
@@ -317,7 +286,7 @@ void pointerLeft() {
     // Leaving the task's widgets, the pointer still tells the capture window where it went.
     Input &input = in();
     if (isLive(input.hwndCapture) && desktop().reportsNews())
-        enqueueMouse(input.hwndCapture, WM_MOUSEMOVE, cursorNow(), false);
+        enqueueMouse(input.hwndCapture, WM_MOUSEMOVE, cursorNow());
 }
 
 void resetInput() {
@@ -431,66 +400,4 @@ BOOL EnableWindow(HWND hwnd, BOOL bEnable) {
 
 BOOL IsWindowEnabled(HWND hwnd) {
     return isLive(hwnd) && !(hwnd->dwStyle & WS_DISABLED);
-}
-
-// ---- Test hooks ----
-
-void TestMouse(HWND hwnd, UINT uMsg, int x, int y) {
-    if (!isLive(hwnd))
-        return;
-    POINT pt{x, y};
-    ClientToScreen(hwnd, &pt);
-    enqueueMouse(hwnd, uMsg, pt, true);
-}
-
-// The key is a real Qt key event, sent where the focus window's keys arrive, so that it takes
-// the path a person's key takes.
-void TestKey(UINT uVirtKey, bool bDown, char ch) {
-    QString szText = (bDown && ch) ? QString(QLatin1Char(ch)) : QString();
-    Input &input = in();
-    HWND hwnd = isLive(input.hwndFocus) ? input.hwndFocus : GetActiveWindow();
-    QWidget *pWidget = !isLive(hwnd)    ? nullptr
-                       : hwnd->pSurface ? (QWidget *)hwnd->pSurface
-                                        : hwnd->pWidget;
-    int nKey = qtKeyOf(uVirtKey);
-    if (!pWidget || !nKey) {
-        enqueueKey(nullptr, bDown ? WM_KEYDOWN : WM_KEYUP, uVirtKey, szText);
-        return;
-    }
-    Qt::KeyboardModifiers mods;
-    if (input.abDown[VK_SHIFT])
-        mods |= Qt::ShiftModifier;
-    if (input.abDown[VK_CONTROL])
-        mods |= Qt::ControlModifier;
-    if (input.abDown[VK_MENU])
-        mods |= Qt::AltModifier;
-    bool bRepeat = bDown && input.abDown[uVirtKey & 0xFF];
-    QKeyEvent event(bDown ? QEvent::KeyPress : QEvent::KeyRelease, nKey, mods, szText, bRepeat);
-    QCoreApplication::sendEvent(pWidget, &event);
-}
-
-void TestCloseRequest(HWND hwnd) {
-    requestClose(hwnd);
-}
-
-void TestSetCursorPos(int x, int y) {
-    script().ptCursor = POINT{x, y};
-}
-
-void TestSetButton(UINT uVirtKey, bool bDown) {
-    setButtonState(uVirtKey, bDown);
-}
-
-void TestScriptPointer(const std::vector<TestPointerStep> &steps) {
-    script().pointerSteps = steps;
-    script().nNextStep = 0;
-}
-
-int TestPointerStepsLeft() {
-    ScriptedDesktop &s = script();
-    return (int)(s.pointerSteps.size() - s.nNextStep);
-}
-
-void TestSetPollHook(std::function<void()> fnPoll) {
-    script().fnPoll = std::move(fnPoll);
 }

@@ -2,26 +2,12 @@
 #include "platform/hooks.h"
 
 #include <cstdio>
-#include <cstring>
 
 bool g_bPlatformAllocFailuresArmed;
 
 bool PlatformAllocCheck(const char *szSite) {
-    platform::ScriptedDesktop *pScripted = platform::scripted();
-    if (!pScripted)
-        return true;
-    for (platform::AllocFailure &f : pScripted->failures) {
-        if (f.szSite != szSite || f.nTimes == 0)
-            continue;
-        if (f.nSkip > 0) {
-            f.nSkip--;
-            return true;
-        }
-        if (f.nTimes > 0)
-            f.nTimes--;
-        return false;
-    }
-    return true;
+    platform::Desktop *pDesktop = platform::installedDesktop();
+    return !pDesktop || pDesktop->allocOk(szSite);
 }
 
 unsigned long PlatformMemoryAvailable() {

@@ -162,14 +162,6 @@ HMENU standardSystemMenu(HWND hwnd) {
     return hMenu;
 }
 
-bool postIfEnabled(HWND hwnd, HMENU hMenu, UINT uId, UINT uMsg) {
-    MENU::Item *pItem = findItem(hMenu, uId, MF_BYCOMMAND);
-    if (!isLive(hwnd) || !pItem || (pItem->uFlags & (MF_GRAYED | MF_DISABLED)))
-        return false;
-    PostMessage(hwnd, uMsg, uId, 0);
-    return true;
-}
-
 } // namespace
 
 void buildMenuBar(HWND hwnd) {
@@ -415,41 +407,4 @@ HMENU GetSystemMenu(HWND hwnd, BOOL bRevert) {
     if (!isLiveMenu(hwnd->hSysMenu))
         hwnd->hSysMenu = standardSystemMenu(hwnd);
     return hwnd->hSysMenu;
-}
-
-// ---- Test hooks ----
-
-std::vector<std::string> TestMenuBarTexts(HWND hwnd) {
-    std::vector<std::string> v;
-    if (!isLive(hwnd) || !hwnd->pFrame || !hwnd->pFrame->m_pMenuBar)
-        return v;
-    for (QAction *pAction : hwnd->pFrame->m_pMenuBar->actions())
-        v.push_back(pAction->text().toLatin1().toStdString());
-    return v;
-}
-
-std::vector<TestMenuItem> TestOpenMenu(HWND hwnd, int nPos) {
-    std::vector<TestMenuItem> v;
-    if (!isLive(hwnd) || !hwnd->pFrame || !hwnd->pFrame->m_pMenuBar)
-        return v;
-    QList<QAction *> actions = hwnd->pFrame->m_pMenuBar->actions();
-    if (nPos < 0 || nPos >= actions.size() || !actions[nPos]->menu())
-        return v;
-    QMenu *pMenu = actions[nPos]->menu();
-    emit pMenu->aboutToShow();
-    for (QAction *pAction : pMenu->actions())
-        v.push_back(TestMenuItem{pAction->isSeparator() ? std::string()
-                                                        : pAction->text().toLatin1().toStdString(),
-                                 pAction->isEnabled(), pAction->isChecked()});
-    return v;
-}
-
-bool TestMenuCommand(HWND hwnd, UINT uId) {
-    return postIfEnabled(hwnd, GetMenu(hwnd), uId, WM_COMMAND);
-}
-
-bool TestSystemMenuCommand(HWND hwnd, UINT uId) {
-    if (!isLive(hwnd))
-        return false;
-    return postIfEnabled(hwnd, GetSystemMenu(hwnd, FALSE), uId, WM_SYSCOMMAND);
 }

@@ -50,7 +50,8 @@ static void widenForCaption(QMessageBox *pBox, const QString &szCaption) {
 
 // A real box, modal the way the system's is: the owner is disabled and the task's messages go
 // on being dispatched (timers, painting) until the box is answered.
-int platform::showQtBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT uType) {
+int platform::showMessageBox(HWND hwndOwner, const char *szText, const char *szCaption,
+                             UINT uType) {
     UINT uButtons = uType & MB_TYPEMASK;
     HWND hwndTop = platform::topLevelOf(hwndOwner);
     QMessageBox::StandardButtons buttons =

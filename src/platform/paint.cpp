@@ -16,11 +16,9 @@ QRect requested(HWND hwnd, const RECT *prc) {
     return prc ? toQRect(*prc).intersected(rcClient) : rcClient;
 }
 
-// Pixels of rc move by (dx, dy); only those landing in rcClip change.
-bool s_bCopyScrolledPixels; // TestCopyScrolledPixels
-
-// A scroll moves most of a window's pixels: they are moved row by row within the image, since a
-// copy of them drawn back cost more than the drawing of the line the scroll uncovers.
+// Pixels of rc move by (dx, dy); only those landing in rcClip change. A scroll moves most of a
+// window's pixels: they are moved row by row within the image, since a copy of them drawn back
+// cost more than the drawing of the line the scroll uncovers.
 void movePixels(QImage &img, const QRect &rc, int dx, int dy, const QRect &rcClip) {
     if (rc.isEmpty())
         return;
@@ -28,7 +26,7 @@ void movePixels(QImage &img, const QRect &rc, int dx, int dy, const QRect &rcCli
     QRect rcFrom = rcTo.translated(-dx, -dy);
     if (rcTo.isEmpty())
         return;
-    if (img.depth() == 32 && img.rect().contains(rcFrom) && !s_bCopyScrolledPixels) {
+    if (img.depth() == 32 && img.rect().contains(rcFrom) && desktop().movesScrolledPixels()) {
         qsizetype nStride = img.bytesPerLine();
         uchar *pBits = img.bits();
         size_t nBytes = (size_t)rcTo.width() * 4;
@@ -97,7 +95,7 @@ void flushToScreen(HWND hwnd, const QRect &rc) {
 using namespace platform;
 
 BOOL InvalidateRect(HWND hwnd, const RECT *prc, BOOL bErase) {
-    recordWindowCall("InvalidateRect", hwnd, bErase, 0);
+    desktop().windowCall("InvalidateRect", hwnd, bErase, 0);
     return invalidate(hwnd, prc, bErase);
 }
 
@@ -229,23 +227,4 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT *prcScroll, const RECT *
     }
     flushToScreen(hwnd, rcClip);
     return TRUE;
-}
-
-// ---- Test hooks ----
-
-void TestCopyScrolledPixels(bool bOn) {
-    s_bCopyScrolledPixels = bOn;
-}
-
-COLORREF TestWindowPixel(HWND hwnd, int x, int y) {
-    if (!isLive(hwnd) || !hwnd->img.valid(x, y))
-        return CLR_INVALID;
-    endPaintersOn(&hwnd->img);
-    return fromQColor(QColor(hwnd->img.pixel(x, y)));
-}
-
-RECT TestInvalidRect(HWND hwnd) {
-    RECT rc{0, 0, 0, 0};
-    GetUpdateRect(hwnd, &rc, FALSE);
-    return rc;
 }

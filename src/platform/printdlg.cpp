@@ -1,42 +1,23 @@
-// The Print dialog on Qt's print dialog, scripted answers for tests and the batch front end's
-// fixed answer.
+// The Print dialog on Qt's print dialog, and the batch front end's fixed answer.
 #include "platform/printer.h"
 #include "platform/wnd.h"
 
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 
 #include <cstring>
-#include <deque>
 #include <strings.h>
+
+using platform::PrintAnswer;
 
 namespace {
 
-struct Answer {
-    bool bOk = false;
-    bool bPageRange = false;
-    WORD nFromPage = 1;
-    WORD nToPage = 1;
-    std::string szPrinter; // "name,driver,port"; empty: the default printer
-    WORD nCopies = 1;
-    QPageLayout layout; // the paper chosen in the dialog; invalid: the printer's own
-};
-
 struct PrintDialogs {
-    std::deque<TestPrintAnswer> scripts;
-    std::vector<PRINTDLG> log;
-    bool bWatch = false; // tests: each dialog is also built as the desktop shows it
-    std::vector<TestPrintDialogShown> shown;
     bool bConsole = false; // the batch front end answers every dialog
-    Answer console;
+    PrintAnswer console;
 };
 
 PrintDialogs &pd() {
@@ -126,43 +107,23 @@ void configure(QPrintDialog *pDialog, const PRINTDLG *pPd) {
     }
 }
 
-// What a person would see in the dialog as it opens, read from Qt's own widgets.
-TestPrintDialogShown readShown(QPrintDialog *pDialog) {
-    TestPrintDialogShown shown{};
-    if (QComboBox *p = pDialog->findChild<QComboBox *>(QStringLiteral("printers")))
-        shown.szPrinter = p->currentText().toStdString();
-    if (QLineEdit *p = pDialog->findChild<QLineEdit *>(QStringLiteral("filename")))
-        shown.szOutputFile = p->isEnabled() ? p->text().toStdString() : std::string();
-    if (QGroupBox *p = pDialog->findChild<QGroupBox *>(QStringLiteral("gbPrintRange")))
-        shown.bRangeVisible = p->isVisible();
-    if (QRadioButton *p = pDialog->findChild<QRadioButton *>(QStringLiteral("printRange")))
-        shown.bPageRange = p->isChecked();
-    if (QSpinBox *p = pDialog->findChild<QSpinBox *>(QStringLiteral("from")))
-        shown.nFromPage = p->value();
-    if (QSpinBox *p = pDialog->findChild<QSpinBox *>(QStringLiteral("to")))
-        shown.nToPage = p->value();
-    return shown;
+} // namespace
+
+std::unique_ptr<QPrintDialog> platform::makePrintDialog(QPrinter *pPrinter, QWidget *pParent,
+                                                        const PRINTDLG *pPd) {
+    startOnDefault(pPrinter);
+    auto pDialog = std::make_unique<ProgramPrintDialog>(pPrinter, pParent, defaultPrinter());
+    configure(pDialog.get(), pPd);
+    return pDialog;
 }
 
-void watchDialog(const PRINTDLG *pPd) {
-    platform::ensureApp();
+bool platform::showPrintDialog(const PRINTDLG *pPd, PrintAnswer *pAnswer) {
+    ensureApp();
     QPrinter printer(QPrinter::HighResolution);
-    startOnDefault(&printer);
-    ProgramPrintDialog dialog(&printer, nullptr, defaultPrinter());
-    configure(&dialog, pPd);
-    dialog.show();
-    pd().shown.push_back(readShown(&dialog));
-    dialog.hide();
-}
-
-bool askQt(const PRINTDLG *pPd, Answer *pAnswer) {
-    platform::ensureApp();
-    QPrinter printer(QPrinter::HighResolution);
-    startOnDefault(&printer);
-    HWND hwndTop = platform::topLevelOf(pPd->hwndOwner);
-    ProgramPrintDialog dialog(&printer, hwndTop ? hwndTop->pWidget : nullptr, defaultPrinter());
-    configure(&dialog, pPd);
-    if (platform::runQtModal(&dialog, pPd->hwndOwner) != QDialog::Accepted)
+    HWND hwndTop = topLevelOf(pPd->hwndOwner);
+    std::unique_ptr<QPrintDialog> pDialog =
+        makePrintDialog(&printer, hwndTop ? hwndTop->pWidget : nullptr, pPd);
+    if (runQtModal(pDialog.get(), pPd->hwndOwner) != QDialog::Accepted)
         return false;
     pAnswer->bOk = true;
     pAnswer->bPageRange = printer.printRange() == QPrinter::PageRange;
@@ -179,31 +140,9 @@ bool askQt(const PRINTDLG *pPd, Answer *pAnswer) {
     return true;
 }
 
-bool nextAnswer(const PRINTDLG *pPd, Answer *pAnswer) {
-    PrintDialogs &d = pd();
-    if (platform::scripted()) {
-        if (d.bWatch)
-            watchDialog(pPd);
-        if (d.scripts.empty())
-            return false;
-        TestPrintAnswer script = d.scripts.front();
-        d.scripts.pop_front();
-        pAnswer->bOk = script.bOk;
-        pAnswer->bPageRange = script.bPageRange;
-        pAnswer->nFromPage = script.nFromPage;
-        pAnswer->nToPage = script.nToPage;
-        pAnswer->szPrinter = script.szPrinter;
-        pAnswer->nCopies = script.nCopies;
-        return script.bOk;
-    }
-    if (d.bConsole) {
-        *pAnswer = d.console;
-        return true;
-    }
-    return askQt(pPd, pAnswer);
-}
+namespace {
 
-HDC openChosen(const Answer &answer) {
+HDC openChosen(const PrintAnswer &answer) {
     std::string szEntry = answer.szPrinter.empty() ? defaultPrinter() : answer.szPrinter;
     std::string szDevice, szDriver, szPort;
     if (!platform::splitPrinterEntry(szEntry.c_str(), &szDevice, &szDriver, &szPort))
@@ -219,10 +158,10 @@ HDC openChosen(const Answer &answer) {
 BOOL PrintDlg(PRINTDLG *pPd) {
     if (!pPd)
         return FALSE;
-    if (platform::scripted())
-        pd().log.push_back(*pPd);
-    Answer answer;
-    if (!nextAnswer(pPd, &answer))
+    PrintAnswer answer;
+    if (pd().bConsole)
+        answer = pd().console;
+    else if (!platform::desktop().printDialog(pPd, &answer))
         return FALSE;
     HDC hdc = openChosen(answer);
     if (!hdc)
@@ -244,37 +183,9 @@ BOOL PrintDlg(PRINTDLG *pPd) {
 void PlatformAnswerPrintDialogs(BOOL bAll, WORD nFromPage, WORD nToPage) {
     PrintDialogs &d = pd();
     d.bConsole = true;
-    d.console = Answer{};
+    d.console = PrintAnswer{};
     d.console.bOk = true;
     d.console.bPageRange = !bAll;
     d.console.nFromPage = nFromPage;
     d.console.nToPage = nToPage;
 }
-
-void TestScriptPrintDialog(const TestPrintAnswer &answer) {
-    pd().scripts.push_back(answer);
-}
-
-const std::vector<PRINTDLG> &TestPrintDialogLog() {
-    return pd().log;
-}
-
-void TestWatchPrintDialogs(bool bOn) {
-    pd().bWatch = bOn;
-    pd().shown.clear();
-}
-
-const std::vector<TestPrintDialogShown> &TestPrintDialogShownLog() {
-    return pd().shown;
-}
-
-namespace platform {
-
-void resetPrintDialogs() {
-    pd().scripts.clear();
-    pd().log.clear();
-    pd().bWatch = false;
-    pd().shown.clear();
-}
-
-} // namespace platform

@@ -26,8 +26,6 @@
 
 namespace platform {
 
-namespace {
-
 // The document's PDF goes through here rather than through a file Qt opens by name: every
 // write is checked, through the final fsync and close, so that a full disk is a failed job
 // and not a truncated file renamed over the old one; and the path stays bytes, whatever
@@ -76,46 +74,13 @@ class PdfOutput : public QIODevice {
     bool m_bFailed = false;
 };
 
-} // namespace
-
-struct PrinterJob {
-    bool bPdf = true;     // a PDF printer; else a CUPS queue
-    std::string szDevice; // CreateDC's device: the queue of a CUPS printer
-    std::string szDriver;
-    std::string szPort; // the file of a PDF printer
-    QPageLayout layout; // paper and printable area
-    int nDpi = 300;
-    FontImpl *pDeviceFont = nullptr; // the printer's own font, made on first use
-    FontImpl *pScaledFont = nullptr; // the last font without a height, at this resolution
-    PRINTABORTPROC pfnAbort = nullptr;
-
-    bool bDocOpen = false;        // between STARTDOC and ENDDOC or the document's drop
-    std::string szDocName;        // STARTDOC's name
-    std::string szTempPath;       // the document's PDF until it goes out
-    std::string szTarget;         // the PDF printer's file once its links are followed
-    PdfOutput *pOutput = nullptr; // the temporary, open from the first page to the end
-    QPdfWriter *pQt = nullptr;    // made with the first page
-    QPainter *pPainter = nullptr;
-    bool bNewPagePending = false; // NEWFRAME ended a page; the next drawing starts one
-    int nPages = 0;               // pages completed by NEWFRAME
-    long nLogIndex = -1;          // the document's row of the test log
-};
-
 namespace {
-
-struct EscapeFailure {
-    int nEscape;
-    int nSkip;
-};
 
 struct Printing {
     std::string szDefaultOverride; // PlatformSetDefaultPrinter's entry; empty: WIN.INI
     bool bOverride = false;
     QPageSize::PageSizeId nPdfPaper = QPageSize::Letter;
     int nPdfDpi = 300;
-    std::vector<EscapeFailure> failures;
-    std::function<void(int)> fnPage;
-    std::vector<TestPrintJob> log;
 };
 
 Printing &pr() {
@@ -129,28 +94,6 @@ Printing &pr() {
 #define DEFAULT_PDF_FILE "tallyquill.pdf"
 #define DEVICE_FONT_TENTHS 120 // the printer's own font: 12 points, ten characters an inch
 #define CUPS_DPI 300
-
-bool failScripted(int nEscape) {
-    std::vector<EscapeFailure> &failures = pr().failures;
-    for (size_t i = 0; i < failures.size(); i++) {
-        if (failures[i].nEscape != nEscape)
-            continue;
-        if (failures[i].nSkip > 0) {
-            failures[i].nSkip--;
-            continue;
-        }
-        failures.erase(failures.begin() + (long)i);
-        return true;
-    }
-    return false;
-}
-
-TestPrintJob *logOf(PrinterJob *pJob) {
-    std::vector<TestPrintJob> &log = pr().log;
-    if (pJob->nLogIndex < 0 || pJob->nLogIndex >= (long)log.size())
-        return nullptr;
-    return &log[(size_t)pJob->nLogIndex];
-}
 
 QPageLayout pdfLayout() {
     return QPageLayout(QPageSize(pr().nPdfPaper), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
@@ -215,8 +158,7 @@ void dropDocument(PrinterJob *pJob) {
         std::remove(pJob->szTempPath.c_str());
     pJob->szTempPath.clear();
     pJob->bDocOpen = false;
-    if (TestPrintJob *pLog = logOf(pJob))
-        pLog->bDropped = true;
+    desktop().printNews(*pJob, PRINT_DROPPED);
 }
 
 // Starts the first page: the engine is made only when something is printed, so that a
@@ -238,7 +180,7 @@ bool beginPages(PrinterJob *pJob) {
 }
 
 int startDoc(PrinterJob *pJob, int cbInput, const void *lpInData) {
-    if (pJob->bDocOpen || failScripted(STARTDOC))
+    if (pJob->bDocOpen || desktop().escapeRefused(STARTDOC))
         return SP_ERROR;
     pJob->szTarget = pJob->bPdf ? replaceableTarget(pJob->szPort) : std::string();
     if (pJob->bPdf && pJob->szTarget.empty())
@@ -253,17 +195,14 @@ int startDoc(PrinterJob *pJob, int cbInput, const void *lpInData) {
     pJob->bDocOpen = true;
     pJob->bNewPagePending = false;
     pJob->nPages = 0;
-    std::vector<TestPrintJob> &log = pr().log;
-    log.push_back(TestPrintJob{pJob->szDevice, pJob->szDriver, pJob->szPort, pJob->szDocName, 0,
-                               false, false});
-    pJob->nLogIndex = (long)log.size() - 1;
+    desktop().printNews(*pJob, PRINT_STARTED);
     return 1;
 }
 
 int newFrame(HDC hdc, PrinterJob *pJob) {
     if (!pJob->bDocOpen)
         return SP_ERROR;
-    if (failScripted(NEWFRAME)) {
+    if (desktop().escapeRefused(NEWFRAME)) {
         dropDocument(pJob);
         return SP_ERROR;
     }
@@ -272,12 +211,7 @@ int newFrame(HDC hdc, PrinterJob *pJob) {
         return SP_ERROR;
     pJob->nPages++;
     pJob->bNewPagePending = true;
-    if (TestPrintJob *pLog = logOf(pJob))
-        pLog->nPages = pJob->nPages;
-    if (pr().fnPage) {
-        std::function<void(int)> fn = pr().fnPage;
-        fn(pJob->nPages);
-    }
+    desktop().printNews(*pJob, PRINT_PAGE);
     if (pJob->pfnAbort && !pJob->pfnAbort(hdc, 0)) {
         dropDocument(pJob);
         return SP_APPABORT;
@@ -297,7 +231,7 @@ bool deliver(PrinterJob *pJob) {
 int endDoc(PrinterJob *pJob) {
     if (!pJob->bDocOpen)
         return SP_ERROR;
-    if (failScripted(ENDDOC)) {
+    if (desktop().escapeRefused(ENDDOC)) {
         dropDocument(pJob);
         return SP_ERROR;
     }
@@ -314,10 +248,7 @@ int endDoc(PrinterJob *pJob) {
     std::remove(pJob->szTempPath.c_str()); // gone already after a rename
     pJob->szTempPath.clear();
     pJob->bDocOpen = false;
-    if (TestPrintJob *pLog = logOf(pJob)) {
-        pLog->bEnded = bOk;
-        pLog->bDropped = !bOk;
-    }
+    desktop().printNews(*pJob, bOk ? PRINT_ENDED : PRINT_DROPPED);
     return bOk ? 1 : SP_ERROR;
 }
 
@@ -479,14 +410,6 @@ bool splitPrinterEntry(const char *szEntry, std::string *pDevice, std::string *p
     return p != nullptr;
 }
 
-void resetPrinting() {
-    Printing &p = pr();
-    p.failures.clear();
-    p.fnPage = nullptr;
-    p.log.clear();
-    resetPrintDialogs();
-}
-
 } // namespace platform
 
 using namespace platform;
@@ -578,16 +501,4 @@ BOOL PlatformSetPdfPaper(const char *szPaper, int nDpi) {
     pr().nPdfPaper = nPaper;
     pr().nPdfDpi = nDpi;
     return TRUE;
-}
-
-void TestFailPrintEscape(int nEscape, int nSkip) {
-    pr().failures.push_back(EscapeFailure{nEscape, nSkip});
-}
-
-void TestSetPrintPageHook(std::function<void(int nPage)> fnPage) {
-    pr().fnPage = std::move(fnPage);
-}
-
-const std::vector<TestPrintJob> &TestPrintJobLog() {
-    return pr().log;
 }

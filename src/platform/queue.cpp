@@ -294,7 +294,7 @@ LRESULT DispatchMessage(const MSG *pMsg) {
 }
 
 LRESULT SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    recordWindowCall("SendMessage", hwnd, (long)uMsg, (long)wParam);
+    desktop().windowCall("SendMessage", hwnd, (long)uMsg, (long)wParam);
     return callProc(hwnd, uMsg, wParam, lParam);
 }
 

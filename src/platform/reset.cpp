@@ -1,5 +1,4 @@
-// Putting the window system back to its start between tests.
-#include "platform/fontdlg.h"
+// Putting the window system back to its start, as the tests' reset does between tests.
 #include "platform/gdi.h"
 
 namespace platform {
@@ -7,20 +6,11 @@ namespace platform {
 void resetWindowSystem() {
     // Only what earlier tests made is undone; a process that never made a window has nothing.
     destroyAllSilently();
-    resetFrames();
     resetQueue();
     resetTimers();
     resetInput();
-    resetDialogs();
     resetGdi();
-    resetPrinting();
     resetShell();
-    resetFileDialogs();
-    resetFontDialogs();
 }
 
 } // namespace platform
-
-int TestDispatchPending() {
-    return platform::dispatchPending();
-}

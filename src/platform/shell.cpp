@@ -30,9 +30,9 @@ INSTANCE s_instance{0};
 
 struct Shell {
     std::set<pid_t> running; // programs started and not yet seen to end
-    std::vector<std::string> execLog;
+    // The help window; its file path is the page it shows (where it looked first for one it did
+    // not find), empty while it is closed.
     QTextBrowser *pHelp = nullptr;
-    std::string szHelpPage;
 };
 
 Shell &sh() {
@@ -93,9 +93,10 @@ QString notFoundText(const QString &szPage, const QStringList &dirs) {
 
 void closeHelp() {
     Shell &shell = sh();
-    if (shell.pHelp)
+    if (shell.pHelp) {
         shell.pHelp->hide();
-    shell.szHelpPage.clear();
+        shell.pHelp->setWindowFilePath(QString());
+    }
 }
 
 BOOL showHelp(const QString &szPage) {
@@ -125,7 +126,7 @@ BOOL showHelp(const QString &szPage) {
         shell.pHelp->setPlainText(notFoundText(szPage, dirs));
         shell.pHelp->setWindowTitle(QStringLiteral("Tallyquill Help"));
     }
-    shell.szHelpPage = szPath.toStdString();
+    shell.pHelp->setWindowFilePath(szPath);
     shell.pHelp->show();
     shell.pHelp->raise();
     return bFound;
@@ -143,7 +144,10 @@ int PlatformRunWinMain(int argc, char **argv, WINMAINPROC pfnWinMain) {
         QApplication *pApp = new QApplication(s_argc, argv);
         pApp->setQuitOnLastWindowClosed(false);
     }
-    platform::g_pfnDesktopMessageBox = platform::showQtBox;
+    // The program meets the real desktop, message boxes included; a desktop installed before it
+    // started (the tests') stays.
+    if (!platform::installedDesktop())
+        platform::setDesktop(&platform::qtDesktop());
     std::string szCmdLine;
     for (int i = 1; i < argc; i++) {
         if (i > 1)
@@ -171,7 +175,7 @@ UINT WinExec(const char *szCmdLine, UINT) {
     if (!szCmdLine)
         return 2;
     platform::ensureApp();
-    sh().execLog.push_back(szCmdLine);
+    platform::desktop().programStarted(szCmdLine);
     QStringList args = resolve(szCmdLine);
     if (args.isEmpty())
         return 2;
@@ -258,27 +262,10 @@ BOOL Ctl3dUnregister(HINSTANCE) {
     return TRUE;
 }
 
-// ---- Test hooks ----
-
-const std::vector<std::string> &TestWinExecLog() {
-    return sh().execLog;
-}
-
-std::string TestHelpPage() {
-    return sh().szHelpPage;
-}
-
-std::string TestHelpText() {
-    Shell &shell = sh();
-    return shell.pHelp && !shell.szHelpPage.empty() ? shell.pHelp->toPlainText().toStdString()
-                                                    : std::string();
-}
-
 namespace platform {
 
 void resetShell() {
     closeHelp();
-    sh().execLog.clear();
 }
 
 } // namespace platform

@@ -1,4 +1,6 @@
-// Hooks that let tests drive the platform layer without a person at the screen.
+// Hooks that let tests drive the platform layer without a person at the screen. The tests'
+// library (src/platform/testing, tq_platform_testing) carries them out behind the layer's seam
+// with the desktop; tests, benchmarks and fuzz harnesses link it, the programs never do.
 #pragma once
 
 #include "platform/win.h"

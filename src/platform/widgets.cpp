@@ -153,7 +153,7 @@ void SurfaceWidget::mousePressEvent(QMouseEvent *pEvent) {
                    : pEvent->button() == Qt::MiddleButton ? VK_MBUTTON
                                                           : VK_LBUTTON,
                    true);
-    enqueueMouse(m_hwnd, buttonMessage(pEvent->button(), 0), globalPoint(pEvent), false);
+    enqueueMouse(m_hwnd, buttonMessage(pEvent->button(), 0), globalPoint(pEvent));
 }
 
 void SurfaceWidget::mouseReleaseEvent(QMouseEvent *pEvent) {
@@ -161,15 +161,15 @@ void SurfaceWidget::mouseReleaseEvent(QMouseEvent *pEvent) {
                    : pEvent->button() == Qt::MiddleButton ? VK_MBUTTON
                                                           : VK_LBUTTON,
                    false);
-    enqueueMouse(m_hwnd, buttonMessage(pEvent->button(), 1), globalPoint(pEvent), false);
+    enqueueMouse(m_hwnd, buttonMessage(pEvent->button(), 1), globalPoint(pEvent));
 }
 
 void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent *pEvent) {
-    enqueueMouse(m_hwnd, buttonMessage(pEvent->button(), 2), globalPoint(pEvent), false);
+    enqueueMouse(m_hwnd, buttonMessage(pEvent->button(), 2), globalPoint(pEvent));
 }
 
 void SurfaceWidget::mouseMoveEvent(QMouseEvent *pEvent) {
-    enqueueMouse(m_hwnd, WM_MOUSEMOVE, globalPoint(pEvent), false);
+    enqueueMouse(m_hwnd, WM_MOUSEMOVE, globalPoint(pEvent));
 }
 
 void SurfaceWidget::keyPressEvent(QKeyEvent *pEvent) {

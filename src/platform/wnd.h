@@ -134,7 +134,7 @@ const std::vector<HWND> &allWindows();
 bool isTopLevel(HWND hwnd);
 // The top-level window a window lies in (itself for a top-level one).
 HWND topLevelOf(HWND hwnd);
-// Destroys every window without a message, for TestReset.
+// Destroys every window without a message, for the tests' reset.
 void destroyAllSilently();
 WindowClass *findClass(const char *szName);
 LRESULT callProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -164,8 +164,12 @@ QMargins expectedFrame(DWORD dwStyle);
 // Lets the desktop's own news about our windows (framing, frame extents) reach the layer; on
 // desktops the layer cannot watch, the widgets' move and resize events are all it hears.
 void watchDesktopFrames();
-// Forgets the frames tests made up (TestDesktopFrame), for TestReset.
-void resetFrames();
+// What the desktop's frames around captioned windows were last seen to be: the guess for a
+// window of the kind it has not framed yet.
+struct SeenFrames {
+    QMargins aKind[2]; // fixed-size [0] and sizable [1]
+};
+SeenFrames &seenFrames();
 void showInternal(HWND hwnd, int nCmdShow);
 // The owner, or the window shown last, takes the activation from hwnd when it goes.
 void passActivation(HWND hwnd);
@@ -204,7 +208,7 @@ void flushToScreen(HWND hwnd, const QRect &rc);
 
 // ---- Input, focus, activation (input.cpp) ----
 
-void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen, bool bFromTest);
+void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen);
 void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText);
 // Asks the window that a button press taken off the queue would activate; false when the
 // press is eaten.
@@ -259,7 +263,6 @@ QWidget *createControlWidget(HWND hwnd, QWidget *pParent);
 LRESULT controlProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT dialogFrameProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 void registerBuiltinClasses();
-void resetDialogs();
 // The focus went to hwnd: a dialog it lies in remembers it, to give it back later.
 void noteDialogFocus(HWND hwnd);
 // The dialog's keyboard interface (dlgnav.cpp): true when pMsg was one of its keys, now done.
@@ -301,14 +304,20 @@ QPixmap iconPixmap(HICON hIcon);
 // and a dialog owner gives its focused control the focus again. Returns the dialog's result.
 int runQtModal(QDialog *pDialog, HWND hwndOwner);
 
-// ---- Programs, help and file dialogs (shell.cpp, filedlg.cpp) ----
+// ---- The desktop's own dialogs, as the program's desktop shows them ----
+
+int showMessageBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT uType);
+bool showFileDialog(OPENFILENAME *pOfn, bool bSave, QString *pszPath);
+
+// ---- Programs and help (shell.cpp) ----
 
 void resetShell();
-void resetFileDialogs();
 
-// ---- Test support ----
+// ---- What the layer did, told to the desktop ----
 
-void recordDraw(const char *szCall, HDC hdc, int x, int y, int x2, int y2,
-                const std::string &szText);
+inline void drawn(const char *szCall, HDC hdc, int x, int y, int x2, int y2,
+                  const QString *pText = nullptr, HBRUSH hbrFill = nullptr) {
+    desktop().drawCall(DrawCall{szCall, hdc, x, y, x2, y2, pText, hbrFill});
+}
 
 } // namespace platform

@@ -1,23 +1,23 @@
-#include "platform/hooks.h"
+// A test's session with the layer: putting everything back to its start, the message boxes'
+// answers, injected allocation failures, the logs, the clock and the waits with nothing to do.
+#include "platform/testing/desktops.h"
 
 using platform::script;
-using platform::scripted;
 
 void TestReset() {
     platform::resetWindowSystem();
+    platform::forgetMadeUpFrames();
     // Tests drive the task: the clock, the pointer and the answers are theirs.
-    script() = platform::ScriptedDesktop();
-    script().bVirtualClock = true;
+    platform::freshScript().bVirtualClock = true;
     g_bPlatformAllocFailuresArmed = false;
     platform::g_nDisplayBits = 24;
-    TestCopyScrolledPixels(false);
 }
 
 void TestUseRealDesktop() {
     platform::resetWindowSystem();
-    platform::dropScripted();
+    platform::forgetMadeUpFrames();
+    platform::freshWatched().bRealBoxes = true;
     g_bPlatformAllocFailuresArmed = false;
-    platform::g_pfnDesktopMessageBox = platform::showQtBox;
 }
 
 void TestScriptMessageBoxes(const std::vector<int> &answers) {
@@ -40,6 +40,10 @@ const std::vector<TestWindowCall> &TestWindowCallLog() {
 
 const std::vector<TestDebugEntry> &TestDebugLog() {
     return script().debug;
+}
+
+int TestDispatchPending() {
+    return platform::dispatchPending();
 }
 
 void TestSetIdleHook(std::function<bool()> fnIdle) {
