@@ -28,19 +28,6 @@ const Program s_programs[] = {
     {"pickfile", TQ_PICKFILE},
 };
 
-// The loader's slice hooks, removed by the loaded-file change; until then the model keeps them.
-const char *const s_aModelHooks[] = {"fnTestLoaderSlices", "fnTestLoaderSlicesUsed",
-                                     "s_nTestSlices", "s_lTestMinBytes", "s_pfnTestBetweenPasses"};
-
-bool isModelHook(const std::string &szSymbol) {
-    for (const char *szHook : s_aModelHooks) {
-        std::string szName = szHook;
-        if (szSymbol == szName || szSymbol.rfind(szName + "(", 0) == 0)
-            return true;
-    }
-    return false;
-}
-
 // Every symbol the program defines that belongs to the test machinery, as nm lists it.
 std::vector<std::string> machinerySymbols(const TempDir &dir, const std::string &szProgram,
                                           size_t *pnDefined) {
@@ -61,7 +48,7 @@ std::vector<std::string> machinerySymbols(const TempDir &dir, const std::string 
         // its own (__sanitizer::StackDepotTestOnlyUnmap).
         if (szSymbol.rfind("__", 0) == 0)
             continue;
-        if (std::regex_search(szSymbol, machinery) && !isModelHook(szSymbol))
+        if (std::regex_search(szSymbol, machinery))
             found.push_back(szLine);
     }
     return found;
