@@ -5,6 +5,7 @@
 #include "print/metrics.h"
 #include "print/printjobkit.h"
 #include "print/screenfont.h"
+#include "res/canceldlg.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -15,9 +15,6 @@ extern HWND hCancelBox;
 // range beyond the file's last page does.
 extern LONG lPagesPrinted;
 
-// The Cancel box's template (res/canceldlg.h), made by the program's resources.
-#define CANCEL_TEMPLATE "CancelDlgBox"
-
 // Prints every line of the records' file as printer lines on the printer the Print dialog
 // returns, masked lines shaded light gray (nMasked 0) or blacked out (nMasked 1) as the GDI
 // version says, szHeader centred above each page and the page number below. 0 when the job

@@ -3,7 +3,8 @@
 // "Cancel" (IDCANCEL).
 #pragma once
 
-#include "print/printjob.h"
+// The template's name, which the print jobs make the box from.
+#define CANCEL_TEMPLATE "CancelDlgBox"
 
 #define IDC_CANCEL_LINE1 101
 #define IDC_CANCEL_LINE2 102
