@@ -1,10 +1,7 @@
+#include "print_records.h"
+
 #include "model/classify.h"
-#include "model/loadedfile.h"
-#include "model/options.h"
 #include "platform/testing.h"
-#include "print/compose.h"
-#include "print/metrics.h"
-#include "print/screenfont.h"
 #include "print/screenlines.h"
 #include "support/failing_memory.h"
 #include "support/store_fixture.h"
@@ -24,44 +21,37 @@ HWND const hwndMain = (HWND)0x5678;
 // The records of a file of the test's own, printed on a fake printer.
 class ScreenLines : public ::testing::Test {
   protected:
-    LoadedFile m_file;
-    Settings m_settings;
-    ScreenFont m_font;
-    PageMetrics m_metrics;
-    Composition m_comp;
-    PrintRecords m_records = {&m_file, &m_settings, &m_font, &m_metrics, &m_comp, nullptr};
+    TestPrintRecords m_print;
     int m_nMeasured = 0; // calls of the fake printer
     short m_nWidth = 20; // characters per line it reports
 
     static int fakeMeasure(void *pContext, HWND) {
         ScreenLines *pTest = static_cast<ScreenLines *>(pContext);
         pTest->m_nMeasured++;
-        pTest->m_metrics.nCharsPerLine = pTest->m_nWidth;
-        pTest->m_metrics.nLinesPerPage = 2;
-        pTest->m_metrics.nPageCount = fnPageCount(fnLineCount(&pTest->m_file), 2);
+        pTest->m_print.metrics.nCharsPerLine = pTest->m_nWidth;
+        pTest->m_print.metrics.nLinesPerPage = 2;
+        pTest->m_print.metrics.nPageCount = fnPageCount(fnLineCount(&pTest->m_print.file), 2);
         return 1;
     }
 
     void SetUp() override {
         TestReset();
-        m_comp.pSettings = &m_settings;
-        m_comp.pMetrics = &m_metrics;
-        m_comp.pfnMeasure = fakeMeasure;
-        m_comp.pMeasureContext = this;
-        ASSERT_EQ(fnAllocPrintBlocks(&m_comp), 1);
+        m_print.comp.pfnMeasure = fakeMeasure;
+        m_print.comp.pMeasureContext = this;
+        ASSERT_EQ(fnAllocPrintBlocks(&m_print.comp), 1);
     }
     void TearDown() override {
-        fnFreePrintBlocks(&m_comp);
+        fnFreePrintBlocks(&m_print.comp);
         TestReset();
     }
 
-    LoadedFile *file() { return &m_file; }
+    LoadedFile *file() { return &m_print.file; }
     // The lines as a load leaves them; no message shown yet.
     void store(const Texts &lines, const std::vector<WORD> &infos = {}) {
         TestReset();
         fnTestStoreLines(file(), lines, infos);
     }
-    int build() { return fnBuildScreenLinesStore(hwndMain, m_records); }
+    int build() { return fnBuildScreenLinesStore(hwndMain, m_print.records); }
 
     Texts stored() {
         Texts texts;
@@ -101,24 +91,24 @@ class ScreenLines : public ::testing::Test {
 TEST_F(ScreenLines, PiecesAreStoredWithoutPrefixOrJustification) {
     const WORD wReserved = 0x0400;
     store({szAlpha, "", "x"}, {LI_MASKED | LI_SHOWN_MASKED | wReserved | LI_LINE_COMMENT});
-    m_settings.nOrphanAdjust = OA_RIGHT;
+    m_print.settings.nOrphanAdjust = OA_RIGHT;
     ASSERT_NE(build(), 0);
     EXPECT_EQ(stored(), (Texts{"int alpha = ", "beta + gamma ", "+ delta;", "", "x"}));
     const WORD wMasks = LI_MASKED | LI_SHOWN_MASKED | wReserved;
     EXPECT_EQ(words(),
               (std::vector<WORD>{wMasks, wMasks | LI_CONTINUATION, wMasks | LI_CONTINUATION, 0, 0}))
         << "masks and reserved bits go to every piece; classification bits to none";
-    EXPECT_EQ(m_metrics.nPageCount, 3) << "5 stored lines at 2 a page";
+    EXPECT_EQ(m_print.metrics.nPageCount, 3) << "5 stored lines at 2 a page";
     EXPECT_EQ(m_nMeasured, 1) << "the printer is measured once for the whole file";
     EXPECT_TRUE(TestMessageBoxLog().empty());
 }
 
 TEST_F(ScreenLines, WithoutLineNumbers) {
     store({szAlpha, "x"});
-    m_settings.nLineNum = LN_OFF;
+    m_print.settings.nLineNum = LN_OFF;
     ASSERT_NE(build(), 0);
     EXPECT_EQ(stored(), (Texts{"int alpha = beta + ", "gamma + delta;", "x"}));
-    EXPECT_EQ(m_metrics.nPageCount, 2);
+    EXPECT_EQ(m_print.metrics.nPageCount, 2);
 }
 
 TEST_F(ScreenLines, PiecesJoinBackIntoTheFile) {
@@ -150,13 +140,13 @@ TEST_F(ScreenLines, EmptyFile) {
     store({});
     ASSERT_NE(build(), 0);
     EXPECT_EQ(fnLineCount(file()), 0);
-    EXPECT_EQ(m_metrics.nPageCount, 0);
+    EXPECT_EQ(m_print.metrics.nPageCount, 0);
 }
 
 TEST_F(ScreenLines, CContinuationsClassifyAsTheirFileLine) {
     store({"x = 1; // a remark that runs well past the printer margin",
            "/* a block comment that runs past the margin", "   and ends here */ y = 2;"});
-    m_settings.nLineNum = LN_OFF;
+    m_print.settings.nLineNum = LN_OFF;
     ASSERT_NE(build(), 0);
     fnClassifyCPass1(file());
     // The // comment runs on through every piece after the one it starts in; the block
@@ -168,7 +158,7 @@ TEST_F(ScreenLines, CContinuationsClassifyAsTheirFileLine) {
 TEST_F(ScreenLines, FortranCommentContinuationsAreComments) {
     store({"C a comment line that runs past the printer margin",
            "      X = ALPHA + BETA + GAMMA + DELTA"});
-    m_settings.nLineNum = LN_OFF;
+    m_print.settings.nLineNum = LN_OFF;
     ASSERT_NE(build(), 0);
     fnClassifyFortran(file());
     EXPECT_EQ(categories(), (std::vector<std::string>{"CCC", "PP"}));
@@ -206,7 +196,7 @@ TEST_F(ScreenLines, FailuresLeaveNoStore) {
         SCOPED_TRACE(c.szRefused);
         store({szAlpha, std::string(1000, 'x'), "x"});
         if (c.bBlockFull) {
-            size_t nLeft = fnArenaRoomLeft(&m_file.texts);
+            size_t nLeft = fnArenaRoomLeft(&m_print.file.texts);
             const size_t nTwoPieces = sizeof "int alpha = " + sizeof "beta + gamma ";
             ASSERT_GT(nLeft, nTwoPieces);
             std::string szFiller(nLeft - nTwoPieces - 1, 'f');
@@ -221,13 +211,13 @@ TEST_F(ScreenLines, FailuresLeaveNoStore) {
         EXPECT_EQ(log[0].szText, c.szText);
         EXPECT_EQ(log[0].szCaption, c.szCaption);
         EXPECT_EQ(log[0].hwndOwner, hwndMain);
-        EXPECT_TRUE(fnScreenListEmpty(&m_comp.screenLineList));
+        EXPECT_TRUE(fnScreenListEmpty(&m_print.comp.screenLineList));
     }
 }
 
 TEST_F(ScreenLines, NoPrinterLeavesNoStore) {
     store({szAlpha});
-    m_comp.pfnMeasure = [](void *, HWND) { return 0; };
+    m_print.comp.pfnMeasure = [](void *, HWND) { return 0; };
     EXPECT_EQ(build(), 0);
     EXPECT_EQ(fnLineCount(file()), 0);
     ASSERT_EQ(TestMessageBoxLog().size(), 1u);
