@@ -117,6 +117,20 @@ TEST_F(Compose, LinePrefix) {
     EXPECT_EQ(m_comp.prefix.nPrefixLen, 7);
 }
 
+// The prefix made last is each maker's own: the file view painting other lines in between does
+// not change what a composition repeats for a hand-edited setting.
+TEST_F(Compose, EachMakerRepeatsItsOwnPrefix) {
+    LinePrefix view;
+    char szPrefix[PREFIX_SIZE];
+    prefix(41);
+    fnLinePrefix(&view, LN_ON, 6, szPrefix);
+    m_settings.nLineNum = 0;
+    EXPECT_EQ(prefix(5000), "42.    ");
+    fnLinePrefix(&view, 0, 5000, szPrefix);
+    EXPECT_STREQ(szPrefix, "7.     ");
+    EXPECT_EQ(view.nPrefixLen, 7);
+}
+
 struct WrapCase {
     const char *szName;
     short nLineNum, nOrphan, nWidth;
