@@ -265,7 +265,7 @@ TEST_F(TreeTest, FailuresAreToldAndTheRestIsCounted) {
     EXPECT_EQ(clean.szErr, "");
 }
 
-TEST_F(TreeTest, SameOutputWithOneAndSixteenProcesses) {
+TEST_F(TreeTest, SameOutputWithOneAndSixteenThreads) {
     for (const char *szForm : {"", "--json --functions", "--csv"}) {
         RunResult one = run(std::string("report --jobs 1 ") + szForm + " " + tree());
         RunResult many = run(std::string("report --jobs 16 ") + szForm + " " + tree());

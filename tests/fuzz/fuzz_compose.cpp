@@ -5,28 +5,47 @@
 
 #include "model/linestore.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "print/compose.h"
+#include "print/metrics.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
 
+// The composition every input is broken by, with the settings and the metrics it reads.
+struct Composer {
+    Settings settings;
+    PageMetrics metrics;
+    Composition comp;
+};
+
+Composer &composer() {
+    static Composer *pComposer = [] {
+        Composer *p = new Composer;
+        p->comp.pSettings = &p->settings;
+        p->comp.pMetrics = &p->metrics;
+        if (!fnAllocPrintBlocks(&p->comp))
+            std::abort();
+        return p;
+    }();
+    return *pComposer;
+}
+
 std::vector<std::string> printPieces() {
     std::vector<std::string> pieces;
-    while (!fnPrintQueueEmpty(&g_printLineQueue)) {
-        pieces.push_back(fnPrintQueueFront(&g_printLineQueue));
-        fnPrintQueuePop(&g_printLineQueue);
+    while (!fnPrintQueueEmpty(&composer().comp.printLineQueue)) {
+        pieces.push_back(fnPrintQueueFront(&composer().comp.printLineQueue));
+        fnPrintQueuePop(&composer().comp.printLineQueue);
     }
     return pieces;
 }
 
 std::vector<std::string> screenPieces() {
     std::vector<std::string> pieces;
-    while (!fnScreenListEmpty(&g_screenLineList)) {
+    while (!fnScreenListEmpty(&composer().comp.screenLineList)) {
         ScreenLineEntry entry;
-        fnScreenListPopKeep(&g_screenLineList, &entry);
+        fnScreenListPopKeep(&composer().comp.screenLineList, &entry);
         pieces.push_back(entry.lpText);
         std::free(entry.lpText);
     }
@@ -64,7 +83,7 @@ std::string szBackRest(const std::vector<std::string> &pieces, size_t nFrom, siz
 void checkPieces(const std::vector<std::string> &pieces, const std::string &szText,
                  const std::string &szPrefix, int nWidth) {
     size_t nPrefix = szPrefix.size();
-    const std::string szBreak(1, g_cBreakChar);
+    const std::string szBreak(1, composer().comp.cBreakChar);
     FUZZ_CHECK(!pieces.empty(), "a line makes at least one piece");
     std::string szBack;
     int nCharsBack = 0;
@@ -79,7 +98,7 @@ void checkPieces(const std::vector<std::string> &pieces, const std::string &szTe
             FUZZ_CHECK(nChars <= nWidth, "a piece keeps to the width");
             if (!bLast) {
                 FUZZ_CHECK(sz.size() > nPrefix, "every piece but the last moves on");
-                FUZZ_CHECK(nChars == nWidth || sz.back() == g_cBreakChar,
+                FUZZ_CHECK(nChars == nWidth || sz.back() == composer().comp.cBreakChar,
                            "a short piece ends after a break character");
                 if (nChars < nWidth) {
                     // The candidate piece was this one and the rest of the line: no break
@@ -101,42 +120,36 @@ void checkPieces(const std::vector<std::string> &pieces, const std::string &szTe
     FUZZ_CHECK(nCharsBack == chars(szText), "no cut falls inside a character");
 }
 
-bool s_bReady = false;
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) {
-    if (!s_bReady) {
-        TestReset();
-        if (!fnAllocPrintBlocks())
-            std::abort();
-        s_bReady = true;
-    }
+    Composer &c = composer();
     TestReset();
-    fnDefaultSettings(&g_settings);
+    fnDefaultSettings(&c.settings);
     fuzz::Input in{pData, nSize};
     unsigned char bOptions = in.byte();
     int nWidth = (int)(in.word() % 1100);
     LONG lLine = (LONG)(in.word() * (unsigned)in.word() % 0x7FFFFFFFu);
     unsigned char cBreak = in.byte();
-    g_settings.nLineNum = (bOptions & 1) ? LN_ON : LN_OFF;
+    c.settings.nLineNum = (bOptions & 1) ? LN_ON : LN_OFF;
     // The break character is the font's, an ASCII one (the blank in every font we meet).
-    g_cBreakChar = (bOptions & 2) && cBreak > ' ' && cBreak < 0x7F ? (char)cBreak : ' ';
-    g_pageMetrics.nCharsPerLine = (short)nWidth;
+    c.comp.cBreakChar = (bOptions & 2) && cBreak > ' ' && cBreak < 0x7F ? (char)cBreak : ' ';
+    c.metrics.nCharsPerLine = (short)nWidth;
     std::string szText = in.rest();
     szText = szText.substr(0, std::strlen(szText.c_str()));
     if (szText.size() > MAX_LINE_CHARS)
         szText.resize(MAX_LINE_CHARS);
 
     char szPrefix[PREFIX_SIZE];
-    fnLinePrefix(lLine, szPrefix);
+    fnLinePrefix(&c.comp.prefix, c.settings.nLineNum, lLine, szPrefix);
     std::string szThePrefix = szPrefix;
 
-    FUZZ_CHECK(fnBuildPrintLines(nullptr, szText.c_str(), lLine) == 1, "the print builder works");
+    FUZZ_CHECK(fnBuildPrintLines(nullptr, &c.comp, 0, szText.c_str(), lLine) == 1,
+               "the print builder works");
     std::vector<std::string> printed = printPieces();
     checkPieces(printed, szText, szThePrefix, nWidth);
 
-    int nScreen = fnComposeScreenLines(nullptr, szText.c_str(), lLine, OA_LEFT);
+    int nScreen = fnComposeScreenLines(nullptr, &c.comp, szText.c_str(), lLine, OA_LEFT);
     bool bFits = szText.size() + szThePrefix.size() < 1021;
     FUZZ_CHECK(nScreen == (bFits ? 1 : 0), "the screen builder takes every line that fits");
     if (!bFits)
@@ -145,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) 
     FUZZ_CHECK(left == printed, "screen and paper break a line alike");
 
     TestReset();
-    FUZZ_CHECK(fnComposeScreenLines(nullptr, szText.c_str(), lLine, OA_RIGHT) == 1,
+    FUZZ_CHECK(fnComposeScreenLines(nullptr, &c.comp, szText.c_str(), lLine, OA_RIGHT) == 1,
                "right-adjusted pieces are made");
     std::vector<std::string> right = screenPieces();
     FUZZ_CHECK(right.size() == left.size(), "adjusting keeps the pieces");

@@ -3,7 +3,7 @@
 #include "fuzz_support.h"
 
 #include "masks/gra.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/options.h"
 #include "support/store_fixture.h"
 
@@ -34,23 +34,33 @@ long long referenceCount(const std::string &szFile) {
     return bNegative ? -lCount : lCount;
 }
 
-void store(const std::vector<WORD> &infos) {
-    fnTestStoreLines(std::vector<std::string>(infos.size(), "x"), infos);
+void store(LoadedFile *pFile, const std::vector<WORD> &infos) {
+    fnTestStoreLines(pFile, std::vector<std::string>(infos.size(), "x"), infos);
 }
 
-std::vector<WORD> infos() {
-    return std::vector<WORD>(g_lineStore.lhpLineInfoArr,
-                             g_lineStore.lhpLineInfoArr + g_lineStore.lLineCount);
+std::vector<WORD> infos(const LoadedFile *pFile) {
+    const LineStore &lines = pFile->lineStore;
+    return std::vector<WORD>(lines.lhpLineInfoArr, lines.lhpLineInfoArr + lines.lLineCount);
+}
+
+// The questions asked, each answered as the input says.
+struct Asked {
+    bool bOk;
+    int nQuestions;
+};
+bool answer(void *pContext, const Diagnostic &question) {
+    Asked *pAsked = static_cast<Asked *>(pContext);
+    FUZZ_CHECK(question.nCode == DG_QUESTION, "a question is asked as one");
+    pAsked->nQuestions++;
+    return pAsked->bOk;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) {
-    fuzz::prepareModel();
-    if (chdir(fuzz::folder().c_str()) != 0)
-        std::abort();
-    TestReset();
-    fnDefaultSettings(&g_settings);
+    LoadedFile *pFile = fuzz::preparedFile();
+    const char *szDir = fuzz::folder().c_str();
+    Settings settings;
     fuzz::Input in{pData, nSize};
     LONG lLines = (LONG)(in.word() % 3000);
     bool bOk = in.byte() & 1;
@@ -66,15 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) 
     fuzz::writeFile(fuzz::file("F.GRA"), szFile.data(), szFile.size());
 
     // Applying the fuzzed file.
-    store(before);
-    TestScriptMessageBoxes({bOk ? IDOK : IDCANCEL});
-    int nResult = fnApplyGra(nullptr, "F.C");
+    store(pFile, before);
+    Asked asked = {bOk, 0};
+    int nResult = fnApplyGra(pFile, "F.C", GraAsk{answer, &asked}, szDir);
     long long lStored = referenceCount(szFile);
     bool bFits = lStored == lLines && szFile.size() == GRA_HEADER_SIZE + maskBytes(lLines);
-    FUZZ_CHECK(TestMessageBoxLog().size() == (bFits ? 0u : 1u),
+    FUZZ_CHECK(asked.nQuestions == (bFits ? 0 : 1),
                "the question is asked exactly when the file does not fit");
+    FUZZ_CHECK(fnTakeDiagnostics(pFile).empty(), "a plain file is read without a failure");
     FUZZ_CHECK(nResult == (bFits || bOk ? 0 : 1), "Cancel ends the command");
-    std::vector<WORD> after = infos();
+    std::vector<WORD> after = infos(pFile);
     for (LONG l = 0; l < lLines; l++) {
         WORD wExpected = before[(size_t)l];
         size_t nByte = GRA_HEADER_SIZE + (size_t)l / 8;
@@ -87,17 +98,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) 
     }
 
     // Saving and applying again gives the masks back, with no question.
-    TestReset();
-    store(before);
-    FUZZ_CHECK(fnSaveGra(nullptr, "R.C") == 0 && TestMessageBoxLog().empty(), "the save works");
+    store(pFile, before);
+    asked = {false, 0};
+    FUZZ_CHECK(fnSaveGra(pFile, settings, "R.C", szDir) == 0 && fnTakeDiagnostics(pFile).empty(),
+               "the save works");
     FUZZ_CHECK(fuzz::readFile(fuzz::file("R.GRA")).size() == GRA_HEADER_SIZE + maskBytes(lLines),
                "the saved file has the format's size");
     std::vector<WORD> cleared = before;
     for (WORD &w : cleared)
         w &= (WORD) ~(LI_MASKED | LI_SHOWN_MASKED);
-    store(cleared);
-    FUZZ_CHECK(fnApplyGra(nullptr, "R.C") == 0 && TestMessageBoxLog().empty(),
+    store(pFile, cleared);
+    FUZZ_CHECK(fnApplyGra(pFile, "R.C", GraAsk{answer, &asked}, szDir) == 0 &&
+                   asked.nQuestions == 0 && fnTakeDiagnostics(pFile).empty(),
                "a saved file fits its own lines");
-    FUZZ_CHECK(infos() == before, "the masks come back as they were saved");
+    FUZZ_CHECK(infos(pFile) == before, "the masks come back as they were saved");
     return 0;
 }

@@ -2,8 +2,7 @@
 // for message boxes, and a check that stops the run with the rule that was broken.
 #pragma once
 
-#include "model/functions.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "platform/testing.h"
 #include "platform/win.h"
 
@@ -49,14 +48,16 @@ inline std::string readFile(const std::string &szPath) {
     return szData;
 }
 
-// The line store, the buffers a load needs and the Functions list, made once for the run.
-inline void prepareModel() {
-    static bool bReady = [] {
-        TestReset();
-        return fnCreateLineStore() && fnAllocWorkBuffers(nullptr) && fnCreateFunctionsList();
+// A loaded file with the buffers a load needs and its Functions list, made once for the run:
+// each input's lines replace the last one's.
+inline LoadedFile *preparedFile() {
+    static LoadedFile *pFile = [] {
+        LoadedFile *p = new LoadedFile;
+        if (!fnCreateLineStore(p) || !fnAllocWorkBuffers(p) || !fnCreateFunctionsList(p))
+            std::abort();
+        return p;
     }();
-    if (!bReady)
-        std::abort();
+    return pFile;
 }
 
 // The bytes of a fuzz input, taken from the front: options first, the rest as the payload.

@@ -1,6 +1,8 @@
 #include "masks/gra.h"
 
+#include "model/loadedfile.h"
 #include "model/options.h"
+#include "support/failing_memory.h"
 #include "support/odd_files.h"
 #include "support/store_fixture.h"
 
@@ -21,16 +23,22 @@
 
 namespace {
 
-HWND const HWND_MAIN = reinterpret_cast<HWND>(0x1234);
+// What a step of the masks told or asked, as the desktop would show it in boxes: the text and
+// the code, in the order they came.
+typedef std::pair<std::string, DiagnosticCode> Box;
 
-// Each test works in its own empty current directory, where the .GRA files lie.
+// Each test works in its own empty current directory, where the .GRA files lie, on a file of
+// its own.
 class GraTest : public ::testing::Test {
   protected:
     std::string m_szOldDir;
     std::string m_szDir;
+    LoadedFile m_file;
+    Settings m_settings;
+    std::vector<Box> m_told;
+    std::vector<bool> m_answers; // the next questions' answers, first first; then OK
 
     void SetUp() override {
-        TestReset();
         char szOld[4096];
         ASSERT_NE(getcwd(szOld, sizeof szOld), nullptr);
         m_szOldDir = szOld;
@@ -38,7 +46,7 @@ class GraTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(szTemplate), nullptr);
         m_szDir = szTemplate;
         ASSERT_EQ(chdir(m_szDir.c_str()), 0);
-        g_settings.nScrLineStyle = SL_FILE_LINES;
+        m_settings.nScrLineStyle = SL_FILE_LINES;
     }
     void TearDown() override {
         ASSERT_EQ(chdir(m_szOldDir.c_str()), 0);
@@ -46,19 +54,49 @@ class GraTest : public ::testing::Test {
         ASSERT_EQ(std::system(szCommand.c_str()), 0);
     }
 
+    LoadedFile *file() { return &m_file; }
+    GraAsk asker() { return GraAsk{&GraTest::ask, this}; }
+    void answerNext(bool bOk) { m_answers.push_back(bOk); }
+    // What the file was told before a question comes before it, as its boxes would.
+    static bool ask(void *pContext, const Diagnostic &question) {
+        GraTest *pTest = static_cast<GraTest *>(pContext);
+        pTest->takeDiagnostics();
+        EXPECT_EQ(question.szCaption, "Tallyquill");
+        pTest->m_told.push_back({question.szText, question.nCode});
+        if (pTest->m_answers.empty())
+            return true;
+        bool bOk = pTest->m_answers.front();
+        pTest->m_answers.erase(pTest->m_answers.begin());
+        return bOk;
+    }
+    void takeDiagnostics() {
+        for (const Diagnostic &d : fnTakeDiagnostics(file())) {
+            EXPECT_EQ(d.szCaption, "Tallyquill") << d.szText;
+            m_told.push_back({d.szText, d.nCode});
+        }
+    }
+    const std::vector<Box> &told() {
+        takeDiagnostics();
+        return m_told;
+    }
+    void expectBoxes(const std::vector<Box> &expected) { EXPECT_EQ(told(), expected); }
+
     // n lines; the lines in masked carry LI_MASKED and LI_SHOWN_MASKED, every line a
-    // classification bit that no mask operation may touch.
-    static void load(int n, const std::set<int> &masked = {}) {
+    // classification bit that no mask operation may touch. What was told and the answers
+    // scripted so far go.
+    void load(int n, const std::set<int> &masked = {}) {
         std::vector<std::string> lines(n, "x");
         std::vector<WORD> infos(n, LI_COMMENT | 0x0400);
         for (int k : masked)
             infos[k] |= LI_MASKED | LI_SHOWN_MASKED;
-        fnTestStoreLines(lines, infos);
+        fnTestStoreLines(file(), lines, infos);
+        m_told.clear();
+        m_answers.clear();
     }
-    static std::set<int> maskedLines() {
+    std::set<int> maskedLines() {
         std::set<int> masked;
-        for (LONG k = 0; k < fnLineCount(); k++) {
-            WORD w = fnLineInfo(k);
+        for (LONG k = 0; k < fnLineCount(file()); k++) {
+            WORD w = fnLineInfo(file(), k);
             EXPECT_EQ(w & (LI_COMMENT | 0x0400), LI_COMMENT | 0x0400) << "line " << k;
             EXPECT_EQ(!(w & LI_MASKED), !(w & LI_SHOWN_MASKED)) << "line " << k;
             if (w & LI_MASKED)
@@ -90,18 +128,8 @@ class GraTest : public ::testing::Test {
     }
 };
 
-// One box as the program shows it: caption, icon and owner are the same for every one.
-void expectBoxes(const std::vector<std::pair<std::string, UINT>> &expected) {
-    const std::vector<TestMessageBox> &log = TestMessageBoxLog();
-    ASSERT_EQ(log.size(), expected.size());
-    for (size_t i = 0; i < log.size(); i++) {
-        EXPECT_EQ(log[i].szText, expected[i].first);
-        EXPECT_EQ(log[i].uButtons, expected[i].second) << log[i].szText;
-        EXPECT_EQ(log[i].szCaption, "Tallyquill");
-        EXPECT_EQ(log[i].uIcon, (UINT)MB_ICONEXCLAMATION);
-        EXPECT_EQ(log[i].hwndOwner, HWND_MAIN);
-    }
-}
+// The buffer of a .GRA file for eight lines: its header and two mask bytes.
+const size_t GRA_BYTES_OF_8 = GRA_HEADER_SIZE + 2;
 
 TEST(GraCodeTest, SubstitutionIsAPermutationWithItsExactInverse) {
     std::set<int> images;
@@ -135,7 +163,7 @@ TEST_F(GraTest, LayoutForLineCountsAroundAByte) {
     } cases[] = {{0, 30}, {1, 31}, {7, 31}, {8, 32}, {9, 32}, {16, 33}, {100, 43}};
     for (const Case &c : cases) {
         load(c.nLines);
-        ASSERT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 0);
+        ASSERT_EQ(fnSaveGra(file(), m_settings, "MAIN.C"), 0);
         std::string sz = get();
         ASSERT_EQ(sz.size(), c.nSize) << c.nLines;
         char szCount[16];
@@ -147,13 +175,13 @@ TEST_F(GraTest, LayoutForLineCountsAroundAByte) {
             EXPECT_EQ((BYTE)sz[i], bHoldsLines ? fnGraEncodeByte(0) : 0) << c.nLines << " " << i;
         }
     }
-    EXPECT_TRUE(TestMessageBoxLog().empty());
+    EXPECT_TRUE(told().empty());
 }
 
 TEST_F(GraTest, MaskBitsGoToTheirBytesBeforeSubstitution) {
     load(12, {0, 9});
-    g_lineStore.lhpLineInfoArr[5] |= LI_SHOWN_MASKED; // a drag preview is not committed
-    ASSERT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 0);
+    file()->lineStore.lhpLineInfoArr[5] |= LI_SHOWN_MASKED; // a drag preview is not committed
+    ASSERT_EQ(fnSaveGra(file(), m_settings, "MAIN.C"), 0);
     std::string sz = get();
     ASSERT_EQ(sz.size(), 32u);
     EXPECT_EQ(fnGraDecodeByte((BYTE)sz[30]), 0x01);
@@ -162,45 +190,45 @@ TEST_F(GraTest, MaskBitsGoToTheirBytesBeforeSubstitution) {
 
 TEST_F(GraTest, PrinterLinesModeIsCutToItsFirstFourCharacters) {
     load(3);
-    g_settings.nScrLineStyle = SL_PRINTER_LINES;
-    ASSERT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 0);
+    m_settings.nScrLineStyle = SL_PRINTER_LINES;
+    ASSERT_EQ(fnSaveGra(file(), m_settings, "MAIN.C"), 0);
     EXPECT_EQ(get().substr(25, 5), std::string("  14") + '\0');
 }
 
 TEST_F(GraTest, ApplyingTheSavedFileRestoresItsMasks) {
     std::set<int> masked = {0, 3, 7, 8, 15, 16, 22};
     load(23, masked);
-    ASSERT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 0);
+    ASSERT_EQ(fnSaveGra(file(), m_settings, "MAIN.C"), 0);
     load(23, {1, 2, 4});
-    EXPECT_EQ(fnApplyGraCommand(HWND_MAIN, "MAIN.C"), 0);
+    EXPECT_EQ(fnApplyGraCommand(file(), "MAIN.C", asker()), 0);
     EXPECT_EQ(maskedLines(), masked);
-    EXPECT_TRUE(TestMessageBoxLog().empty());
+    EXPECT_TRUE(told().empty());
 }
 
 TEST_F(GraTest, MoreLinesThanStoredAskAndApplyTheStoredOnes) {
     std::set<int> stored = {0, 50, 97, 99};
     load(100, stored);
-    ASSERT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 0);
+    ASSERT_EQ(fnSaveGra(file(), m_settings, "MAIN.C"), 0);
 
     load(120, {1, 100, 119});
-    TestScriptMessageBoxes({IDCANCEL});
-    EXPECT_EQ(fnApplyGra(HWND_MAIN, "MAIN.C"), 1);
+    answerNext(false);
+    EXPECT_EQ(fnApplyGra(file(), "MAIN.C", asker()), 1);
     EXPECT_EQ(maskedLines(), (std::set<int>{1, 100, 119}));
-    expectBoxes({{"Incompatible .GRA file information", MB_OKCANCEL}});
+    expectBoxes({{"Incompatible .GRA file information", DG_QUESTION}});
 
     load(120, {1, 100, 119});
-    EXPECT_EQ(fnApplyGra(HWND_MAIN, "MAIN.C"), 0);
+    EXPECT_EQ(fnApplyGra(file(), "MAIN.C", asker()), 0);
     EXPECT_EQ(maskedLines(), (std::set<int>{0, 50, 97, 99, 100, 119}));
-    expectBoxes({{"Incompatible .GRA file information", MB_OKCANCEL}});
+    expectBoxes({{"Incompatible .GRA file information", DG_QUESTION}});
 }
 
 TEST_F(GraTest, FewerLinesThanStoredApplyOnlyThoseLines) {
     load(100, {2, 40, 41, 60});
-    ASSERT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 0);
+    ASSERT_EQ(fnSaveGra(file(), m_settings, "MAIN.C"), 0);
     load(41, {5});
-    EXPECT_EQ(fnApplyGra(HWND_MAIN, "MAIN.C"), 0);
+    EXPECT_EQ(fnApplyGra(file(), "MAIN.C", asker()), 0);
     EXPECT_EQ(maskedLines(), (std::set<int>{2, 40}));
-    EXPECT_EQ(TestMessageBoxLog().size(), 1u);
+    EXPECT_EQ(told().size(), 1u);
 }
 
 // Files that do not fit: with Cancel nothing changes, with OK only mask bytes that lie in
@@ -231,13 +259,13 @@ TEST_F(GraTest, BadFiles) {
     for (const Case &c : cases) {
         put(c.szData);
         load(16, {10, 11});
-        TestScriptMessageBoxes({IDCANCEL});
-        EXPECT_EQ(fnApplyGra(HWND_MAIN, "MAIN.C"), 1) << c.szName;
+        answerNext(false);
+        EXPECT_EQ(fnApplyGra(file(), "MAIN.C", asker()), 1) << c.szName;
         EXPECT_EQ(maskedLines(), (std::set<int>{10, 11})) << c.szName;
-        expectBoxes({{"Incompatible .GRA file information", MB_OKCANCEL}});
+        expectBoxes({{"Incompatible .GRA file information", DG_QUESTION}});
 
         load(16, {10, 11});
-        EXPECT_EQ(fnApplyGra(HWND_MAIN, "MAIN.C"), 0) << c.szName;
+        EXPECT_EQ(fnApplyGra(file(), "MAIN.C", asker()), 0) << c.szName;
         EXPECT_EQ(maskedLines(), c.afterOk) << c.szName;
     }
 }
@@ -249,80 +277,87 @@ TEST_F(GraTest, CountFieldReadsLikeADecimalNumber) {
     for (const char *szCount : fitting) {
         put(header(szCount) + szMasks);
         load(16, {3});
-        EXPECT_EQ(fnApplyGra(HWND_MAIN, "MAIN.C"), 0) << szCount;
-        EXPECT_TRUE(TestMessageBoxLog().empty()) << szCount;
+        EXPECT_EQ(fnApplyGra(file(), "MAIN.C", asker()), 0) << szCount;
+        EXPECT_TRUE(told().empty()) << szCount;
         EXPECT_TRUE(maskedLines().empty()) << szCount;
     }
 }
 
 TEST_F(GraTest, ApplyFailures) {
     load(8, {1});
-    EXPECT_EQ(fnApplyGra(HWND_MAIN, "MAIN.C"), 1);
-    expectBoxes({{"Cannot open .GRA file", MB_OK}});
+    EXPECT_EQ(fnApplyGra(file(), "MAIN.C", asker()), 1);
+    expectBoxes({{"Cannot open .GRA file", DG_MASK_FILE}});
 
-    ASSERT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 0);
+    ASSERT_EQ(fnSaveGra(file(), m_settings, "MAIN.C"), 0);
     load(8, {2});
-    TestFailAllocation("gra read buffer");
-    EXPECT_EQ(fnApplyGraCommand(HWND_MAIN, "MAIN.C"), 1);
-    expectBoxes({{"Insufficient RAM memory to read .GRA file", MB_OK}});
+    {
+        FailingMemory fail(0, -1, FailingMemory::exactly(FailingMemory::MALLOC, GRA_BYTES_OF_8));
+        EXPECT_EQ(fnApplyGraCommand(file(), "MAIN.C", asker()), 1);
+        EXPECT_EQ(fail.refused(), 1);
+    }
+    expectBoxes({{"Insufficient RAM memory to read .GRA file", DG_NO_MEMORY}});
     EXPECT_EQ(maskedLines(), (std::set<int>{2}));
 
     // A directory of that name opens but cannot be read.
     load(8, {2});
     ASSERT_EQ(mkdir("x.GRA", 0700), 0);
-    EXPECT_EQ(fnApplyGra(HWND_MAIN, "x.c"), 1);
-    expectBoxes({{"Cannot open .GRA file", MB_OK}});
+    EXPECT_EQ(fnApplyGra(file(), "x.c", asker()), 1);
+    expectBoxes({{"Cannot open .GRA file", DG_MASK_FILE}});
     EXPECT_EQ(maskedLines(), (std::set<int>{2}));
 }
 
 TEST_F(GraTest, SaveCommandAsksBeforeOverwriting) {
-    EXPECT_EQ(fnGraExists(HWND_MAIN, "MAIN.C"), 0);
+    EXPECT_EQ(fnGraExists("MAIN.C"), 0);
     load(8, {1});
-    EXPECT_EQ(fnSaveGraCommand(HWND_MAIN, "MAIN.C"), 0);
-    EXPECT_TRUE(TestMessageBoxLog().empty());
-    EXPECT_EQ(fnGraExists(HWND_MAIN, "MAIN.C"), 1);
+    EXPECT_EQ(fnSaveGraCommand(file(), m_settings, "MAIN.C", asker()), 0);
+    EXPECT_TRUE(told().empty());
+    EXPECT_EQ(fnGraExists("MAIN.C"), 1);
     const std::string szFirst = get();
 
     load(8, {2});
-    TestScriptMessageBoxes({IDCANCEL});
-    EXPECT_EQ(fnSaveGraCommand(HWND_MAIN, "MAIN.C"), 1);
-    expectBoxes({{"Do you wish to overwrite previous .GRA file?", MB_OKCANCEL}});
+    answerNext(false);
+    EXPECT_EQ(fnSaveGraCommand(file(), m_settings, "MAIN.C", asker()), 1);
+    expectBoxes({{"Do you wish to overwrite previous .GRA file?", DG_QUESTION}});
     EXPECT_EQ(get(), szFirst);
 
     load(8, {2});
-    EXPECT_EQ(fnSaveGraCommand(HWND_MAIN, "MAIN.C"), 0);
-    expectBoxes({{"Do you wish to overwrite previous .GRA file?", MB_OKCANCEL}});
+    EXPECT_EQ(fnSaveGraCommand(file(), m_settings, "MAIN.C", asker()), 0);
+    expectBoxes({{"Do you wish to overwrite previous .GRA file?", DG_QUESTION}});
     EXPECT_NE(get(), szFirst);
     EXPECT_EQ(fileCount(), 1);
 }
 
 TEST_F(GraTest, SaveWithoutMemoryWritesNothing) {
     load(8, {1});
-    TestFailAllocation("gra save buffer");
-    EXPECT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 1);
-    expectBoxes({{"Insufficient RAM memory to prepare .GRA file", MB_OK}});
+    {
+        FailingMemory fail(0, -1, FailingMemory::exactly(FailingMemory::MALLOC, GRA_BYTES_OF_8));
+        EXPECT_EQ(fnSaveGra(file(), m_settings, "MAIN.C"), 1);
+    }
+    expectBoxes({{"Insufficient RAM memory to prepare .GRA file", DG_NO_MEMORY}});
 
     load(8, {1});
-    TestFailAllocation("gra save buffer");
-    EXPECT_EQ(fnSaveGraCommand(HWND_MAIN, "MAIN.C"), 1);
-    expectBoxes({{"Insufficient RAM memory to prepare .GRA file", MB_OK},
-                 {"Could not save .GRA file", MB_OK}});
+    {
+        FailingMemory fail(0, -1, FailingMemory::exactly(FailingMemory::MALLOC, GRA_BYTES_OF_8));
+        EXPECT_EQ(fnSaveGraCommand(file(), m_settings, "MAIN.C", asker()), 1);
+    }
+    expectBoxes({{"Insufficient RAM memory to prepare .GRA file", DG_NO_MEMORY},
+                 {"Could not save .GRA file", DG_MASK_FILE}});
     EXPECT_EQ(fileCount(), 0);
 }
 
 TEST_F(GraTest, SaveThatCannotCreateItsFileReportsIt) {
     load(8, {1});
     ASSERT_EQ(rmdir(m_szDir.c_str()), 0); // the current directory is gone
-    EXPECT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 0);
-    expectBoxes({{"Could not open .GRA file", MB_OK}});
+    EXPECT_EQ(fnSaveGra(file(), m_settings, "MAIN.C"), 0);
+    expectBoxes({{"Could not open .GRA file", DG_MASK_FILE}});
     load(8, {1});
-    EXPECT_EQ(fnSaveGraCommand(HWND_MAIN, "MAIN.C"), 1);
-    expectBoxes({{"Could not open .GRA file", MB_OK}});
+    EXPECT_EQ(fnSaveGraCommand(file(), m_settings, "MAIN.C", asker()), 1);
+    expectBoxes({{"Could not open .GRA file", DG_MASK_FILE}});
 }
 
 TEST_F(GraTest, SaveFailingHalfWayKeepsThePreviousFile) {
     load(100, {4});
-    ASSERT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 0);
+    ASSERT_EQ(fnSaveGra(file(), m_settings, "MAIN.C"), 0);
     const std::string szFirst = get();
     load(100, {5});
     // A file-size limit makes the write fail even for root.
@@ -332,12 +367,12 @@ TEST_F(GraTest, SaveFailingHalfWayKeepsThePreviousFile) {
     small.rlim_cur = 20;
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    int nResult = fnSaveGraCommand(HWND_MAIN, "MAIN.C");
+    int nResult = fnSaveGraCommand(file(), m_settings, "MAIN.C", asker());
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(nResult, 1);
-    expectBoxes({{"Do you wish to overwrite previous .GRA file?", MB_OKCANCEL},
-                 {"Could not open .GRA file", MB_OK}});
+    expectBoxes({{"Do you wish to overwrite previous .GRA file?", DG_QUESTION},
+                 {"Could not open .GRA file", DG_MASK_FILE}});
     EXPECT_EQ(get(), szFirst);
     EXPECT_EQ(fileCount(), 1); // no temporary left behind
 }
@@ -347,7 +382,6 @@ TEST_F(GraTest, SaveFailingHalfWayKeepsThePreviousFile) {
 namespace {
 
 const long long GiB = 1LL << 30;
-typedef std::pair<std::string, UINT> Box;
 
 void emptyCurrentDirectory() {
     for (const auto &entry : std::filesystem::directory_iterator("."))
@@ -365,10 +399,10 @@ TEST_F(GraTest, OddFilesNamedLikeTheMaskFile) {
         std::vector<Box> saveBoxes;  // OK answers the overwrite question
         int nSaveResult;
     };
-    const Box QUESTION = {"Incompatible .GRA file information", MB_OKCANCEL};
-    const Box OVERWRITE = {"Do you wish to overwrite previous .GRA file?", MB_OKCANCEL};
-    const Box CANNOT_OPEN = {"Cannot open .GRA file", MB_OK};
-    const Box COULD_NOT = {"Could not open .GRA file", MB_OK};
+    const Box QUESTION = {"Incompatible .GRA file information", DG_QUESTION};
+    const Box OVERWRITE = {"Do you wish to overwrite previous .GRA file?", DG_QUESTION};
+    const Box CANNOT_OPEN = {"Cannot open .GRA file", DG_MASK_FILE};
+    const Box COULD_NOT = {"Could not open .GRA file", DG_MASK_FILE};
     const std::vector<OddCase> cases = {
         {"fifo",
          [] { return odd::makeFifo("MAIN.GRA"); },
@@ -401,14 +435,14 @@ TEST_F(GraTest, OddFilesNamedLikeTheMaskFile) {
         emptyCurrentDirectory();
         ASSERT_TRUE(c.make());
         load(7, {6});
-        TestScriptMessageBoxes({IDCANCEL});
-        EXPECT_EQ(fnApplyGraCommand(HWND_MAIN, "MAIN.C"), 1);
+        answerNext(false);
+        EXPECT_EQ(fnApplyGraCommand(file(), "MAIN.C", asker()), 1);
         expectBoxes(c.applyBoxes);
         EXPECT_EQ(maskedLines(), (std::set<int>{6}));
         if (c.nSaveResult < 0)
             continue;
         load(7, {6});
-        EXPECT_EQ(fnSaveGraCommand(HWND_MAIN, "MAIN.C"), c.nSaveResult);
+        EXPECT_EQ(fnSaveGraCommand(file(), m_settings, "MAIN.C", asker()), c.nSaveResult);
         expectBoxes(c.saveBoxes);
     }
 
@@ -416,7 +450,7 @@ TEST_F(GraTest, OddFilesNamedLikeTheMaskFile) {
     emptyCurrentDirectory();
     ASSERT_TRUE(odd::makeSparse("MAIN.GRA", 6 * GiB, szValid7));
     load(7, {6});
-    EXPECT_EQ(fnApplyGraCommand(HWND_MAIN, "MAIN.C"), 0);
+    EXPECT_EQ(fnApplyGraCommand(file(), "MAIN.C", asker()), 0);
     expectBoxes({QUESTION});
     EXPECT_EQ(maskedLines(), (std::set<int>{0, 2}));
 }
@@ -428,14 +462,39 @@ TEST_F(GraTest, SaveWritesThroughALink) {
     std::ofstream("repo/MAIN.GRA") << "old";
     ASSERT_TRUE(odd::makeLink("repo/MAIN.GRA", "MAIN.GRA"));
     load(9, {0, 8});
-    EXPECT_EQ(fnSaveGraCommand(HWND_MAIN, "MAIN.C"), 0);
-    expectBoxes({{"Do you wish to overwrite previous .GRA file?", MB_OKCANCEL}});
+    EXPECT_EQ(fnSaveGraCommand(file(), m_settings, "MAIN.C", asker()), 0);
+    expectBoxes({{"Do you wish to overwrite previous .GRA file?", DG_QUESTION}});
     struct stat st;
     ASSERT_EQ(lstat("MAIN.GRA", &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(get("repo/MAIN.GRA").size(), (size_t)GRA_HEADER_SIZE + 2);
     load(9);
-    EXPECT_EQ(fnApplyGraCommand(HWND_MAIN, "MAIN.C"), 0);
+    EXPECT_EQ(fnApplyGraCommand(file(), "MAIN.C", asker()), 0);
+    EXPECT_EQ(maskedLines(), (std::set<int>{0, 8}));
+}
+
+// A tree run's threads share one current directory, so each names the source's folder: the
+// .GRA file is found, asked about and written there, and the current directory is not touched.
+TEST_F(GraTest, AFolderGivenHoldsTheMaskFile) {
+    ASSERT_EQ(mkdir("src", 0700), 0);
+    const std::string szFolder = m_szDir + "/src";
+    load(9, {0, 8});
+    EXPECT_EQ(fnGraExists("main.c", szFolder.c_str()), 0);
+    EXPECT_EQ(fnSaveGraCommand(file(), m_settings, "main.c", asker(), szFolder.c_str()), 0);
+    EXPECT_EQ(fileCount(), 1); // the folder alone
+    EXPECT_EQ(fnGraExists("main.c"), 0);
+    EXPECT_EQ(fnGraExists("/elsewhere/main.c", (szFolder + "/").c_str()), 1);
+
+    load(9, {1});
+    answerNext(false);
+    EXPECT_EQ(fnSaveGraCommand(file(), m_settings, "main.c", asker(), szFolder.c_str()), 1);
+    expectBoxes({{"Do you wish to overwrite previous .GRA file?", DG_QUESTION}});
+
+    load(9);
+    EXPECT_EQ(fnApplyGraCommand(file(), "main.c", asker()), 1);
+    expectBoxes({{"Cannot open .GRA file", DG_MASK_FILE}});
+    EXPECT_EQ(fnApplyGraCommand(file(), "main.c", asker(), szFolder.c_str()), 0);
+    EXPECT_EQ(told().size(), 1u);
     EXPECT_EQ(maskedLines(), (std::set<int>{0, 8}));
 }
 
@@ -445,10 +504,10 @@ TEST_F(GraTest, NamesAtTheLengthLimitAreSaved) {
         SCOPED_TRACE(nLen);
         std::string szSource = std::string(nLen - 4, 'n') + ".c";
         load(3, {1});
-        EXPECT_EQ(fnSaveGra(HWND_MAIN, szSource.c_str()), 0);
-        EXPECT_TRUE(TestMessageBoxLog().empty());
+        EXPECT_EQ(fnSaveGra(file(), m_settings, szSource.c_str()), 0);
+        EXPECT_TRUE(told().empty());
         load(3);
-        EXPECT_EQ(fnApplyGra(HWND_MAIN, szSource.c_str()), 0);
+        EXPECT_EQ(fnApplyGra(file(), szSource.c_str(), asker()), 0);
         EXPECT_EQ(maskedLines(), (std::set<int>{1}));
     }
 }
@@ -462,18 +521,18 @@ TEST_F(GraTest, SaveOnAFullDiskKeepsThePreviousFile) {
         odd::FullDisk disk(m_szDir + "/full");
         ASSERT_EQ(chdir("full"), 0);
         load(100, {4});
-        ASSERT_EQ(fnSaveGra(HWND_MAIN, "MAIN.C"), 0);
+        ASSERT_EQ(fnSaveGra(file(), m_settings, "MAIN.C"), 0);
         szOld = get();
         disk.fill();
         load(100, {5});
-        nResult = fnSaveGraCommand(HWND_MAIN, "MAIN.C");
+        nResult = fnSaveGraCommand(file(), m_settings, "MAIN.C", asker());
         std::string szNow = get();
         ASSERT_EQ(chdir(m_szDir.c_str()), 0);
         EXPECT_EQ(szNow, szOld);
     }
     EXPECT_EQ(nResult, 1);
-    expectBoxes({{"Do you wish to overwrite previous .GRA file?", MB_OKCANCEL},
-                 {"Could not open .GRA file", MB_OK}});
+    expectBoxes({{"Do you wish to overwrite previous .GRA file?", DG_QUESTION},
+                 {"Could not open .GRA file", DG_MASK_FILE}});
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "model/linestore.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "platform/testing.h"
 #include "print/compose.h"
 #include "print/metrics.h"
+#include "support/failing_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,44 +19,41 @@ typedef std::vector<std::string> Texts;
 const char szAlpha[] = "int alpha = beta + gamma + delta;";
 HWND const hwndView = (HWND)0x1234; // any owner will do; the log records it
 
-// W = 20 unless a test says otherwise; line numbers on, orphan adjustment Left.
+// W = 20 unless a test says otherwise; line numbers on, orphan adjustment Left; a composition
+// of the test's own, reading the test's settings and metrics.
 class Compose : public ::testing::Test {
   protected:
+    Settings m_settings;
+    PageMetrics m_metrics;
+    Composition m_comp;
+    short m_nLineWidth = 40; // the loaded file's line width, which sizes the work buffer
+
     void SetUp() override {
         TestReset();
-        fnDefaultSettings(&g_settings);
-        g_pageMetrics = PageMetrics{};
-        g_pageMetrics.nCharsPerLine = 20;
-        g_lineStore.nLineWidth = 40;
-        g_cBreakChar = ' ';
-        g_pfnPageMetrics = nullptr;
-        ASSERT_EQ(fnAllocPrintBlocks(), 1);
+        m_metrics.nCharsPerLine = 20;
+        m_comp.pSettings = &m_settings;
+        m_comp.pMetrics = &m_metrics;
+        ASSERT_EQ(fnAllocPrintBlocks(&m_comp), 1);
     }
-    void TearDown() override {
-        fnFreePrintBlocks();
-        g_pfnPageMetrics = nullptr;
-        g_cBreakChar = ' ';
-        g_pageMetrics = PageMetrics{};
-        g_lineStore.nLineWidth = 0;
-        fnDefaultSettings(&g_settings);
-    }
+    void TearDown() override { fnFreePrintBlocks(&m_comp); }
 
-    static Texts printPieces(const char *szText, LONG lLine = 0, int nExpect = 1) {
-        EXPECT_EQ(fnBuildPrintLines(nullptr, szText, lLine), nExpect) << szText;
+    Texts printPieces(const char *szText, LONG lLine = 0, int nExpect = 1) {
+        EXPECT_EQ(fnBuildPrintLines(hwndView, &m_comp, m_nLineWidth, szText, lLine), nExpect)
+            << szText;
         Texts pieces;
-        while (!fnPrintQueueEmpty(&g_printLineQueue)) {
-            pieces.push_back(fnPrintQueueFront(&g_printLineQueue));
-            fnPrintQueuePop(&g_printLineQueue);
+        while (!fnPrintQueueEmpty(&m_comp.printLineQueue)) {
+            pieces.push_back(fnPrintQueueFront(&m_comp.printLineQueue));
+            fnPrintQueuePop(&m_comp.printLineQueue);
         }
         return pieces;
     }
 
     // Empties the list, keeping its order; the words go to *pWords when asked for.
-    static Texts listed(std::vector<WORD> *pWords = nullptr) {
+    Texts listed(std::vector<WORD> *pWords = nullptr) {
         Texts pieces;
-        while (!fnScreenListEmpty(&g_screenLineList)) {
+        while (!fnScreenListEmpty(&m_comp.screenLineList)) {
             ScreenLineEntry entry = {nullptr, 0};
-            fnScreenListPopKeep(&g_screenLineList, &entry);
+            fnScreenListPopKeep(&m_comp.screenLineList, &entry);
             pieces.push_back(entry.lpText);
             if (pWords)
                 pWords->push_back(entry.wInfo);
@@ -65,16 +62,20 @@ class Compose : public ::testing::Test {
         return pieces;
     }
 
-    static Texts screenPieces(const char *szText, LONG lLine = 0, int nExpect = 1) {
-        EXPECT_EQ(fnBuildScreenLines(hwndView, szText, lLine), nExpect) << szText;
+    Texts screenPieces(const char *szText, LONG lLine = 0, int nExpect = 1) {
+        EXPECT_EQ(fnBuildScreenLines(hwndView, &m_comp, szText, lLine), nExpect) << szText;
         return listed();
     }
 
-    static std::string prefix(LONG lLine) {
+    std::string prefix(LONG lLine) {
         char szPrefix[PREFIX_SIZE];
-        fnLinePrefix(lLine, szPrefix);
-        EXPECT_EQ((size_t)nPrefixLen, std::strlen(szPrefix));
+        fnLinePrefix(&m_comp.prefix, m_settings.nLineNum, lLine, szPrefix);
+        EXPECT_EQ((size_t)m_comp.prefix.nPrefixLen, std::strlen(szPrefix));
         return szPrefix;
+    }
+
+    void rightJustify(char *szOut, int nCapacity, const char *szLeft, const char *szRight) {
+        fnRightJustify(hwndView, m_metrics.nCharsPerLine, szOut, nCapacity, szLeft, szRight);
     }
 
     static std::vector<std::string> messages() {
@@ -103,17 +104,31 @@ TEST_F(Compose, LinePrefix) {
     for (const Case &c : cases)
         EXPECT_EQ(prefix(c.lLine), c.szPrefix) << c.lLine;
 
-    g_settings.nLineNum = LN_OFF;
+    m_settings.nLineNum = LN_OFF;
     EXPECT_EQ(prefix(41), "");
-    EXPECT_EQ(nPrefixLen, 0);
+    EXPECT_EQ(m_comp.prefix.nPrefixLen, 0);
 
     // A hand-edited setting repeats the prefix made last, whatever the line.
-    g_settings.nLineNum = LN_ON;
+    m_settings.nLineNum = LN_ON;
     prefix(41);
-    g_settings.nLineNum = 0;
-    nPrefixLen = 0;
+    m_settings.nLineNum = 0;
+    m_comp.prefix.nPrefixLen = 0;
     EXPECT_EQ(prefix(5000), "42.    ");
-    EXPECT_EQ(nPrefixLen, 7);
+    EXPECT_EQ(m_comp.prefix.nPrefixLen, 7);
+}
+
+// The prefix made last is each maker's own: the file view painting other lines in between does
+// not change what a composition repeats for a hand-edited setting.
+TEST_F(Compose, EachMakerRepeatsItsOwnPrefix) {
+    LinePrefix view;
+    char szPrefix[PREFIX_SIZE];
+    prefix(41);
+    fnLinePrefix(&view, LN_ON, 6, szPrefix);
+    m_settings.nLineNum = 0;
+    EXPECT_EQ(prefix(5000), "42.    ");
+    fnLinePrefix(&view, 0, 5000, szPrefix);
+    EXPECT_STREQ(szPrefix, "7.     ");
+    EXPECT_EQ(view.nPrefixLen, 7);
 }
 
 struct WrapCase {
@@ -260,9 +275,9 @@ TEST_F(Compose, WrapRule) {
          {"a\fb\r", "  c\xad"}},
     };
     for (const WrapCase &c : cases) {
-        g_settings.nLineNum = c.nLineNum;
-        g_settings.nOrphanAdjust = c.nOrphan;
-        g_pageMetrics.nCharsPerLine = c.nWidth;
+        m_settings.nLineNum = c.nLineNum;
+        m_settings.nOrphanAdjust = c.nOrphan;
+        m_metrics.nCharsPerLine = c.nWidth;
         EXPECT_EQ(printPieces(c.szText), c.printed) << c.szName;
         EXPECT_EQ(screenPieces(c.szText), c.screen) << c.szName;
         EXPECT_EQ(messages(), Texts{}) << c.szName;
@@ -270,24 +285,24 @@ TEST_F(Compose, WrapRule) {
 }
 
 TEST_F(Compose, BreakCharacterIsTheScreenFonts) {
-    g_settings.nLineNum = LN_OFF;
-    g_pageMetrics.nCharsPerLine = 12;
-    g_cBreakChar = '_';
+    m_settings.nLineNum = LN_OFF;
+    m_metrics.nCharsPerLine = 12;
+    m_comp.cBreakChar = '_';
     EXPECT_EQ(printPieces("one two_three four"), (Texts{"one two_", "three four"}));
 }
 
 TEST_F(Compose, ScreenPiecesAreMarkedAsContinuations) {
     std::vector<WORD> words;
-    ASSERT_EQ(fnBuildScreenLines(hwndView, szAlpha, 0), 1);
+    ASSERT_EQ(fnBuildScreenLines(hwndView, &m_comp, szAlpha, 0), 1);
     listed(&words);
     EXPECT_EQ(words, (std::vector<WORD>{0, LI_CONTINUATION, LI_CONTINUATION}));
 }
 
 TEST_F(Compose, EachBuildStartsAfresh) {
     printPieces(szAlpha);
-    ASSERT_EQ(fnBuildPrintLines(nullptr, szAlpha, 0), 1);
+    ASSERT_EQ(fnBuildPrintLines(hwndView, &m_comp, m_nLineWidth, szAlpha, 0), 1);
     EXPECT_EQ(printPieces("x", 41), Texts{"42.    x"});
-    ASSERT_EQ(fnBuildScreenLines(hwndView, szAlpha, 0), 1);
+    ASSERT_EQ(fnBuildScreenLines(hwndView, &m_comp, szAlpha, 0), 1);
     EXPECT_EQ(screenPieces("x", 41), Texts{"42.    x"});
 }
 
@@ -308,56 +323,56 @@ TEST_F(Compose, PrintTraces) {
 }
 
 TEST_F(Compose, PrintWorkBufferHoldsATextWiderThanTheLineWidth) {
-    g_lineStore.nLineWidth = 0;
-    g_pageMetrics.nCharsPerLine = 200;
+    m_nLineWidth = 0;
+    m_metrics.nCharsPerLine = 200;
     std::string szLong(150, 'x');
     EXPECT_EQ(printPieces(szLong.c_str()), Texts{"1.     " + szLong});
 }
 
 TEST_F(Compose, FitLine) {
     short nCut = -1, bLast = -1;
-    nPrefixLen = 7;
-    ASSERT_EQ(fnFitLine(hwndView, "1.     int alpha = beta", &nCut, &bLast), 1);
+    m_comp.prefix.nPrefixLen = 7;
+    ASSERT_EQ(fnFitLine(hwndView, &m_comp, "1.     int alpha = beta", &nCut, &bLast), 1);
     EXPECT_EQ(nCut, 19);
     EXPECT_EQ(bLast, 0);
-    ASSERT_EQ(fnFitLine(hwndView, "1.     int alpha", &nCut, &bLast), 1);
+    ASSERT_EQ(fnFitLine(hwndView, &m_comp, "1.     int alpha", &nCut, &bLast), 1);
     EXPECT_EQ(nCut, 17) << "the last piece's cut counts the terminating zero";
     EXPECT_EQ(bLast, 1);
 
     std::string szTooLong(1025, 'x');
     nCut = bLast = -1;
-    EXPECT_EQ(fnFitLine(hwndView, szTooLong.c_str(), &nCut, &bLast), 0);
+    EXPECT_EQ(fnFitLine(hwndView, &m_comp, szTooLong.c_str(), &nCut, &bLast), 0);
     EXPECT_EQ(nCut, -1);
     EXPECT_EQ(bLast, -1);
     ASSERT_EQ(TestMessageBoxLog().size(), 1u);
     EXPECT_EQ(TestMessageBoxLog()[0].szText, "lpLine size off limits.");
     EXPECT_EQ(TestMessageBoxLog()[0].hwndOwner, hwndView);
-    EXPECT_EQ(fnFitLine(hwndView, std::string(1024, 'x').c_str(), &nCut, &bLast), 1);
+    EXPECT_EQ(fnFitLine(hwndView, &m_comp, std::string(1024, 'x').c_str(), &nCut, &bLast), 1);
 }
 
 TEST_F(Compose, RightJustify) {
     char szOut[64];
-    fnRightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "", "+ delta;");
+    rightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "", "+ delta;");
     EXPECT_STREQ(szOut, "            + delta;");
-    fnRightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "1.     ", "+ delta;");
+    rightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "1.     ", "+ delta;");
     EXPECT_STREQ(szOut, "1.          + delta;");
     std::strcpy(szOut, "       + delta;");
-    fnRightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "", szOut);
+    rightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "", szOut);
     EXPECT_STREQ(szOut, "            + delta;") << "in place";
-    fnRightJustify(szOut, 10, "", "+ delta;");
+    rightJustify(szOut, 10, "", "+ delta;");
     EXPECT_STREQ(szOut, "          ") << "never beyond the capacity";
     EXPECT_TRUE(TestMessageBoxLog().size() == 1);
 
     // Characters are counted, bytes copied; a character that does not fit is left out whole.
-    fnRightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "", "caf\xc3\xa9");
+    rightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "", "caf\xc3\xa9");
     EXPECT_STREQ(szOut, "                caf\xc3\xa9");
-    fnRightJustify(szOut, 19, "", "\xc3\xa9\xc3\xa9");
+    rightJustify(szOut, 19, "", "\xc3\xa9\xc3\xa9");
     EXPECT_STREQ(szOut, "                  ");
     EXPECT_EQ(TestMessageBoxLog().size(), 2u);
     TestReset();
-    g_pageMetrics.nCharsPerLine = 20;
+    m_metrics.nCharsPerLine = 20;
 
-    fnRightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "1.     ", "twenty characters !!");
+    rightJustify(szOut, RIGHT_JUSTIFY_CAPACITY, "1.     ", "twenty characters !!");
     EXPECT_STREQ(szOut, "1.     twenty characters !!") << "too long stands as made";
     ASSERT_EQ(TestMessageBoxLog().size(), 1u);
     EXPECT_EQ(TestMessageBoxLog()[0].szText, "Righted line not proper size");
@@ -410,21 +425,25 @@ TEST_F(Compose, ScreenListOperations) {
 }
 
 TEST_F(Compose, ScreenBuilderMeasuresThePrinterFirst) {
-    static int s_nCalls;
-    s_nCalls = 0;
-    g_pfnPageMetrics = [](HWND) {
-        s_nCalls++;
-        g_pageMetrics.nCharsPerLine = 10;
+    struct Printer {
+        PageMetrics *pMetrics;
+        int nCalls;
+    } printer = {&m_metrics, 0};
+    m_comp.pMeasureContext = &printer;
+    m_comp.pfnMeasure = [](void *pContext, HWND) {
+        Printer *pPrinter = static_cast<Printer *>(pContext);
+        pPrinter->nCalls++;
+        pPrinter->pMetrics->nCharsPerLine = 10;
         return 1;
     };
     EXPECT_EQ(screenPieces("abcdefghijkl"),
               (Texts{"1.     abc", "       def", "       ghi", "       jkl"}));
-    EXPECT_EQ(s_nCalls, 1);
+    EXPECT_EQ(printer.nCalls, 1);
 
     // Without a printer nothing is built and the pieces listed before stay.
-    ASSERT_EQ(fnBuildScreenLines(hwndView, "x", 0), 1);
-    g_pfnPageMetrics = [](HWND) { return 0; };
-    EXPECT_EQ(fnBuildScreenLines(hwndView, szAlpha, 0), 0);
+    ASSERT_EQ(fnBuildScreenLines(hwndView, &m_comp, "x", 0), 1);
+    m_comp.pfnMeasure = [](void *, HWND) { return 0; };
+    EXPECT_EQ(fnBuildScreenLines(hwndView, &m_comp, szAlpha, 0), 0);
     EXPECT_EQ(listed(), Texts{"1.     x"});
     ASSERT_EQ(TestMessageBoxLog().size(), 1u);
     EXPECT_EQ(TestMessageBoxLog()[0].szText, "No printer information.");
@@ -433,8 +452,11 @@ TEST_F(Compose, ScreenBuilderMeasuresThePrinterFirst) {
 
 // ---- Failures ----
 
+// szAlpha at W = 20 makes three pieces of 19, 20 and 15 characters; a queue node is two
+// pointers, a list node three.
 struct FailureCase {
-    const char *szSite;
+    const char *szRefused;
+    FailingMemory::Choice choice;
     int nSkip, nTimes;
     int nResult;
     Texts pieces;
@@ -452,23 +474,51 @@ void expectOneBox(const char *szText, HWND hwndOwner) {
 
 TEST_F(Compose, PrintBuilderFailures) {
     const char *szLocal = "Local heap cannot allocate space.";
+    const FailingMemory::Kind MALLOC = FailingMemory::MALLOC;
     const FailureCase cases[] = {
-        {"print work buffer", 0, -1, 0, {}, szLocal},
-        {"print piece", 1, -1, 0, {"1.     int alpha = "}, szLocal},
-        {"print queue node", 1, 1, 0, {"1.     int alpha = ", "       + delta;"}, szLocal},
+        {"work buffer: the line width and 20",
+         FailingMemory::exactly(MALLOC, 40 + 20),
+         0,
+         -1,
+         0,
+         {},
+         szLocal},
+        {"second piece",
+         FailingMemory::exactly(MALLOC, 20 + 1),
+         0,
+         -1,
+         0,
+         {"1.     int alpha = "},
+         szLocal},
+        {"second queue node",
+         FailingMemory::exactly(MALLOC, 2 * sizeof(void *)),
+         1,
+         1,
+         0,
+         {"1.     int alpha = ", "       + delta;"},
+         szLocal},
     };
     for (const FailureCase &c : cases) {
         TestReset();
-        TestFailAllocation(c.szSite, c.nSkip, c.nTimes);
-        EXPECT_EQ(printPieces(szAlpha, 0, c.nResult), c.pieces) << c.szSite;
-        expectOneBox(c.szMessage, nullptr);
+        FailingMemory fail(c.nSkip, c.nTimes, c.choice);
+        EXPECT_EQ(printPieces(szAlpha, 0, c.nResult), c.pieces) << c.szRefused;
+        EXPECT_EQ(fail.refused(), 1) << c.szRefused;
+        expectOneBox(c.szMessage, hwndView);
     }
 }
 
 TEST_F(Compose, ScreenBuilderFailures) {
+    const FailingMemory::Kind MALLOC = FailingMemory::MALLOC;
     const FailureCase cases[] = {
-        {"screen piece", 1, -1, 0, {"1.     int alpha = "}, "Insufficient global memory"},
-        {"screen list node",
+        {"second piece: its 20 characters, W blanks to justify it and the zero",
+         FailingMemory::exactly(MALLOC, 20 + 20 + 1),
+         0,
+         -1,
+         0,
+         {"1.     int alpha = "},
+         "Insufficient global memory"},
+        {"second list node",
+         FailingMemory::exactly(MALLOC, 3 * sizeof(void *)),
          1,
          1,
          0,
@@ -477,16 +527,19 @@ TEST_F(Compose, ScreenBuilderFailures) {
     };
     for (const FailureCase &c : cases) {
         TestReset();
-        TestFailAllocation(c.szSite, c.nSkip, c.nTimes);
-        EXPECT_EQ(screenPieces(szAlpha, 0, c.nResult), c.pieces) << c.szSite;
-        expectOneBox(c.szMessage, std::string(c.szSite) == "screen piece" ? hwndView : nullptr);
+        FailingMemory fail(c.nSkip, c.nTimes, c.choice);
+        EXPECT_EQ(screenPieces(szAlpha, 0, c.nResult), c.pieces) << c.szRefused;
+        EXPECT_EQ(fail.refused(), 1) << c.szRefused;
+        expectOneBox(c.szMessage, hwndView);
     }
 }
 
 TEST_F(Compose, ScreenBuilderWithoutItsBlocks) {
-    fnFreePrintBlocks();
-    TestFailAllocation("print blocks");
-    EXPECT_EQ(fnAllocPrintBlocks(), 0);
+    fnFreePrintBlocks(&m_comp);
+    {
+        FailingMemory fail(0, -1, FailingMemory::exactly(FailingMemory::MALLOC, 1021));
+        EXPECT_EQ(fnAllocPrintBlocks(&m_comp), 0);
+    }
     EXPECT_EQ(screenPieces(szAlpha, 0, 0), Texts{});
     expectOneBox("Insufficient global memory", hwndView);
 }
@@ -497,7 +550,7 @@ TEST_F(Compose, ScreenBuilderRefusesALineItsBlocksCannotHold) {
     expectOneBox("lpLine size off limits.", hwndView);
     TestReset();
     szLine.pop_back();
-    g_pageMetrics.nCharsPerLine = 1100;
+    m_metrics.nCharsPerLine = 1100;
     EXPECT_EQ(screenPieces(szLine.c_str()), Texts{"1.     " + szLine});
 }
 

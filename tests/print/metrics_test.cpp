@@ -1,9 +1,6 @@
-#include "model/linestore.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "platform/testing.h"
 #include "print/metrics.h"
-#include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +32,14 @@ PrinterMeasure fullPagePrinter() {
 
 class PageMetricsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fnTestStoreLines({});
-        fnDefaultSettings(&g_settings);
-    }
-    void TearDown() override {
-        fnTestStoreLines({});
-        fnDefaultSettings(&g_settings);
-    }
-    static void storeLineCount(size_t n) { fnTestStoreLines(std::vector<std::string>(n, "x")); }
+    Settings m_settings;
+    LONG m_lLines = 0; // the loaded file's line count
+
+    void SetUp() override { TestReset(); }
+    void storeLineCount(LONG n) { m_lLines = n; }
 
     PageMetrics compute(const PrinterMeasure &m, PageMetrics before = PageMetrics{}) {
-        fnComputePageMetrics(nullptr, m, &before);
+        fnComputePageMetrics(nullptr, m, &m_settings, m_lLines, &before);
         return before;
     }
 };
@@ -80,8 +73,8 @@ TEST_F(PageMetricsTest, UnprintableBorderCountsTowardTheMargin) {
     EXPECT_EQ(pm.nOriginX, 180 - 75);
     EXPECT_EQ(pm.nOriginY, 240 - 75);
 
-    g_settings.dMarginLR = 0.0;
-    g_settings.dMarginTB = 0.0;
+    m_settings.dMarginLR = 0.0;
+    m_settings.dMarginTB = 0.0;
     pm = compute(m);
     EXPECT_EQ(pm.nOriginX, 0) << "a zero margin inside the border is the printable edge";
     EXPECT_EQ(pm.nOriginY, 0);
@@ -96,16 +89,16 @@ TEST_F(PageMetricsTest, MarginsAreLimitedInTheSettings) {
     };
     const Case cases[] = {{3.0, 2.0}, {2.0, 2.0}, {-0.5, 0.0}, {0.0, 0.0}, {1.25, 1.25}};
     for (const Case &c : cases) {
-        g_settings.dMarginLR = c.dIn;
-        g_settings.dMarginTB = c.dIn;
+        m_settings.dMarginLR = c.dIn;
+        m_settings.dMarginTB = c.dIn;
         PageMetrics pm = compute(fullPagePrinter());
-        EXPECT_EQ(g_settings.dMarginLR, c.dOut) << c.dIn;
-        EXPECT_EQ(g_settings.dMarginTB, c.dOut) << c.dIn;
+        EXPECT_EQ(m_settings.dMarginLR, c.dOut) << c.dIn;
+        EXPECT_EQ(m_settings.dMarginTB, c.dOut) << c.dIn;
         EXPECT_EQ(pm.nOriginX, (short)(300 * c.dOut)) << c.dIn;
     }
-    g_settings.dMarginLR = std::nan("");
+    m_settings.dMarginLR = std::nan("");
     compute(fullPagePrinter());
-    EXPECT_EQ(g_settings.dMarginLR, 0.0) << "a margin that is not a number is no margin";
+    EXPECT_EQ(m_settings.dMarginLR, 0.0) << "a margin that is not a number is no margin";
 }
 
 TEST_F(PageMetricsTest, OriginsKeptWhenThePaperSizeIsNotAnswered) {
@@ -134,7 +127,7 @@ TEST_F(PageMetricsTest, PitchForEachSpacing) {
     for (const Case &c : cases)
         EXPECT_EQ(fnLinePitch(c.nSpacing, c.nHeight), c.nPitch) << c.nSpacing << " " << c.nHeight;
 
-    g_settings.nSpacing = VS_200;
+    m_settings.nSpacing = VS_200;
     PageMetrics pm = compute(fullPagePrinter());
     EXPECT_EQ(pm.nPitch, 100);
     EXPECT_EQ(pm.nLinesPerPage, 2820 / 100);
@@ -173,7 +166,7 @@ TEST_F(PageMetricsTest, DegenerateFontsAndPagesGiveZeroNotACrash) {
     m = fullPagePrinter();
     m.nHorzRes = m.nVertRes = 1000;
     m.nPhysWidth = m.nPhysHeight = 1000;
-    g_settings.dMarginLR = g_settings.dMarginTB = 2.0;
+    m_settings.dMarginLR = m_settings.dMarginTB = 2.0;
     pm = compute(m);
     EXPECT_LT(pm.nPrintWidth, 0);
     EXPECT_EQ(pm.nCharsPerLine, 0) << "no room is 0, not a negative count";

@@ -18,6 +18,7 @@ namespace {
 class StoreTest : public ::testing::Test {
   protected:
     std::string m_szHome;
+    Settings m_settings;
 
     void SetUp() override {
         TestReset();
@@ -26,13 +27,12 @@ class StoreTest : public ::testing::Test {
         m_szHome = szTemplate;
         setenv("TALLYQUILL_HOME", m_szHome.c_str(), 1);
         // Every field wrong, so that a field the load forgets shows.
-        std::memset(&g_settings, 0x5A, sizeof g_settings);
+        std::memset(static_cast<void *>(&m_settings), 0x5A, sizeof m_settings);
     }
     void TearDown() override {
         unsetenv("TALLYQUILL_HOME");
         std::string szCommand = "rm -rf '" + m_szHome + "'";
         ASSERT_EQ(std::system(szCommand.c_str()), 0);
-        fnDefaultSettings(&g_settings);
     }
     void put(const std::string &szContent) {
         std::ofstream(m_szHome + "/" INI_FILE, std::ios::binary) << szContent;
@@ -60,18 +60,18 @@ LOGFONT fixedFont() {
 TEST_F(StoreTest, NoFileGivesTheDefaults) {
     LOGFONT lf = fixedFont();
     short nPntSize = 99;
-    Settings_Load(&lf, &nPntSize);
-    EXPECT_EQ(g_settings.nColorScheme, 220);
-    EXPECT_EQ(g_settings.nSpacing, VS_SINGLE);
-    EXPECT_EQ(g_settings.nLineNum, LN_ON);
-    EXPECT_EQ(g_settings.nScrLineStyle, SL_FILE_LINES);
-    EXPECT_EQ(g_settings.nTwoLine, FT_ONE_LINE);
-    EXPECT_EQ(g_settings.nOrphanAdjust, OA_LEFT);
-    EXPECT_EQ(g_settings.nTabs, 8);
-    EXPECT_EQ(g_settings.nGdiVersion, GDI_VERSION1);
-    EXPECT_DOUBLE_EQ(g_settings.dMarginTB, 0.80);
-    EXPECT_DOUBLE_EQ(g_settings.dMarginLR, 0.60);
-    EXPECT_EQ(g_settings.nRules, RS_CLASSIC);
+    Settings_Load(&m_settings, &lf, &nPntSize);
+    EXPECT_EQ(m_settings.nColorScheme, 220);
+    EXPECT_EQ(m_settings.nSpacing, VS_SINGLE);
+    EXPECT_EQ(m_settings.nLineNum, LN_ON);
+    EXPECT_EQ(m_settings.nScrLineStyle, SL_FILE_LINES);
+    EXPECT_EQ(m_settings.nTwoLine, FT_ONE_LINE);
+    EXPECT_EQ(m_settings.nOrphanAdjust, OA_LEFT);
+    EXPECT_EQ(m_settings.nTabs, 8);
+    EXPECT_EQ(m_settings.nGdiVersion, GDI_VERSION1);
+    EXPECT_DOUBLE_EQ(m_settings.dMarginTB, 0.80);
+    EXPECT_DOUBLE_EQ(m_settings.dMarginLR, 0.60);
+    EXPECT_EQ(m_settings.nRules, RS_CLASSIC);
     LOGFONT expected = fixedFont();
     EXPECT_EQ(std::memcmp(&lf, &expected, sizeof lf), 0);
     EXPECT_EQ(nPntSize, 0);
@@ -89,19 +89,19 @@ TEST_F(StoreTest, HandEditedValuesAreTakenUnvalidated) {
         "[Tabs]\ntabsflag=40\n"
         "[PrntrGDIVer]\nversion=-3\n"
         "[Margins]\nmargintb=abc\nmarginlr= 1.5x\n");
-    Settings_LoadColorScheme();
-    Settings_LoadOptions();
-    EXPECT_EQ(g_settings.nColorScheme, (short)(70000 & 0xFFFF));
-    EXPECT_EQ(g_settings.nDisplayColors, 16);
-    EXPECT_EQ(g_settings.nSpacing, 999);
-    EXPECT_EQ(g_settings.nLineNum, -1);
-    EXPECT_EQ(g_settings.nScrLineStyle, SL_PRINTER_LINES);
-    EXPECT_EQ(g_settings.nTwoLine, 0);
-    EXPECT_EQ(g_settings.nOrphanAdjust, OA_RIGHT);
-    EXPECT_EQ(g_settings.nTabs, 16) << "spaces per tab are limited as the dialog limits them";
-    EXPECT_EQ(g_settings.nGdiVersion, 0); // no digits lead
-    EXPECT_DOUBLE_EQ(g_settings.dMarginTB, 0.0);
-    EXPECT_DOUBLE_EQ(g_settings.dMarginLR, 1.5);
+    Settings_LoadColorScheme(&m_settings);
+    Settings_LoadOptions(&m_settings);
+    EXPECT_EQ(m_settings.nColorScheme, (short)(70000 & 0xFFFF));
+    EXPECT_EQ(m_settings.nDisplayColors, 16);
+    EXPECT_EQ(m_settings.nSpacing, 999);
+    EXPECT_EQ(m_settings.nLineNum, -1);
+    EXPECT_EQ(m_settings.nScrLineStyle, SL_PRINTER_LINES);
+    EXPECT_EQ(m_settings.nTwoLine, 0);
+    EXPECT_EQ(m_settings.nOrphanAdjust, OA_RIGHT);
+    EXPECT_EQ(m_settings.nTabs, 16) << "spaces per tab are limited as the dialog limits them";
+    EXPECT_EQ(m_settings.nGdiVersion, 0); // no digits lead
+    EXPECT_DOUBLE_EQ(m_settings.dMarginTB, 0.0);
+    EXPECT_DOUBLE_EQ(m_settings.dMarginLR, 1.5);
 }
 
 TEST_F(StoreTest, RulesAreModernOnlyWhenTheFileSaysSo) {
@@ -120,9 +120,9 @@ TEST_F(StoreTest, RulesAreModernOnlyWhenTheFileSaysSo) {
     };
     for (const Case &c : cases) {
         put(c.szIni);
-        g_settings.nRules = 0x5A5A;
-        Settings_LoadOptions();
-        EXPECT_EQ(g_settings.nRules, c.nRules) << c.szName;
+        m_settings.nRules = 0x5A5A;
+        Settings_LoadOptions(&m_settings);
+        EXPECT_EQ(m_settings.nRules, c.nRules) << c.szName;
     }
 }
 
@@ -143,8 +143,8 @@ TEST_F(StoreTest, OtherSpellingsOfSectionsAndKeysAreFound) {
     put("[Vertspace]\nspacing=112\n[FontInfo]\nlogicalf.Italic=1\nLOGICALF.FACENAME=Courier\n");
     LOGFONT lf = fixedFont();
     short nPntSize;
-    Settings_Load(&lf, &nPntSize);
-    EXPECT_EQ(g_settings.nSpacing, VS_150);
+    Settings_Load(&m_settings, &lf, &nPntSize);
+    EXPECT_EQ(m_settings.nSpacing, VS_150);
     EXPECT_EQ(lf.lfItalic, 1);
     EXPECT_STREQ(lf.lfFaceName, "Courier");
 }
@@ -205,10 +205,10 @@ TEST_F(StoreTest, IntegersAndMarginsAreWrittenInTheirForms) {
     EXPECT_TRUE(Settings_StoreMargin(INI_KEY_MARGINTB, 2.0));
     EXPECT_EQ(get(), "[Vertspace]\nspacing=113\n\n[Tabs]\ntabsflag=-4\n\n"
                      "[Margins]\nmargintb=2.00\nmarginlr=1.13\n");
-    Settings_LoadOptions();
-    EXPECT_EQ(g_settings.nSpacing, VS_200);
-    EXPECT_DOUBLE_EQ(g_settings.dMarginTB, 2.0);
-    EXPECT_DOUBLE_EQ(g_settings.dMarginLR, 1.13);
+    Settings_LoadOptions(&m_settings);
+    EXPECT_EQ(m_settings.nSpacing, VS_200);
+    EXPECT_DOUBLE_EQ(m_settings.dMarginTB, 2.0);
+    EXPECT_DOUBLE_EQ(m_settings.dMarginLR, 1.13);
 }
 
 // Puts the numeric locale back however the test ends.
@@ -231,19 +231,19 @@ TEST_F(StoreTest, MarginsUseAPointInEveryLocale) {
             FAIL() << "no locale with a decimal comma (de_DE.UTF-8): run scripts/setup.sh";
         ASSERT_STREQ(std::localeconv()->decimal_point, ",");
         EXPECT_TRUE(Settings_StoreMargins(0.75, 1.5));
-        Settings_LoadOptions();
+        Settings_LoadOptions(&m_settings);
     }
     EXPECT_EQ(get(), "[Margins]\nmargintb=0.75\nmarginlr=1.50\n");
-    EXPECT_DOUBLE_EQ(g_settings.dMarginTB, 0.75);
-    EXPECT_DOUBLE_EQ(g_settings.dMarginLR, 1.5);
+    EXPECT_DOUBLE_EQ(m_settings.dMarginTB, 0.75);
+    EXPECT_DOUBLE_EQ(m_settings.dMarginLR, 1.5);
 }
 
 TEST_F(StoreTest, FailedWriteLeavesMemoryAlone) {
     std::ofstream(m_szHome + "/plain") << "x";
     setenv("TALLYQUILL_HOME", (m_szHome + "/plain/sub").c_str(), 1);
-    g_settings.nSpacing = VS_120;
+    m_settings.nSpacing = VS_120;
     EXPECT_FALSE(Settings_StoreInt(INI_SEC_VERTSPACE, INI_KEY_SPACING, VS_120));
-    EXPECT_EQ(g_settings.nSpacing, VS_120);
+    EXPECT_EQ(m_settings.nSpacing, VS_120);
 }
 
 } // namespace
