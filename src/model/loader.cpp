@@ -738,7 +738,7 @@ int splitOnThreads(LoadedFile *pFile, int fd, int nTabs) {
     // Exactly a word a line (one for a file of no lines), as the serial load leaves them.
     size_t nExact = lCount > 0 ? (size_t)lCount : 1;
     if (nExact < nWords)
-        if (WORD *pInfo = (WORD *)std::realloc(store.lhpLineInfoArr, nExact * sizeof(WORD)))
+        if (WORD *pInfo = (WORD *)PlatformRealloc(store.lhpLineInfoArr, nExact * sizeof(WORD)))
             store.lhpLineInfoArr = pInfo;
     // Where the serial reading would have left the file: read to its end.
     pFile->reading.bFilePosTaken = true;

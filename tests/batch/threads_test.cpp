@@ -220,12 +220,14 @@ class PoolTest : public ::testing::Test {
     static std::vector<FileResult> countAll(CountingPool *pPool,
                                             const std::vector<std::string> &paths) {
         std::vector<FileResult> results(paths.size());
+        std::vector<CountingPool::Job> jobs;
         for (size_t i = 0; i < paths.size(); i++)
-            pPool->submit(i, CountJob{paths[i], 0});
-        uint64_t nSeq;
-        FileResult r;
-        while (pPool->collect(&nSeq, &r))
-            results.at(nSeq) = std::move(r);
+            jobs.emplace_back(i, CountJob{paths[i], 0});
+        pPool->submit(std::move(jobs));
+        std::vector<CountingPool::Result> done;
+        while (pPool->collect(&done))
+            for (CountingPool::Result &r : done)
+                results.at(r.first) = std::move(r.second);
         return results;
     }
     void expectCounted(const std::vector<FileResult> &results,
