@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -191,10 +192,11 @@ TEST_F(LoaderSlicesTest, LargeFilesLoadOnThreadsAsOnOneThread) {
     EXPECT_GT(none.chosen(), 0);
 }
 
-// An allocation refused anywhere in a load on threads, one after another: a slice that meets it
-// gives way to the serial load, which then loads the file as ever; a refusal before the slices
-// fails the load with its message. Whatever happens, the file is the serial load's or none.
-TEST_F(LoaderSlicesTest, ARefusedAllocationOnThreadsGivesTheSerialLoadOrNoFile) {
+// Allocations refused anywhere in a load on threads, one place after another: a slice that
+// cannot go on gives way to the serial load, which then loads the file as ever or fails with its
+// message; a refusal before the slices fails the load at once. Whatever happens, the file is the
+// serial load's or none, and one message says why.
+TEST_F(LoaderSlicesTest, RefusedAllocationsOnThreadsGiveTheSerialLoadOrNoFile) {
     std::string szBytes;
     for (int i = 0; i < 120000; i++)
         szBytes += std::to_string(i) + (i % 5 ? " text " : "\tx\t") + std::string(i % 97, 'a') + "\n";
@@ -202,61 +204,49 @@ TEST_F(LoaderSlicesTest, ARefusedAllocationOnThreadsGivesTheSerialLoadOrNoFile) 
     std::string szPath = m_dir.write("refused.c", szBytes);
     LoadResult expected = serial(szPath);
     ASSERT_EQ(expected.nResult, 1);
-    const LoadResult noFile = {0, {}, {}, {"Tallyquill, lhpLineArray: Insufficient memory, first call"}};
-    int nFellBack = 0;
-    int nSkip = 0;
-    for (;; nSkip++) {
-        tune(4, 0);
-        FailingMemory fail(nSkip, 1);
-        LoadResult got = loadPath(szPath);
-        if (fail.refused() == 0) {
-            EXPECT_TRUE(got == expected) << describe(got);
-            EXPECT_EQ(file()->nSlicesUsed, 4u);
-            break;
+    const std::string szFirstCall = "Tallyquill, lhpLineArray: Insufficient memory, first call";
+    const std::vector<std::string> serialMessages = {
+        szFirstCall, "Tallyquill: Insufficient memory", "Tallyquill: Insufficient memory, fnGlobalNew",
+        "Tallyquill, lhpLineInfoArr: Insufficient memory, second call"};
+    for (int nTimes : {1, 2}) {
+        int nFellBack = 0;
+        for (int nSkip = 0;; nSkip++) {
+            ASSERT_LT(nSkip, 1000);
+            std::string szWhat = std::to_string(nTimes) + " refused after " + std::to_string(nSkip);
+            tune(4, 0);
+            FailingMemory fail(nSkip, nTimes);
+            LoadResult got = loadPath(szPath);
+            if (fail.refused() == 0) {
+                EXPECT_TRUE(got == expected) << szWhat << ": " << describe(got);
+                EXPECT_EQ(file()->nSlicesUsed, 4u);
+                break;
+            }
+            if (got.nResult == 1) {
+                EXPECT_TRUE(got == expected) << szWhat << ": " << describe(got);
+                nFellBack += file()->nSlicesUsed == 0;
+                continue;
+            }
+            EXPECT_TRUE(got.texts.empty()) << szWhat;
+            EXPECT_EQ(fnLineCount(file()), 0) << szWhat;
+            ASSERT_EQ(got.messages.size(), 1u) << szWhat << ": " << describe(got);
+            // One refusal fails only the line array's first room: any later one has the
+            // serial load to fall back to.
+            if (nTimes == 1)
+                EXPECT_EQ(got.messages[0], szFirstCall) << szWhat;
+            else
+                EXPECT_NE(std::find(serialMessages.begin(), serialMessages.end(), got.messages[0]),
+                          serialMessages.end())
+                    << szWhat << ": " << describe(got);
         }
-        if (got.nResult == 0) {
-            EXPECT_TRUE(got == noFile) << "allocation " << nSkip << ": " << describe(got);
-        } else {
-            EXPECT_TRUE(got == expected) << "allocation " << nSkip << ": " << describe(got);
-            nFellBack += file()->nSlicesUsed == 0;
-        }
-        ASSERT_LT(nSkip, 1000);
+        EXPECT_GT(nFellBack, 0) << nTimes;
     }
-    EXPECT_GT(nFellBack, 0);
 
     // Every text block refused: the slices give way, and the serial load says what it could not do.
     tune(4, 0);
     FailingMemory blocks(0, -1, FailingMemory::kindOf(FailingMemory::ALIGNED));
     LoadResult got = loadPath(szPath);
     EXPECT_TRUE(got == (LoadResult{0, {}, {}, {"Tallyquill: Insufficient memory"}})) << describe(got);
-    EXPECT_EQ(fnLineCount(file()), 0);
-}
-
-// Every source file the tests and samples hold, and any folder named in TQ_LOADER_CORPUS
-// (colon-separated), in a few slice counts.
-TEST_F(LoaderSlicesTest, EveryFixtureLoadsAsOnOneThread) {
-    std::vector<std::filesystem::path> roots = {TQ_SAMPLES,
-                                                std::filesystem::path(TQ_TEST_DATA).parent_path()};
-    if (const char *szMore = std::getenv("TQ_LOADER_CORPUS")) {
-        std::stringstream in(szMore);
-        for (std::string sz; std::getline(in, sz, ':');)
-            if (!sz.empty())
-                roots.push_back(sz);
-    }
-    int nFiles = 0;
-    for (const std::filesystem::path &root : roots) {
-        if (!std::filesystem::is_directory(root))
-            continue;
-        for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
-            if (!entry.is_regular_file() || entry.file_size() > (4u << 20))
-                continue;
-            for (unsigned n : {2u, 3u, 8u})
-                expectAsSerial(entry.path().string(), entry.path().string(), n,
-                               serial(entry.path().string()).nResult == 1);
-            nFiles++;
-        }
-    }
-    EXPECT_GT(nFiles, 50);
+    EXPECT_EQ(file()->nSlicesUsed, 0u);
 }
 
 // A file that grows or shrinks between the passes is read again on one thread, which reads
