@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <random>
-#include <thread>
 
 namespace {
 
