@@ -54,7 +54,8 @@ struct Job {
 };
 
 Outcome readAndReport(LoadedFile *pFile, const Job &job) {
-    int nLoaded = fnReadFileModel(pFile, job.settings, job.szPath.c_str(), job.szName.c_str(), false);
+    int nLoaded =
+        fnReadFileModel(pFile, job.settings, job.szPath.c_str(), job.szName.c_str(), false);
     if (nLoaded) {
         fnShowFunctionsModel(pFile, job.settings);
         fnShowReportModel(pFile, job.settings, 0, job.szName.c_str());

@@ -199,14 +199,16 @@ TEST_F(LoaderSlicesTest, LargeFilesLoadOnThreadsAsOnOneThread) {
 TEST_F(LoaderSlicesTest, RefusedAllocationsOnThreadsGiveTheSerialLoadOrNoFile) {
     std::string szBytes;
     for (int i = 0; i < 120000; i++)
-        szBytes += std::to_string(i) + (i % 5 ? " text " : "\tx\t") + std::string(i % 97, 'a') + "\n";
+        szBytes +=
+            std::to_string(i) + (i % 5 ? " text " : "\tx\t") + std::string(i % 97, 'a') + "\n";
     ASSERT_GT(szBytes.size(), 6u << 20); // more than one text block in all
     std::string szPath = m_dir.write("refused.c", szBytes);
     LoadResult expected = serial(szPath);
     ASSERT_EQ(expected.nResult, 1);
     const std::string szFirstCall = "Tallyquill, lhpLineArray: Insufficient memory, first call";
     const std::vector<std::string> serialMessages = {
-        szFirstCall, "Tallyquill: Insufficient memory", "Tallyquill: Insufficient memory, fnGlobalNew",
+        szFirstCall, "Tallyquill: Insufficient memory",
+        "Tallyquill: Insufficient memory, fnGlobalNew",
         "Tallyquill, lhpLineInfoArr: Insufficient memory, second call"};
     for (int nTimes : {1, 2}) {
         int nFellBack = 0;
@@ -245,7 +247,8 @@ TEST_F(LoaderSlicesTest, RefusedAllocationsOnThreadsGiveTheSerialLoadOrNoFile) {
     tune(4, 0);
     FailingMemory blocks(0, -1, FailingMemory::kindOf(FailingMemory::ALIGNED));
     LoadResult got = loadPath(szPath);
-    EXPECT_TRUE(got == (LoadResult{0, {}, {}, {"Tallyquill: Insufficient memory"}})) << describe(got);
+    EXPECT_TRUE(got == (LoadResult{0, {}, {}, {"Tallyquill: Insufficient memory"}}))
+        << describe(got);
     EXPECT_EQ(file()->nSlicesUsed, 0u);
 }
 

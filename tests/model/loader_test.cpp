@@ -273,12 +273,14 @@ TEST_F(LoaderTest, EveryFailureHasItsMessageAndLeavesNoFile) {
         const char *szMessage;
     };
     const std::vector<FailCase> cases = {
-        {"the line array's first room", FM::exactly(FM::REALLOC, FIRST_LINE_CAPACITY * sizeof(char *)),
-         false, "Tallyquill, lhpLineArray: Insufficient memory, first call"},
+        {"the line array's first room",
+         FM::exactly(FM::REALLOC, FIRST_LINE_CAPACITY * sizeof(char *)), false,
+         "Tallyquill, lhpLineArray: Insufficient memory, first call"},
         {"a block for the line texts", FM::kindOf(FM::ALIGNED), true,
          "Tallyquill: Insufficient memory"},
-        {"the line array's growth", FM::atLeast(FM::REALLOC, FIRST_LINE_CAPACITY * sizeof(char *) + 1),
-         false, "Tallyquill: Insufficient memory, fnGlobalNew"},
+        {"the line array's growth",
+         FM::atLeast(FM::REALLOC, FIRST_LINE_CAPACITY * sizeof(char *) + 1), false,
+         "Tallyquill: Insufficient memory, fnGlobalNew"},
         {"the words", FM::exactly(FM::REALLOC, 1500 * sizeof(WORD)), false,
          "Tallyquill, lhpLineInfoArr: Insufficient memory, second call"},
     };

@@ -14,4 +14,3 @@ struct ModelFile : LoadedFile {
 
 // What the queue asks the allocator for when it needs nodes: a block of 1024 of them.
 constexpr size_t NODE_BLOCK_BYTES = sizeof(void *) + 1024 * sizeof(FunctionNode);
-

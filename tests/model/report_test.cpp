@@ -90,9 +90,8 @@ TEST_F(Report, TableRowsAreThirtySixWide) {
     build("a.c");
     ASSERT_EQ(m_report.nLineCount, 15);
     EXPECT_STREQ(line(1), "File Style:  C");
-    EXPECT_EQ(std::string(line(6)), "Blank" + std::string(12, ' ') + "3" +
-                                                        std::string(8, ' ') + "1" +
-                                                        std::string(8, ' ') + "4");
+    EXPECT_EQ(std::string(line(6)), "Blank" + std::string(12, ' ') + "3" + std::string(8, ' ') +
+                                        "1" + std::string(8, ' ') + "4");
     for (int i = 4; i < 10; i++)
         EXPECT_EQ(std::strlen(line(i)), 36u) << "row " << i + 1;
 }
