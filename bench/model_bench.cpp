@@ -4,7 +4,7 @@
 #include "model/classify.h"
 #include "model/commands.h"
 #include "model/functions.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/loader.h"
 #include "model/options.h"
 #include "model/report.h"
@@ -49,17 +49,21 @@ const BenchFile &benchFile(bool bFortran) {
     return f;
 }
 
+// The file every benchmark loads and works on, made as the main window makes its own, and the
+// settings of a fresh install.
+LoadedFile *theFile() {
+    static LoadedFile file;
+    static bool bReady =
+        fnCreateLineStore(&file) && fnCreateFunctionsList(&file) && fnAllocWorkBuffers(&file);
+    if (!bReady)
+        std::abort();
+    return &file;
+}
+Settings s_settings;
+
 void loadFile(bool bFortran) {
-    static bool bReady = false;
-    if (!bReady) {
-        fnDefaultSettings(&g_settings);
-        fnCreateLineStore();
-        fnCreateFunctionsList();
-        fnAllocWorkBuffers(nullptr);
-        bReady = true;
-    }
-    fnResetFileRead();
-    linesplit(nullptr, benchFile(bFortran).szPath.c_str());
+    fnResetFileRead(theFile());
+    linesplit(theFile(), s_settings, benchFile(bFortran).szPath.c_str());
 }
 
 void BM_Load(benchmark::State &state) {
@@ -67,7 +71,7 @@ void BM_Load(benchmark::State &state) {
     for (auto _ : state)
         loadFile(bFortran);
     state.SetBytesProcessed(state.iterations() * benchFile(bFortran).nBytes);
-    state.counters["lines"] = fnLineCount();
+    state.counters["lines"] = fnLineCount(theFile());
 }
 
 // The load of the first range(0) KiB of the C file in range(1) slices (1: the serial load),
@@ -85,43 +89,46 @@ void BM_LoadSlices(benchmark::State &state) {
         std::ofstream(szPath, std::ios::binary) << sz;
     }
     loadFile(false);
-    fnTestLoaderSlices((unsigned)state.range(1), 0, nullptr);
+    LoadedFile *pFile = theFile();
+    pFile->tuning = {(unsigned)state.range(1), 0};
     for (auto _ : state) {
-        fnResetFileRead();
-        linesplit(nullptr, szPath.c_str());
+        fnResetFileRead(pFile);
+        linesplit(pFile, s_settings, szPath.c_str());
     }
-    fnTestLoaderSlices(0, -1, nullptr);
+    pFile->tuning = LoadTuning{};
     state.SetBytesProcessed(state.iterations() * (lKiB << 10));
-    state.counters["lines"] = fnLineCount();
+    state.counters["lines"] = fnLineCount(pFile);
 }
 
 void BM_Classify(benchmark::State &state) {
     bool bFortran = state.range(0);
     loadFile(bFortran);
     for (auto _ : state)
-        fnClassificationRun(bFortran ? FS_FORTRAN : FS_C);
+        fnClassificationRun(theFile(), s_settings, bFortran ? FS_FORTRAN : FS_C);
     state.SetBytesProcessed(state.iterations() * benchFile(bFortran).nBytes);
-    state.counters["functions"] = g_functionsList.nFunctionCount;
+    state.counters["functions"] = theFile()->functionsList.nFunctionCount;
 }
 
 // The C classification on one thread, beside BM_Classify's, which runs on every processor:
 // pass 1 and the brace scan in one walk ("one_walk"), or one after the other.
 void BM_ClassifyCOneThread(benchmark::State &state) {
     loadFile(false);
+    LoadedFile *pFile = theFile();
+    LineStore &store = pFile->lineStore;
     for (auto _ : state) {
-        fnQueueClear(&g_functionQueue);
-        for (LONG i = 0; i < g_lineStore.lLineCount; i++)
-            g_lineStore.lhpLineInfoArr[i] &= LI_CLASSIFY_KEEP;
+        fnQueueClear(&pFile->functionQueue);
+        for (LONG i = 0; i < store.lLineCount; i++)
+            store.lhpLineInfoArr[i] &= LI_CLASSIFY_KEEP;
         if (state.range(0)) {
-            fnClassifyCOneWalk();
+            fnClassifyCOneWalk(pFile);
         } else {
-            fnClassifyCPass1();
-            fnFindCFunctions();
+            fnClassifyCPass1(pFile);
+            fnFindCFunctions(pFile);
         }
-        fnBuildFunctionsList();
+        fnBuildFunctionsList(pFile, s_settings);
     }
     state.SetBytesProcessed(state.iterations() * benchFile(false).nBytes);
-    state.counters["functions"] = g_functionsList.nFunctionCount;
+    state.counters["functions"] = pFile->functionsList.nFunctionCount;
 }
 
 // Where chunks pay: FORTRAN classification (classic) and the blank-only run on the first range(0)
@@ -130,25 +137,26 @@ void BM_ClassifyCOneThread(benchmark::State &state) {
 void BM_ChunksOverOneThread(benchmark::State &state) {
     bool bNone = state.range(1);
     loadFile(true);
-    LONG lAll = g_lineStore.lLineCount;
-    g_lineStore.lLineCount = std::min(lAll, (LONG)state.range(0));
+    LoadedFile *pFile = theFile();
+    LONG lAll = pFile->lineStore.lLineCount;
+    pFile->lineStore.lLineCount = std::min(lAll, (LONG)state.range(0));
     double adSeconds[2] = {0, 0};
     for (auto _ : state) {
         for (int nWay = 0; nWay < 2; nWay++) {
-            fnQueueClear(&g_functionQueue);
+            fnQueueClear(&pFile->functionQueue);
             auto start = std::chrono::steady_clock::now();
             if (bNone && nWay == 0)
-                fnClassifyNone();
+                fnClassifyNone(pFile);
             else if (bNone)
-                fnClassifyNoneChunked({0});
-            else if (nWay == 1 || !fnClassifyFortranInParallel(false))
-                fnClassifyFortran();
+                fnClassifyNoneChunked(pFile, {0});
+            else if (nWay == 1 || !fnClassifyFortranInParallel(pFile, false))
+                fnClassifyFortran(pFile);
             adSeconds[nWay] +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     }
-    fnQueueClear(&g_functionQueue);
-    g_lineStore.lLineCount = lAll;
+    fnQueueClear(&pFile->functionQueue);
+    pFile->lineStore.lLineCount = lAll;
     double dIterations = (double)state.iterations();
     state.counters["run_us"] = 1e6 * adSeconds[0] / dIterations;
     state.counters["one_us"] = 1e6 * adSeconds[1] / dIterations;
@@ -158,10 +166,11 @@ void BM_ChunksOverOneThread(benchmark::State &state) {
 void BM_Report(benchmark::State &state) {
     bool bFortran = state.range(0);
     loadFile(bFortran);
-    g_settings.nFileStyle = bFortran ? FS_FORTRAN : FS_C;
-    fnClassificationRun(g_settings.nFileStyle);
+    LoadedFile *pFile = theFile();
+    pFile->nFileStyle = bFortran ? FS_FORTRAN : FS_C;
+    fnClassificationRun(pFile, s_settings, pFile->nFileStyle);
     for (auto _ : state)
-        fnBuildReport("bench", 0);
+        fnBuildReport(pFile, s_settings, 0, "bench", 0);
     state.SetBytesProcessed(state.iterations() * benchFile(bFortran).nBytes);
 }
 
@@ -170,9 +179,10 @@ void BM_ReadAndReport(benchmark::State &state) {
     bool bFortran = state.range(0);
     loadFile(bFortran);
     const std::string &szPath = benchFile(bFortran).szPath;
+    LoadedFile *pFile = theFile();
     for (auto _ : state) {
-        fnReadFileModel(nullptr, szPath.c_str(), bFortran ? "big.f" : "big.c", false);
-        fnShowReportModel("big");
+        fnReadFileModel(pFile, s_settings, szPath.c_str(), bFortran ? "big.f" : "big.c", false);
+        fnShowReportModel(pFile, s_settings, 0, "big");
     }
     state.SetBytesProcessed(state.iterations() * benchFile(bFortran).nBytes);
 }
@@ -186,14 +196,14 @@ void BM_ModernOverClassic(benchmark::State &state) {
     double adSeconds[2] = {0, 0};
     for (auto _ : state) {
         for (short nRules : {RS_CLASSIC, RS_MODERN}) {
-            g_settings.nRules = nRules;
+            s_settings.nRules = nRules;
             auto start = std::chrono::steady_clock::now();
-            fnClassificationRun(nStyle);
+            fnClassificationRun(theFile(), s_settings, nStyle);
             adSeconds[nRules] +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     }
-    g_settings.nRules = RS_CLASSIC;
+    s_settings.nRules = RS_CLASSIC;
     double dIterations = (double)state.iterations();
     state.counters["classic_ms"] = 1000 * adSeconds[RS_CLASSIC] / dIterations;
     state.counters["modern_ms"] = 1000 * adSeconds[RS_MODERN] / dIterations;
@@ -203,7 +213,7 @@ void BM_ModernOverClassic(benchmark::State &state) {
 void BM_ClassifyNone(benchmark::State &state) {
     loadFile(false);
     for (auto _ : state)
-        fnClassificationRun(FS_NONE);
+        fnClassificationRun(theFile(), s_settings, FS_NONE);
     state.SetBytesProcessed(state.iterations() * benchFile(false).nBytes);
 }
 

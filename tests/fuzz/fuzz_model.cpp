@@ -5,7 +5,7 @@
 #include "model/classify.h"
 #include "model/commands.h"
 #include "model/functions.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/loader.h"
 #include "model/options.h"
 #include "model/report.h"
@@ -52,23 +52,24 @@ bool allWhite(const char *sz) {
     return true;
 }
 
-void checkCounts(LONG lFirstMasked, LONG lLastMasked) {
-    LONG lLines = fnLineCount();
+void checkCounts(const LoadedFile *pFile, LONG lFirstMasked, LONG lLastMasked) {
+    LONG lLines = fnLineCount(pFile);
+    short nStyle = pFile->nFileStyle;
     LineCounts counts = {};
-    fnCountLines(0, lLines - 1, g_settings.nFileStyle, &counts);
+    fnCountLines(pFile, 0, lLines - 1, nStyle, &counts);
     LONG lMasked = counts.lBlank[1] + counts.lComment[1] + counts.lProgram[1];
     LONG lNormal = counts.lBlank[0] + counts.lComment[0] + counts.lProgram[0];
     FUZZ_CHECK(lMasked + lNormal == lLines, "every line counts once");
     FUZZ_CHECK(lMasked == (lLastMasked >= lFirstMasked ? lLastMasked - lFirstMasked + 1 : 0),
                "the masked lines are those masked");
-    if (g_settings.nFileStyle == FS_NONE)
+    if (nStyle == FS_NONE)
         FUZZ_CHECK(counts.lComment[0] + counts.lComment[1] == 0, "style None has no comments");
     LONG lBlank = 0;
     for (LONG l = 0; l < lLines; l++) {
-        WORD w = fnLineInfo(l);
-        const char *szText = fnLineText(l);
+        WORD w = fnLineInfo(pFile, l);
+        const char *szText = fnLineText(pFile, l);
         bool bWhite = allWhite(szText);
-        if (g_settings.nFileStyle == FS_FORTRAN) {
+        if (nStyle == FS_FORTRAN) {
             // Fixed form: column 1 makes a comment, column 6 a continuation, which is a
             // program line whatever it holds; only then is white space a blank line.
             bool bComment = szText[0] == 'C' || szText[0] == '*';
@@ -78,11 +79,11 @@ void checkCounts(LONG lFirstMasked, LONG lLastMasked) {
             bWhite = bWhite && !bContinuation;
         }
         FUZZ_CHECK(((w & LI_BLANK) != 0) == bWhite, "a blank line is one of white space only");
-        if (g_settings.nFileStyle == FS_C && (w & LI_COMMENT) && !(w & LI_BLANK)) {
+        if (nStyle == FS_C && (w & LI_COMMENT) && !(w & LI_BLANK)) {
             // Only a comment makes a comment line: one that starts here, or one (or a string)
             // that the line before left open.
-            WORD wBefore = l > 0 ? fnLineInfo(l - 1) : 0;
-            const char *szBefore = l > 0 ? fnLineText(l - 1) : "";
+            WORD wBefore = l > 0 ? fnLineInfo(pFile, l - 1) : 0;
+            const char *szBefore = l > 0 ? fnLineText(pFile, l - 1) : "";
             size_t nBefore = std::strlen(szBefore);
             bool bOpenBefore = (wBefore & (LI_OPEN_COMMENT | LI_LINE_COMMENT | LI_OPEN_STRING |
                                            LI_CONT_COMMENT)) ||
@@ -97,19 +98,20 @@ void checkCounts(LONG lFirstMasked, LONG lLastMasked) {
     FUZZ_CHECK(counts.lBlank[0] + counts.lBlank[1] == lBlank, "blank lines are counted");
 }
 
-void checkReport(LONG lLines) {
-    FUZZ_CHECK(g_reportText.nLineCount == REPORT_LINES, "the report has its fifteen lines");
+void checkReport(const LoadedFile *pFile, LONG lLines) {
+    const ReportText &report = pFile->reportText;
+    FUZZ_CHECK(report.nLineCount == REPORT_LINES, "the report has its fifteen lines");
     long lNormal = -1, lMasked = -1, lTotal = -1;
-    for (WORD n = 0; n < g_reportText.nLineCount; n++) {
-        const char *sz = g_reportText.szLines[n];
+    for (WORD n = 0; n < report.nLineCount; n++) {
+        const char *sz = report.szLines[n];
         if (std::strncmp(sz, "All", 3) == 0)
             std::sscanf(sz + 3, "%ld %ld %ld", &lNormal, &lMasked, &lTotal);
     }
     FUZZ_CHECK(lTotal == lLines && lNormal + lMasked == lTotal, "the report's All row adds up");
 }
 
-void checkFunctions(LONG lLines) {
-    const FunctionsList &list = g_functionsList;
+void checkFunctions(const LoadedFile *pFile, LONG lLines) {
+    const FunctionsList &list = pFile->functionsList;
     FUZZ_CHECK(list.nRowCount == (3 + list.nTwoLine) * list.nFunctionCount,
                "each function has its rows");
     long lPreviousLast = 0;
@@ -131,45 +133,47 @@ void checkFunctions(LONG lLines) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) {
-    fuzz::prepareModel();
-    TestReset();
+    LoadedFile *pFile = fuzz::preparedFile();
+    pFile->diagnostics.clear();
     fuzz::Input in{pData, nSize};
     unsigned char bOptions = in.byte();
     static const char *const aszNames[] = {"fuzz.c", "fuzz.f", "fuzz.txt"};
     const char *szName = aszNames[bOptions % 3];
-    fnDefaultSettings(&g_settings);
-    g_settings.nTabs = (short)(1 + (bOptions / 3) % 16);
-    g_settings.nTwoLine = (bOptions & 0x80) ? FT_TWO_LINES : FT_ONE_LINE;
+    Settings settings;
+    settings.nTabs = (short)(1 + (bOptions / 3) % 16);
+    settings.nTwoLine = (bOptions & 0x80) ? FT_TWO_LINES : FT_ONE_LINE;
     unsigned nMaskA = in.word(), nMaskB = in.word();
     std::string szBytes = in.rest();
     std::string szPath = fuzz::file(szName);
     fuzz::writeFile(szPath, szBytes.data(), szBytes.size());
 
     std::vector<std::string> expected;
-    bool bExpected = referenceSplit(szBytes, g_settings.nTabs, &expected);
-    int nLoaded = fnReadFileModel(nullptr, szPath.c_str(), szName, false);
+    bool bExpected = referenceSplit(szBytes, settings.nTabs, &expected);
+    int nLoaded = fnReadFileModel(pFile, settings, szPath.c_str(), szName, false);
     FUZZ_CHECK((nLoaded == 1) == bExpected, "the load succeeds exactly when the rules allow");
     if (!nLoaded) {
-        FUZZ_CHECK(fnLineCount() == 0, "a failed load leaves no lines");
-        FUZZ_CHECK(!TestMessageBoxLog().empty(), "a failed load says why");
+        FUZZ_CHECK(fnLineCount(pFile) == 0, "a failed load leaves no lines");
+        FUZZ_CHECK(!pFile->diagnostics.empty(), "a failed load says why");
         return 0;
     }
-    FUZZ_CHECK(fnLineCount() == (LONG)expected.size(), "as many lines as the rules give");
-    for (LONG l = 0; l < fnLineCount(); l++)
-        FUZZ_CHECK(expected[(size_t)l] == fnLineText(l), "each line's text is the rules'");
-    FUZZ_CHECK(g_settings.nFileStyle == fnFileStyle(szName), "the style comes from the name");
+    FUZZ_CHECK(pFile->diagnostics.empty(), "a load that stands says nothing");
+    FUZZ_CHECK(fnLineCount(pFile) == (LONG)expected.size(), "as many lines as the rules give");
+    for (LONG l = 0; l < fnLineCount(pFile); l++)
+        FUZZ_CHECK(expected[(size_t)l] == fnLineText(pFile, l), "each line's text is the rules'");
+    FUZZ_CHECK(pFile->nFileStyle == fnFileStyle(szName), "the style comes from the name");
 
-    LONG lLines = fnLineCount();
+    LONG lLines = fnLineCount(pFile);
     LONG lFirst = 0, lLast = -1;
     if (lLines > 0) {
         lFirst = (LONG)(nMaskA % (unsigned)lLines);
         lLast = (LONG)(nMaskB % (unsigned)lLines);
         if (lLast >= lFirst)
-            fnMaskLines(lFirst, lLast);
+            fnMaskLines(pFile, lFirst, lLast);
     }
-    fnShowReportModel(szName);
-    checkCounts(lFirst, lLast);
-    checkReport(lLines);
-    checkFunctions(lLines);
+    fnShowReportModel(pFile, settings, 0, szName);
+    checkCounts(pFile, lFirst, lLast);
+    checkReport(pFile, lLines);
+    checkFunctions(pFile, lLines);
+    FUZZ_CHECK(pFile->diagnostics.empty(), "counting a file says nothing");
     return 0;
 }

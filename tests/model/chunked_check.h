@@ -6,6 +6,7 @@
 #include "model/classify.h"
 #include "model/functions.h"
 #include "model/linestore.h"
+#include "model_file.h"
 #include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -21,31 +22,31 @@ struct ChunkedResult {
 };
 
 // The lines' words and the queue as a run left them.
-inline ChunkedResult fnTestResultOfStore() {
+inline ChunkedResult fnTestResultOfStore(LoadedFile *pFile) {
     ChunkedResult r;
-    for (LONG i = 0; i < fnLineCount(); i++)
-        r.words.push_back(fnLineInfo(i));
-    while (!fnQueueEmpty(&g_functionQueue)) {
+    for (LONG i = 0; i < fnLineCount(pFile); i++)
+        r.words.push_back(fnLineInfo(pFile, i));
+    while (!fnQueueEmpty(&pFile->functionQueue)) {
         FunctionExtent e;
-        fnQueuePop(&g_functionQueue, &e);
+        fnQueuePop(&pFile->functionQueue, &e);
         r.found.insert(r.found.end(), {e.lStart, e.lEnd, e.lTop});
     }
     return r;
 }
 
 // The lines' words and the queue after one run; empty chunk starts run on one thread.
-inline ChunkedResult fnTestRunC(const std::vector<std::string> &lines,
+inline ChunkedResult fnTestRunC(LoadedFile *pFile, const std::vector<std::string> &lines,
                                 const std::vector<WORD> &infos,
                                 const std::vector<LONG> &chunkStarts) {
-    fnTestStoreLines(lines, infos);
-    fnQueueClear(&g_functionQueue);
+    fnTestStoreLines(pFile, lines, infos);
+    fnQueueClear(&pFile->functionQueue);
     if (chunkStarts.empty()) {
-        fnClassifyCPass1();
-        fnFindCFunctions();
+        fnClassifyCPass1(pFile);
+        fnFindCFunctions(pFile);
     } else {
-        fnClassifyCChunked(chunkStarts);
+        fnClassifyCChunked(pFile, chunkStarts);
     }
-    return fnTestResultOfStore();
+    return fnTestResultOfStore(pFile);
 }
 
 // Lines whose chunked run is checked, with their words before the run.
@@ -65,12 +66,12 @@ inline std::vector<std::string> fnTestReadLines(const std::string &szPath) {
 }
 
 // The same lines read by pass 1 and the brace scan in one walk of each line on one thread.
-inline ChunkedResult fnTestRunCOneWalk(const std::vector<std::string> &lines,
+inline ChunkedResult fnTestRunCOneWalk(LoadedFile *pFile, const std::vector<std::string> &lines,
                                        const std::vector<WORD> &infos) {
-    fnTestStoreLines(lines, infos);
-    fnQueueClear(&g_functionQueue);
-    fnClassifyCOneWalk();
-    return fnTestResultOfStore();
+    fnTestStoreLines(pFile, lines, infos);
+    fnQueueClear(&pFile->functionQueue);
+    fnClassifyCOneWalk(pFile);
+    return fnTestResultOfStore(pFile);
 }
 
 inline std::string fnTestStartsText(const std::vector<LONG> &starts) {
@@ -81,19 +82,20 @@ inline std::string fnTestStartsText(const std::vector<LONG> &starts) {
 }
 
 // A run on lines with their words before it, in chunks starting where given (empty: one thread).
-typedef ChunkedResult (*ChunkedRun)(const std::vector<std::string> &lines,
+typedef ChunkedResult (*ChunkedRun)(LoadedFile *pFile, const std::vector<std::string> &lines,
                                     const std::vector<WORD> &infos,
                                     const std::vector<LONG> &chunkStarts);
 
 // For C/C++ the one walk; then every way of cutting a short file into chunks; for a longer one, a
 // cut before each line, every line a chunk of its own, and cuts every nStep lines. C/C++ unless
-// another run is given.
+// another run is given. Every run is on a file of the check's own.
 inline void fnTestExpectChunkedAsOneThread(const std::vector<std::string> &lines,
                                            const std::vector<WORD> &infos, const char *szName,
                                            LONG nStep = 7, ChunkedRun run = fnTestRunC) {
-    ChunkedResult one = run(lines, infos, {});
+    ModelFile file;
+    ChunkedResult one = run(&file, lines, infos, {});
     if (run == fnTestRunC) {
-        EXPECT_TRUE(fnTestRunCOneWalk(lines, infos) == one) << szName << ", in one walk";
+        EXPECT_TRUE(fnTestRunCOneWalk(&file, lines, infos) == one) << szName << ", in one walk";
     }
     LONG n = (LONG)lines.size();
     std::vector<std::vector<LONG>> cuts;
@@ -118,7 +120,7 @@ inline void fnTestExpectChunkedAsOneThread(const std::vector<std::string> &lines
         cuts.push_back(stepped);
     }
     for (const std::vector<LONG> &starts : cuts) {
-        ChunkedResult r = run(lines, infos, starts);
+        ChunkedResult r = run(&file, lines, infos, starts);
         EXPECT_TRUE(r == one) << szName << ", chunks starting at" << fnTestStartsText(starts);
         if (!(r == one))
             return; // one failing cut tells enough

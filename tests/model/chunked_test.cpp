@@ -4,12 +4,13 @@
 
 #include "model/loader.h"
 #include "model/options.h"
+#include "model/parallel.h"
+#include "support/failing_memory.h"
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -145,38 +146,73 @@ std::vector<std::string> manyHeadings(int nFunctions) {
 }
 
 TEST(ChunkedPass, TopsFoundInPartsAreThoseOfOnePart) {
+    ModelFile file;
     std::vector<std::string> lines = manyHeadings(6000);
-    ChunkedResult one = fnTestRunC(lines, {}, {});
+    ChunkedResult one = fnTestRunC(&file, lines, {}, {});
     ASSERT_GT(one.found.size(), 3u * 4096);
-    EXPECT_TRUE(fnTestRunCOneWalk(lines, {}) == one);
+    EXPECT_TRUE(fnTestRunCOneWalk(&file, lines, {}) == one);
     for (size_t nParts : {2, 3, 8, 1000}) {
         for (size_t f = 0; f < one.found.size(); f += 3) {
             FunctionExtent e = {one.found[f], one.found[f + 1], 0};
-            fnQueuePush(&g_functionQueue, &e);
+            fnQueuePush(&file.functionQueue, &e);
         }
-        fnGiveTopsInParts(nParts);
-        EXPECT_TRUE(fnTestResultOfStore() == one) << nParts << " parts";
+        fnGiveTopsInParts(&file, nParts);
+        EXPECT_TRUE(fnTestResultOfStore(&file) == one) << nParts << " parts";
     }
 }
 
-TEST(ChunkedPass, OnlyLargeFilesWithoutScriptedFailuresGoParallel) {
-    fnTestStoreLines({"void f() {", "}"});
-    EXPECT_FALSE(fnClassifyCInParallel());
+// A file large enough for the threads: three lines a function.
+std::vector<std::string> largeFile() {
     std::vector<std::string> lines;
     for (int i = 0; i < 300000; i++)
         lines.push_back(i % 3 == 0 ? "void f() {" : i % 3 == 1 ? "  /* x */ y;" : "}");
-    ChunkedResult one = fnTestRunC(lines, {}, {});
-    fnTestStoreLines(lines);
-    fnQueueClear(&g_functionQueue);
-    TestFailAllocation("line copy", 1000000);
-    EXPECT_FALSE(fnClassifyCInParallel());
-    TestReset();
-    if (std::thread::hardware_concurrency() < 2)
+    return lines;
+}
+
+TEST(ChunkedPass, OnlyLargeFilesGoParallel) {
+    ModelFile file;
+    fnTestStoreLines(&file, {"void f() {", "}"});
+    EXPECT_FALSE(fnClassifyCInParallel(&file));
+    std::vector<std::string> lines = largeFile();
+    ChunkedResult one = fnTestRunC(&file, lines, {}, {});
+    fnTestStoreLines(&file, lines);
+    fnQueueClear(&file.functionQueue);
+    if (fnProcessorsAllowed() < 2)
         GTEST_SKIP() << "one processor";
-    EXPECT_TRUE(fnClassifyCInParallel());
-    ChunkedResult r = fnTestResultOfStore();
+    EXPECT_TRUE(fnClassifyCInParallel(&file));
+    ChunkedResult r = fnTestResultOfStore(&file);
     EXPECT_TRUE(r == one);
     EXPECT_EQ(r.found.size(), 3u * 100000);
+}
+
+// Refused memory takes the threads' path as users' runs take it: the queue block refused drops
+// the one function that needed it, which is told once, and every other word and function stands.
+TEST(ChunkedPass, OnThreadsARefusedQueueBlockDropsOnlyItsFunction) {
+    if (fnProcessorsAllowed() < 2)
+        GTEST_SKIP() << "one processor";
+    std::vector<std::string> lines = largeFile();
+    ChunkedResult one;
+    {
+        ModelFile file;
+        one = fnTestRunC(&file, lines, {}, {});
+    }
+    const size_t nFunctions = one.found.size() / 3;
+    const size_t nBlocks = (nFunctions + 1023) / 1024;
+    for (size_t nSkip : {(size_t)0, (size_t)1, nBlocks / 2, nBlocks - 1}) {
+        ModelFile file; // a queue that has no blocks yet
+        fnTestStoreLines(&file, lines);
+        FailingMemory fail((int)nSkip, 1,
+                           FailingMemory::exactly(FailingMemory::MALLOC, NODE_BLOCK_BYTES));
+        EXPECT_TRUE(fnClassifyCInParallel(&file));
+        EXPECT_EQ(fail.refused(), 1) << nSkip;
+        ChunkedResult expected = one;
+        auto dropped = expected.found.begin() + (long)(3 * 1024 * nSkip);
+        expected.found.erase(dropped, dropped + 3);
+        EXPECT_TRUE(fnTestResultOfStore(&file) == expected) << "block " << nSkip << " refused";
+        EXPECT_EQ(fnTestTakeMessages(&file),
+                  (std::vector<std::string>{"Tallyquill: Global heap full.  Error."}))
+            << nSkip;
+    }
 }
 
 } // namespace

@@ -37,13 +37,18 @@ std::string hexWords(const std::vector<WORD> &words) {
     return os.str();
 }
 
-std::vector<WORD> runPass1(const std::vector<std::string> &lines, const std::vector<WORD> &infos) {
-    fnTestStoreLines(lines, infos);
-    fnClassifyCPass1();
+std::vector<WORD> lineWords(const LoadedFile *pFile) {
     std::vector<WORD> words;
-    for (LONG i = 0; i < fnLineCount(); i++)
-        words.push_back(fnLineInfo(i));
+    for (LONG i = 0; i < fnLineCount(pFile); i++)
+        words.push_back(fnLineInfo(pFile, i));
     return words;
+}
+
+std::vector<WORD> runPass1(const std::vector<std::string> &lines, const std::vector<WORD> &infos) {
+    ModelFile file;
+    fnTestStoreLines(&file, lines, infos);
+    fnClassifyCPass1(&file);
+    return lineWords(&file);
 }
 
 const std::vector<Pass1Case> kPass1Cases = {
@@ -98,7 +103,6 @@ const std::vector<Pass1Case> kPass1Cases = {
 
 TEST(CPass1, TableOfCases) {
     for (const Pass1Case &c : kPass1Cases) {
-        TestReset();
         std::vector<WORD> words = runPass1(c.lines, c.infos);
         EXPECT_EQ(hexWords(words), hexWords(c.words)) << c.szName;
     }
@@ -109,60 +113,40 @@ TEST(CPass1, ChunkedAsOnOneThreadOnEveryCase) {
         fnTestExpectChunkedAsOneThread(c.lines, c.infos, c.szName);
 }
 
-TEST(CPass1, FailedLineCopyStopsThePassAndTheFinderStillRuns) {
-    fnTestStoreLines({"void f() {", "}", "/* open", "x = \"a"},
-                     {C | B, OS, LI_MASKED | OS | B, OC | LC});
-    TestFailAllocation("line copy", 2);
-    fnClassificationRun(FS_C);
-
-    ASSERT_EQ(TestMessageBoxLog().size(), 1u);
-    const TestMessageBox &box = TestMessageBoxLog()[0];
-    EXPECT_EQ(box.szText, "Local heap cannot allocate space.");
-    EXPECT_EQ(box.szCaption, "Tallyquill");
-    EXPECT_EQ(box.uIcon, (UINT)MB_ICONEXCLAMATION);
-    EXPECT_EQ(box.uButtons, (UINT)MB_OK);
-    // Visited lines got their bits; the rest keep what the clearing left.
-    EXPECT_EQ(fnLineInfo(0), P);
-    EXPECT_EQ(fnLineInfo(1), P);
-    EXPECT_EQ(fnLineInfo(2), LI_MASKED | OS);
-    EXPECT_EQ(fnLineInfo(3), LC);
-    EXPECT_EQ(g_functionsList.nFunctionCount, 1);
-}
-
 TEST(ClassificationRun, ClearsOnlyTheCommentBlankAndOpenCommentBits) {
+    ModelFile file;
     const WORD wKept =
         0xFC00 | LI_MASKED | LI_SHOWN_MASKED | CONT | EXEMPT | LC | LI_CONT_COMMENT | OS;
-    fnTestStoreLines({"x", ""}, {(WORD)(wKept | OC | C | B), (WORD)(OC | C | B)});
+    fnTestStoreLines(&file, {"x", ""}, {(WORD)(wKept | OC | C | B), (WORD)(OC | C | B)});
     FunctionExtent stale = {1, 1, 0};
-    fnQueuePush(&g_functionQueue, &stale);
-    fnClassificationRun(999); // a style without a classifier
+    fnQueuePush(&file.functionQueue, &stale);
+    fnClassificationRun(&file, Settings{}, 999); // a style without a classifier
 
-    EXPECT_EQ(fnLineInfo(0), wKept);
-    EXPECT_EQ(fnLineInfo(1), 0);
-    EXPECT_TRUE(fnQueueEmpty(&g_functionQueue));
-    EXPECT_EQ(g_functionsList.nFunctionCount, 0);
+    EXPECT_EQ(fnLineInfo(&file, 0), wKept);
+    EXPECT_EQ(fnLineInfo(&file, 1), 0);
+    EXPECT_TRUE(fnQueueEmpty(&file.functionQueue));
+    EXPECT_EQ(file.functionsList.nFunctionCount, 0);
 }
 
 TEST(ClassificationRun, StyleNoneKnowsOnlyBlankAndProgram) {
-    fnTestStoreLines({"", "  \t", "// remark", "/* c */", "\xC0\xFF", "int main() {", "}"},
+    ModelFile file;
+    fnTestStoreLines(&file, {"", "  \t", "// remark", "/* c */", "\xC0\xFF", "int main() {", "}"},
                      {C, C, C, C | B, C | B, 0, 0});
-    fnClassificationRun(FS_NONE);
-    std::vector<WORD> words;
-    for (LONG i = 0; i < fnLineCount(); i++)
-        words.push_back(fnLineInfo(i));
-    EXPECT_EQ(hexWords(words), hexWords({B, B, P, P, P, P, P}));
-    EXPECT_EQ(g_functionsList.nFunctionCount, 0);
+    fnClassificationRun(&file, Settings{}, FS_NONE);
+    EXPECT_EQ(hexWords(lineWords(&file)), hexWords({B, B, P, P, P, P, P}));
+    EXPECT_EQ(file.functionsList.nFunctionCount, 0);
 }
 
 TEST(ClassificationRun, StyleCClassifiesAndListsFunctions) {
-    fnTestStoreLines({"/* util */", "int one(void)", "{", "    return 1; // one", "}"});
-    fnClassificationRun(FS_C);
-    EXPECT_EQ(fnLineInfo(0), C);
-    EXPECT_EQ(fnLineInfo(3), LC);
-    EXPECT_EQ(g_functionsList.nFunctionCount, 1);
-    ASSERT_GE(g_functionsList.nRowCount, 1);
-    EXPECT_STREQ(g_functionsList.array_fctn[0], "int one(void)");
-    EXPECT_TRUE(fnQueueEmpty(&g_functionQueue));
+    ModelFile file;
+    fnTestStoreLines(&file, {"/* util */", "int one(void)", "{", "    return 1; // one", "}"});
+    fnClassificationRun(&file, Settings{}, FS_C);
+    EXPECT_EQ(fnLineInfo(&file, 0), C);
+    EXPECT_EQ(fnLineInfo(&file, 3), LC);
+    EXPECT_EQ(file.functionsList.nFunctionCount, 1);
+    ASSERT_GE(file.functionsList.nRowCount, 1);
+    EXPECT_STREQ(file.functionsList.array_fctn[0], "int one(void)");
+    EXPECT_TRUE(fnQueueEmpty(&file.functionQueue));
 }
 
 } // namespace

@@ -5,29 +5,29 @@
 
 // bUnits false: the words only, no units looked for.
 template <bool bModern, bool bUnits = true>
-inline ChunkedResult fnTestRunFortran(const std::vector<std::string> &lines,
+inline ChunkedResult fnTestRunFortran(LoadedFile *pFile, const std::vector<std::string> &lines,
                                       const std::vector<WORD> &infos,
                                       const std::vector<LONG> &chunkStarts) {
-    fnTestStoreLines(lines, infos);
-    fnQueueClear(&g_functionQueue);
+    fnTestStoreLines(pFile, lines, infos);
+    fnQueueClear(&pFile->functionQueue);
     if (!chunkStarts.empty())
-        fnClassifyFortranChunked(chunkStarts, bModern, bUnits);
+        fnClassifyFortranChunked(pFile, chunkStarts, bModern, bUnits);
     else if (bModern)
-        fnClassifyFortranModern(bUnits);
+        fnClassifyFortranModern(pFile, bUnits);
     else
-        fnClassifyFortran(bUnits);
-    return fnTestResultOfStore();
+        fnClassifyFortran(pFile, bUnits);
+    return fnTestResultOfStore(pFile);
 }
 
-inline ChunkedResult fnTestRunNone(const std::vector<std::string> &lines,
+inline ChunkedResult fnTestRunNone(LoadedFile *pFile, const std::vector<std::string> &lines,
                                    const std::vector<WORD> &infos,
                                    const std::vector<LONG> &chunkStarts) {
-    fnTestStoreLines(lines, infos);
+    fnTestStoreLines(pFile, lines, infos);
     if (chunkStarts.empty())
-        fnClassifyNone(); // one thread below its threshold, which every test file is
+        fnClassifyNone(pFile); // one thread below its threshold, which every test file is
     else
-        fnClassifyNoneChunked(chunkStarts);
-    return fnTestResultOfStore();
+        fnClassifyNoneChunked(pFile, chunkStarts);
+    return fnTestResultOfStore(pFile);
 }
 
 // Both rule sets, every cutting.

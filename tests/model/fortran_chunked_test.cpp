@@ -3,10 +3,11 @@
 #include "fortran_chunked.h"
 
 #include "model/options.h"
+#include "model/parallel.h"
+#include "support/failing_memory.h"
 
 #include <filesystem>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -114,35 +115,65 @@ TEST(FortranChunked, RandomLinesGiveTheOneThreadResult) {
 }
 
 // The classifier that fnClassifyLines runs, with the rule set given; the result as it leaves it.
-ChunkedResult classifyLines(const std::vector<std::string> &lines, short nRules) {
-    fnTestStoreLines(lines);
-    fnQueueClear(&g_functionQueue);
-    g_settings.nRules = nRules;
-    fnClassifyLines(FS_FORTRAN);
-    g_settings.nRules = RS_CLASSIC;
-    return fnTestResultOfStore();
+ChunkedResult classifyLines(LoadedFile *pFile, const std::vector<std::string> &lines,
+                            short nRules) {
+    fnTestStoreLines(pFile, lines);
+    fnQueueClear(&pFile->functionQueue);
+    fnClassifyLines(pFile, FS_FORTRAN, nRules);
+    return fnTestResultOfStore(pFile);
 }
 
-TEST(FortranChunked, OnlyLargeFilesWithoutScriptedFailuresGoParallel) {
-    fnTestStoreLines({"      X = 1", "      END"});
-    EXPECT_FALSE(fnClassifyFortranInParallel(false));
+TEST(FortranChunked, OnlyLargeFilesGoParallel) {
+    ModelFile file;
+    fnTestStoreLines(&file, {"      X = 1", "      END"});
+    EXPECT_FALSE(fnClassifyFortranInParallel(&file, false));
     std::mt19937 rng(7);
     std::vector<std::string> lines = randomLines(rng, 300000);
+    if (fnProcessorsAllowed() < 2)
+        GTEST_SKIP() << "one processor";
     for (short nRules : {RS_CLASSIC, RS_MODERN}) {
-        ChunkedResult one = nRules == RS_MODERN ? fnTestRunFortran<true>(lines, {}, {})
-                                                : fnTestRunFortran<false>(lines, {}, {});
-        fnTestStoreLines(lines);
-        TestFailAllocation("queue node", 1000000);
-        EXPECT_FALSE(fnClassifyFortranInParallel(nRules == RS_MODERN));
-        TestReset();
-        if (std::thread::hardware_concurrency() < 2)
-            GTEST_SKIP() << "one processor";
-        fnTestStoreLines(lines);
-        fnQueueClear(&g_functionQueue);
-        EXPECT_TRUE(fnClassifyFortranInParallel(nRules == RS_MODERN));
-        EXPECT_TRUE(fnTestResultOfStore() == one) << "rules " << nRules;
-        EXPECT_TRUE(classifyLines(lines, nRules) == one) << "rules " << nRules;
+        ChunkedResult one = nRules == RS_MODERN ? fnTestRunFortran<true>(&file, lines, {}, {})
+                                                : fnTestRunFortran<false>(&file, lines, {}, {});
+        fnTestStoreLines(&file, lines);
+        fnQueueClear(&file.functionQueue);
+        EXPECT_TRUE(fnClassifyFortranInParallel(&file, nRules == RS_MODERN));
+        EXPECT_TRUE(fnTestResultOfStore(&file) == one) << "rules " << nRules;
+        EXPECT_TRUE(classifyLines(&file, lines, nRules) == one) << "rules " << nRules;
         EXPECT_GT(one.found.size(), 3u * 10000);
+    }
+}
+
+// The units are queued while the chunks are read on other threads; a queue block refused there
+// drops the one unit that needed it, which is told once.
+TEST(FortranChunked, OnThreadsARefusedQueueBlockDropsOnlyItsUnit) {
+    if (fnProcessorsAllowed() < 2)
+        GTEST_SKIP() << "one processor";
+    std::mt19937 rng(7);
+    std::vector<std::string> lines = randomLines(rng, 300000);
+    for (bool bModern : {false, true}) {
+        ChunkedResult one;
+        {
+            ModelFile file;
+            one = bModern ? fnTestRunFortran<true>(&file, lines, {}, {})
+                          : fnTestRunFortran<false>(&file, lines, {}, {});
+        }
+        size_t nBlocks = (one.found.size() / 3 + 1023) / 1024;
+        ASSERT_GT(nBlocks, 2u);
+        for (size_t nSkip : {(size_t)0, nBlocks / 2, nBlocks - 1}) {
+            ModelFile file; // a queue that has no blocks yet
+            fnTestStoreLines(&file, lines);
+            FailingMemory fail((int)nSkip, 1,
+                               FailingMemory::exactly(FailingMemory::MALLOC, NODE_BLOCK_BYTES));
+            EXPECT_TRUE(fnClassifyFortranInParallel(&file, bModern));
+            EXPECT_EQ(fail.refused(), 1);
+            ChunkedResult expected = one;
+            auto dropped = expected.found.begin() + (long)(3 * 1024 * nSkip);
+            expected.found.erase(dropped, dropped + 3);
+            EXPECT_TRUE(fnTestResultOfStore(&file) == expected)
+                << (bModern ? "modern" : "classic") << ", block " << nSkip << " refused";
+            EXPECT_EQ(fnTestTakeMessages(&file),
+                      (std::vector<std::string>{"Tallyquill: Global heap full.  Error."}));
+        }
     }
 }
 
@@ -150,10 +181,11 @@ TEST(BlankOnlyRun, ALargeFileOnEveryProcessorAsOnOne) {
     std::mt19937 rng(11);
     std::vector<std::string> lines = randomLines(rng, 300000);
     std::vector<WORD> words = randomWords(rng, lines.size());
-    ChunkedResult one = fnTestRunNone(lines, words, {0});
-    fnTestStoreLines(lines, words);
-    fnClassifyNone(); // in chunks when more than one processor is allowed
-    EXPECT_TRUE(fnTestResultOfStore() == one);
+    ModelFile file;
+    ChunkedResult one = fnTestRunNone(&file, lines, words, {0});
+    fnTestStoreLines(&file, lines, words);
+    fnClassifyNone(&file); // in chunks when more than one processor is allowed
+    EXPECT_TRUE(fnTestResultOfStore(&file) == one);
 }
 
 } // namespace
@@ -162,19 +194,20 @@ TEST(BlankOnlyRun, ALargeFileOnEveryProcessorAsOnOne) {
 // the queue, whether FORTRAN's units are skipped on one thread or in chunks, and C's functions,
 // found all the same, are dropped; the Functions list stays as it was.
 TEST(ClassifyToCount, TheWordsOfTheClassificationRunAndNoFunctions) {
+    ModelFile file;
     std::mt19937 rng(17);
     std::vector<std::string> fortran = randomLines(rng, 2000);
     std::vector<WORD> words = randomWords(rng, 2000);
     for (short nRules : {RS_CLASSIC, RS_MODERN}) {
         bool bModern = nRules == RS_MODERN;
-        ChunkedResult one = bModern ? fnTestRunFortran<true>(fortran, words, {})
-                                    : fnTestRunFortran<false>(fortran, words, {});
+        ChunkedResult one = bModern ? fnTestRunFortran<true>(&file, fortran, words, {})
+                                    : fnTestRunFortran<false>(&file, fortran, words, {});
         ASSERT_GT(one.found.size(), 10u);
         for (const std::vector<LONG> &starts : {std::vector<LONG>{}, std::vector<LONG>{0, 1, 700},
                                                 std::vector<LONG>{0, 999, 1000, 1999}}) {
-            ChunkedResult without = bModern
-                                        ? fnTestRunFortran<true, false>(fortran, words, starts)
-                                        : fnTestRunFortran<false, false>(fortran, words, starts);
+            ChunkedResult without =
+                bModern ? fnTestRunFortran<true, false>(&file, fortran, words, starts)
+                        : fnTestRunFortran<false, false>(&file, fortran, words, starts);
             EXPECT_TRUE(without.words == one.words) << "rules " << nRules << ", " << starts.size();
             EXPECT_TRUE(without.found.empty()) << "rules " << nRules << ", " << starts.size();
         }
@@ -183,14 +216,14 @@ TEST(ClassifyToCount, TheWordsOfTheClassificationRunAndNoFunctions) {
                                         "}",           "",  "// note",          "void g() { }"};
     for (const auto &[nStyle, lines] :
          {std::pair<short, std::vector<std::string>>{FS_FORTRAN, fortran}, {FS_C, c}}) {
-        fnTestStoreLines(lines);
-        fnClassificationRun(nStyle);
-        std::vector<WORD> expected = fnTestResultOfStore().words;
-        LONG lRows = g_functionsList.nRowCount;
+        fnTestStoreLines(&file, lines);
+        fnClassificationRun(&file, Settings{}, nStyle);
+        std::vector<WORD> expected = fnTestResultOfStore(&file).words;
+        LONG lRows = file.functionsList.nRowCount;
         ASSERT_GT(lRows, 0);
-        fnTestStoreLines(lines);
-        fnClassifyToCount(nStyle);
-        EXPECT_TRUE(fnTestResultOfStore() == (ChunkedResult{expected, {}})) << nStyle;
-        EXPECT_EQ(g_functionsList.nRowCount, lRows) << nStyle;
+        fnTestStoreLines(&file, lines);
+        fnClassifyToCount(&file, nStyle, RS_CLASSIC);
+        EXPECT_TRUE(fnTestResultOfStore(&file) == (ChunkedResult{expected, {}})) << nStyle;
+        EXPECT_EQ(file.functionsList.nRowCount, lRows) << nStyle;
     }
 }

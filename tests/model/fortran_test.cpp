@@ -2,6 +2,7 @@
 
 #include "model/classify.h"
 #include "model/linestore.h"
+#include "support/failing_memory.h"
 #include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,25 +27,25 @@ std::ostream &operator<<(std::ostream &os, const Unit &u) {
     return os << "{" << u.lStart << ", " << u.lEnd << ", " << u.lTop << "}";
 }
 
-std::vector<Unit> drainQueue() {
+std::vector<Unit> drainQueue(LoadedFile *pFile) {
     std::vector<Unit> units;
-    while (!fnQueueEmpty(&g_functionQueue)) {
+    while (!fnQueueEmpty(&pFile->functionQueue)) {
         FunctionExtent e;
-        fnQueuePop(&g_functionQueue, &e);
+        fnQueuePop(&pFile->functionQueue, &e);
         units.push_back({e.lStart, e.lEnd, e.lTop});
     }
     return units;
 }
 
 // Stores the lines, runs the pass and returns the classification bits of every line.
-std::vector<WORD> classify(const std::vector<std::string> &lines,
+std::vector<WORD> classify(LoadedFile *pFile, const std::vector<std::string> &lines,
                            const std::vector<WORD> &infos = {}) {
-    fnTestStoreLines(lines, infos);
-    fnQueueClear(&g_functionQueue);
-    fnClassifyFortran();
+    fnTestStoreLines(pFile, lines, infos);
+    fnQueueClear(&pFile->functionQueue);
+    fnClassifyFortran(pFile);
     std::vector<WORD> bits;
-    for (LONG i = 0; i < fnLineCount(); i++)
-        bits.push_back(fnLineInfo(i) & (LI_COMMENT | LI_BLANK));
+    for (LONG i = 0; i < fnLineCount(pFile); i++)
+        bits.push_back(fnLineInfo(pFile, i) & (LI_COMMENT | LI_BLANK));
     return bits;
 }
 
@@ -156,8 +157,9 @@ class FortranTable : public testing::TestWithParam<FortranCase> {};
 
 TEST_P(FortranTable, BitsAndUnits) {
     const FortranCase &c = GetParam();
-    EXPECT_EQ(classify(c.lines, c.infos), c.bits);
-    EXPECT_EQ(drainQueue(), c.units);
+    ModelFile file;
+    EXPECT_EQ(classify(&file, c.lines, c.infos), c.bits);
+    EXPECT_EQ(drainQueue(&file), c.units);
 }
 
 TEST_P(FortranTable, InChunksAsOnOneThreadWhereverCut) {
@@ -175,9 +177,10 @@ INSTANTIATE_TEST_SUITE_P(Fortran, FortranTable, testing::ValuesIn(kCases),
 
 TEST(Fortran, KeepsEveryOtherBit) {
     const WORD kOther = LI_MASKED | LI_SHOWN_MASKED | LI_LINE_COMMENT | LI_OPEN_STRING | 0x8000;
-    classify({"C     X", "      X = 1", "", "      END"}, {kOther, kOther, kOther, kOther});
-    for (LONG i = 0; i < fnLineCount(); i++)
-        EXPECT_EQ(fnLineInfo(i) & ~(LI_COMMENT | LI_BLANK), kOther) << "line " << i;
+    ModelFile file;
+    classify(&file, {"C     X", "      X = 1", "", "      END"}, {kOther, kOther, kOther, kOther});
+    for (LONG i = 0; i < fnLineCount(&file); i++)
+        EXPECT_EQ(fnLineInfo(&file, i) & ~(LI_COMMENT | LI_BLANK), kOther) << "line " << i;
 }
 
 TEST(Fortran, SampleFileHasThreeUnits) {
@@ -186,30 +189,24 @@ TEST(Fortran, SampleFileHasThreeUnits) {
     std::vector<std::string> lines;
     for (std::string s; std::getline(in, s);)
         lines.push_back(s);
-    std::vector<WORD> bits = classify(lines);
-    EXPECT_EQ(drainQueue(), (std::vector<Unit>{{3, 13, 3}, {16, 25, 16}, {27, 31, 27}}));
+    ModelFile file;
+    std::vector<WORD> bits = classify(&file, lines);
+    EXPECT_EQ(drainQueue(&file), (std::vector<Unit>{{3, 13, 3}, {16, 25, 16}, {27, 31, 27}}));
     EXPECT_EQ(bits[2], C);
     EXPECT_EQ(bits[14], B);
     EXPECT_EQ(bits[30], P); // "     &    X"
 }
 
-TEST(Fortran, EndCopyRefusedIsNotAnEnd) {
-    fnTestStoreLines({"      X = 1", "      END", "      Y = 2", "      END"});
-    fnQueueClear(&g_functionQueue);
-    TestFailAllocation("END copy", 0, 1); // the first END line
-    fnClassifyFortran();
-    EXPECT_EQ(drainQueue(), (std::vector<Unit>{{0, 3, 0}}));
-    EXPECT_TRUE(TestMessageBoxLog().empty());
-}
-
+// The queue's first block refused: the first unit is not queued, and the next, for which a block
+// is had, is.
 TEST(Fortran, UnitThatCannotBeQueuedIsDroppedWithMessage) {
-    fnTestStoreLines({"      X = 1", "      END", "      Y = 2", "      END"});
-    fnQueueClear(&g_functionQueue);
-    TestFailAllocation("queue node", 0, 1);
-    fnClassifyFortran();
-    EXPECT_EQ(drainQueue(), (std::vector<Unit>{{2, 3, 2}}));
-    ASSERT_EQ(TestMessageBoxLog().size(), 1u);
-    EXPECT_EQ(TestMessageBoxLog()[0].szText, "Global heap full.  Error.");
+    ModelFile file; // a queue that has no blocks yet
+    fnTestStoreLines(&file, {"      X = 1", "      END", "      Y = 2", "      END"});
+    FailingMemory fail(0, 1, FailingMemory::exactly(FailingMemory::MALLOC, NODE_BLOCK_BYTES));
+    fnClassifyFortran(&file);
+    EXPECT_EQ(drainQueue(&file), (std::vector<Unit>{{2, 3, 2}}));
+    EXPECT_EQ(fnTestTakeMessages(&file),
+              (std::vector<std::string>{"Tallyquill: Global heap full.  Error."}));
 }
 
 } // namespace

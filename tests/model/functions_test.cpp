@@ -1,9 +1,10 @@
 #include "chunked_check.h"
-#include "model/appwindows.h"
 #include "model/classify.h"
 #include "model/functions.h"
 #include "model/linestore.h"
 #include "model/options.h"
+#include "model/parallel.h"
+#include "support/failing_memory.h"
 #include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,11 @@ std::ostream &operator<<(std::ostream &os, const Found &f) {
     return os << "{" << f.lStart << ", " << f.lEnd << ", " << f.lTop << "}";
 }
 
-std::vector<Found> drainQueue() {
+std::vector<Found> drainQueue(LoadedFile *pFile) {
     std::vector<Found> found;
-    while (!fnQueueEmpty(&g_functionQueue)) {
+    while (!fnQueueEmpty(&pFile->functionQueue)) {
         FunctionExtent e;
-        fnQueuePop(&g_functionQueue, &e);
+        fnQueuePop(&pFile->functionQueue, &e);
         found.push_back({e.lStart, e.lEnd, e.lTop});
     }
     return found;
@@ -36,11 +37,11 @@ std::vector<Found> drainQueue() {
 
 // Pass 1 and the finder on the lines, as a C/C++ classification runs them.
 std::vector<Found> findFunctions(const std::vector<std::string> &lines) {
-    fnTestStoreLines(lines);
-    fnQueueClear(&g_functionQueue);
-    fnClassifyCPass1();
-    fnFindCFunctions();
-    return drainQueue();
+    ModelFile file;
+    fnTestStoreLines(&file, lines);
+    fnClassifyCPass1(&file);
+    fnFindCFunctions(&file);
+    return drainQueue(&file);
 }
 
 struct FinderCase {
@@ -111,39 +112,23 @@ TEST(CFunctionFinder, ChunkedAsOnOneThreadOnEveryCase) {
         fnTestExpectChunkedAsOneThread(c.lines, {}, c.szName);
 }
 
-TEST(CFunctionFinder, FailedCopyKeepsTheBlocksFoundWithTheirTops) {
-    fnTestStoreLines({"", "void a()", "{", "}", "", "void b()", "{", "}"});
-    TestFailAllocation("finder copy", 5);
-    fnQueueClear(&g_functionQueue);
-    fnClassifyCPass1();
-    fnFindCFunctions();
-
-    ASSERT_EQ(TestMessageBoxLog().size(), 1u);
-    EXPECT_EQ(TestMessageBoxLog()[0].szText, "Local heap cannot allocate space.");
-    EXPECT_EQ(TestMessageBoxLog()[0].szCaption, "Tallyquill");
-    EXPECT_EQ(TestMessageBoxLog()[0].uIcon, (UINT)MB_ICONEXCLAMATION);
-    EXPECT_EQ(drainQueue(), (std::vector<Found>{{2, 3, 1}}));
-}
-
+// A file of the test's own with the settings the list is built by.
 class FunctionsListTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        g_settings.nTwoLine = FT_ONE_LINE;
-        g_pfnFunctionsWindowChanged = nullptr;
-    }
-
-    static std::vector<std::string> rows() {
+    std::vector<std::string> rows() const {
         std::vector<std::string> out;
-        for (LONG r = 0; r < g_functionsList.nRowCount; r++)
-            out.push_back(g_functionsList.array_fctn[r]);
+        for (LONG r = 0; r < m_file.functionsList.nRowCount; r++)
+            out.push_back(m_file.functionsList.array_fctn[r]);
         return out;
     }
-
-    void SetUp() override {
-        s_notes.clear();
-        g_pfnFunctionsWindowChanged = [](int nHow) { s_notes.push_back(nHow); };
+    void classify(const std::vector<std::string> &lines) {
+        fnTestStoreLines(&m_file, lines);
+        fnClassificationRun(&m_file, m_settings, FS_C);
     }
-    static inline std::vector<int> s_notes; // what the Functions window was told, in order
+
+    ModelFile m_file;
+    const FunctionsList &m_list = m_file.functionsList;
+    Settings m_settings;
 };
 
 std::vector<std::string> fortyLineFile() {
@@ -160,64 +145,64 @@ std::vector<std::string> fortyLineFile() {
 }
 
 TEST_F(FunctionsListTest, OneLineGroupsAndTheLineLimitsRow) {
-    g_settings.nTwoLine = FT_ONE_LINE;
-    fnTestStoreLines(fortyLineFile());
-    fnClassificationRun(FS_C);
+    m_settings.nTwoLine = FT_ONE_LINE;
+    classify(fortyLineFile());
 
-    EXPECT_EQ(g_functionsList.nTwoLine, 0);
-    EXPECT_EQ(g_functionsList.nFunctionCount, 1);
+    EXPECT_EQ(m_list.nTwoLine, 0);
+    EXPECT_EQ(m_list.nFunctionCount, 1);
     EXPECT_EQ(rows(), (std::vector<std::string>{"int f(void)", "   Line limits: 12 40  ", "  "}));
-    for (LONG r = 0; r < g_functionsList.nRowCount; r++)
-        EXPECT_EQ(g_functionsList.bFline_click[r], 0);
-    EXPECT_TRUE(fnQueueEmpty(&g_functionQueue));
+    for (LONG r = 0; r < m_list.nRowCount; r++)
+        EXPECT_EQ(m_list.bFline_click[r], 0);
+    EXPECT_TRUE(fnQueueEmpty(&m_file.functionQueue));
 }
 
 TEST_F(FunctionsListTest, TwoLineModeWithTopOnTheLastLine) {
-    g_settings.nTwoLine = FT_TWO_LINES;
-    fnTestStoreLines({"int a;", "", "void f(void)", "{", "}", "", "int t[] = { 1 };"});
-    fnClassificationRun(FS_C);
+    m_settings.nTwoLine = FT_TWO_LINES;
+    classify({"int a;", "", "void f(void)", "{", "}", "", "int t[] = { 1 };"});
 
-    EXPECT_EQ(g_functionsList.nTwoLine, 1);
-    EXPECT_EQ(g_functionsList.nFunctionCount, 2);
+    EXPECT_EQ(m_list.nTwoLine, 1);
+    EXPECT_EQ(m_list.nFunctionCount, 2);
     EXPECT_EQ(rows(),
               (std::vector<std::string>{"void f(void)", "{", "   Line limits: 3 5  ", "  ",
                                         "int t[] = { 1 };", "", "   Line limits: 7 7  ", "  "}));
 }
 
-TEST_F(FunctionsListTest, EveryBuildTellsTheWindow) {
-    fnTestStoreLines({"void f()", "{", "}"});
-    fnClassificationRun(FS_C);
-    fnTestStoreLines({"int x;"});
-    fnClassificationRun(FS_C);
-    EXPECT_EQ(s_notes, (std::vector<int>{FW_REBUILT, FW_REBUILT}));
-    EXPECT_EQ(g_functionsList.nFunctionCount, 0);
-    EXPECT_EQ(g_functionsList.nRowCount, 0);
+// The desktop shows the new rows when a build says so.
+TEST_F(FunctionsListTest, EveryBuildSaysTheListWasRebuilt) {
+    classify({"void f()", "{", "}"});
+    EXPECT_TRUE(m_file.bFunctionsRebuilt);
+    m_file.bFunctionsRebuilt = false;
+    classify({"int x;"});
+    EXPECT_TRUE(m_file.bFunctionsRebuilt);
+    EXPECT_EQ(m_list.nFunctionCount, 0);
+    EXPECT_EQ(m_list.nRowCount, 0);
 }
 
-TEST_F(FunctionsListTest, RebuildResetsClicksAndClearClicksRepaints) {
-    fnTestStoreLines({"void f()", "{", "}", "void g()", "{", "}"});
-    fnClassificationRun(FS_C);
-    ASSERT_EQ(g_functionsList.nRowCount, 6);
-    g_functionsList.bFline_click[0] = 1;
-    g_functionsList.bFline_click[3] = 2;
+// Clearing the clicks changes no row: the desktop repaints the list, it is not rebuilt.
+TEST_F(FunctionsListTest, RebuildResetsClicksAndClearClicksKeepsTheRows) {
+    classify({"void f()", "{", "}", "void g()", "{", "}"});
+    ASSERT_EQ(m_list.nRowCount, 6);
+    m_list.bFline_click[0] = 1;
+    m_list.bFline_click[3] = 2;
 
-    fnClearFunctionClicks();
-    EXPECT_EQ(g_functionsList.bFline_click[0], 0);
-    EXPECT_EQ(g_functionsList.bFline_click[3], 0);
-    ASSERT_FALSE(s_notes.empty());
-    EXPECT_EQ(s_notes.back(), FW_REPAINT);
+    m_file.bFunctionsRebuilt = false;
+    fnClearFunctionClicks(&m_file);
+    EXPECT_EQ(m_list.bFline_click[0], 0);
+    EXPECT_EQ(m_list.bFline_click[3], 0);
+    EXPECT_FALSE(m_file.bFunctionsRebuilt);
+    EXPECT_EQ(m_list.nRowCount, 6);
 
-    g_functionsList.bFline_click[3] = 1;
-    fnClassificationRun(FS_C);
-    EXPECT_EQ(g_functionsList.bFline_click[3], 0);
-    EXPECT_EQ(g_functionsList.nFunctionCount, 2);
+    m_list.bFline_click[3] = 1;
+    fnClassificationRun(&m_file, m_settings, FS_C);
+    EXPECT_EQ(m_list.bFline_click[3], 0);
+    EXPECT_EQ(m_list.nFunctionCount, 2);
 }
 
 TEST_F(FunctionsListTest, FortranRecordsKeepTheirOwnTops) {
-    fnTestStoreLines({"      PROGRAM P", "      END"});
+    fnTestStoreLines(&m_file, {"      PROGRAM P", "      END"});
     FunctionExtent unit = {0, 1, 0};
-    fnQueuePush(&g_functionQueue, &unit);
-    fnBuildFunctionsList();
+    fnQueuePush(&m_file.functionQueue, &unit);
+    fnBuildFunctionsList(&m_file, m_settings);
     EXPECT_EQ(rows(), (std::vector<std::string>{"      PROGRAM P", "   Line limits: 1 2  ", "  "}));
 }
 
@@ -233,83 +218,155 @@ TEST(LineLimitsRow, MatchesThePrintfFormat) {
     }
 }
 
-struct BuildFailureCase {
-    const char *szSite;
-    int nSkip;
-    const char *szCaption;
-    std::vector<std::string> rows; // what the list keeps
-};
-
 // Enough functions for the groups to be made in parts, on one and on two heading lines; the
 // last function's top is the file's last line, which has no second line to show.
-TEST_F(FunctionsListTest, ManyGroupsMadeInPartsKeepTheirPlaces) {
-    const LONG lFunctions = 9001;
+const LONG MANY_FUNCTIONS = 9001;
+
+std::vector<std::string> manyUnits() {
     std::vector<std::string> lines;
-    for (LONG f = 0; f < lFunctions; f++) {
+    for (LONG f = 0; f < MANY_FUNCTIONS; f++) {
         lines.push_back("      SUBROUTINE S" + std::to_string(f) + "(A)");
         lines.push_back("      END");
     }
     lines.pop_back();
-    for (int nTwoLine : {FT_ONE_LINE, FT_TWO_LINES}) {
-        fnTestStoreLines(lines);
-        for (LONG f = 0; f < lFunctions; f++) {
-            FunctionExtent extent = {2 * f, std::min<LONG>(2 * f + 1, 2 * lFunctions - 2), 2 * f};
-            fnQueuePush(&g_functionQueue, &extent);
-        }
-        g_settings.nTwoLine = nTwoLine;
-        fnBuildFunctionsList();
-        std::vector<std::string> want;
-        for (LONG f = 0; f < lFunctions; f++) {
-            want.push_back(lines[2 * f]);
-            if (nTwoLine == FT_TWO_LINES)
-                want.push_back(2 * f + 1 < (LONG)lines.size() ? lines[2 * f + 1] : "");
-            char szLimits[64];
-            std::snprintf(szLimits, sizeof szLimits, "   Line limits: %ld %ld  ", 2 * f + 1L,
-                          std::min<long>(2 * f + 2, 2 * lFunctions - 1));
-            want.push_back(szLimits);
-            want.push_back("  ");
-        }
-        EXPECT_EQ(g_functionsList.nFunctionCount, lFunctions);
-        EXPECT_EQ(rows(), want) << nTwoLine;
+    return lines;
+}
+
+void queueManyUnits(LoadedFile *pFile, const std::vector<std::string> &lines) {
+    fnTestStoreLines(pFile, lines);
+    for (LONG f = 0; f < MANY_FUNCTIONS; f++) {
+        FunctionExtent extent = {2 * f, std::min<LONG>(2 * f + 1, 2 * MANY_FUNCTIONS - 2), 2 * f};
+        fnQueuePush(&pFile->functionQueue, &extent);
     }
 }
 
+std::vector<std::string> manyUnitsRows(const std::vector<std::string> &lines, int nTwoLine) {
+    std::vector<std::string> want;
+    for (LONG f = 0; f < MANY_FUNCTIONS; f++) {
+        want.push_back(lines[2 * f]);
+        if (nTwoLine == FT_TWO_LINES)
+            want.push_back(2 * f + 1 < (LONG)lines.size() ? lines[2 * f + 1] : "");
+        char szLimits[64];
+        std::snprintf(szLimits, sizeof szLimits, "   Line limits: %ld %ld  ", 2 * f + 1L,
+                      std::min<long>(2 * f + 2, 2 * MANY_FUNCTIONS - 1));
+        want.push_back(szLimits);
+        want.push_back("  ");
+    }
+    return want;
+}
+
+TEST_F(FunctionsListTest, ManyGroupsMadeInPartsKeepTheirPlaces) {
+    std::vector<std::string> lines = manyUnits();
+    for (int nTwoLine : {FT_ONE_LINE, FT_TWO_LINES}) {
+        queueManyUnits(&m_file, lines);
+        m_settings.nTwoLine = nTwoLine;
+        fnBuildFunctionsList(&m_file, m_settings);
+        EXPECT_EQ(m_list.nFunctionCount, MANY_FUNCTIONS);
+        EXPECT_EQ(rows(), manyUnitsRows(lines, nTwoLine)) << nTwoLine;
+    }
+}
+
+// The parts ask for their row blocks at the same time, so which part meets the refusal differs
+// from run to run; whichever it is, the list ends after the last group before it that every part
+// completed, and says so once.
+TEST_F(FunctionsListTest, ARefusedRowBlockInPartsLeavesCompleteGroupsInOrder) {
+    std::vector<std::string> lines = manyUnits();
+    std::vector<std::string> whole = manyUnitsRows(lines, FT_ONE_LINE);
+    bool bShortened = false;
+    for (int nSkip : {0, 1, 2, 3, 5, 8}) {
+        queueManyUnits(&m_file, lines);
+        FailingMemory fail(nSkip, 1, FailingMemory::atLeast(FailingMemory::MALLOC, 65536));
+        fnBuildFunctionsList(&m_file, m_settings);
+        std::vector<std::string> messages = fnTestTakeMessages(&m_file);
+        LONG lGroups = m_list.nFunctionCount;
+        EXPECT_EQ(m_list.nRowCount, 3 * lGroups) << nSkip;
+        std::vector<std::string> got = rows();
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin())) << nSkip;
+        if (fail.refused() == 0) {
+            EXPECT_EQ(lGroups, MANY_FUNCTIONS) << nSkip;
+            EXPECT_TRUE(messages.empty()) << nSkip;
+            continue;
+        }
+        bShortened = true;
+        EXPECT_LT(lGroups, MANY_FUNCTIONS) << nSkip;
+        EXPECT_EQ(messages,
+                  (std::vector<std::string>{"Tallyquill, array_fctn: Insufficient memory"}))
+            << nSkip;
+        EXPECT_TRUE(fnQueueEmpty(&m_file.functionQueue)) << nSkip;
+    }
+    EXPECT_TRUE(bShortened);
+    // With memory back the next build is whole.
+    queueManyUnits(&m_file, lines);
+    fnBuildFunctionsList(&m_file, m_settings);
+    EXPECT_EQ(rows(), whole);
+}
+
+struct BuildFailureCase {
+    const char *szWhat;
+    FailingMemory::Choice choice;
+    int nSkip;
+    size_t nHeading; // characters of each function's heading line; 0: "void f()" and "void g()"
+    const char *szCaption;
+    LONG lGroups; // the groups the list keeps, each as the whole list has it
+};
+
+// Functions of three lines after a hundred blank ones, so that every line number in their
+// line-limits rows has three digits: the rows of a group are its heading, a 26-byte row and
+// "  ", and with blocks of 65536 bytes the first block ends where the table says.
+std::vector<std::string> longHeadings(size_t nHeading) {
+    std::vector<std::string> lines(100, "");
+    for (int f = 0; f < 80; f++)
+        lines.insert(lines.end(), {"void f" + std::string(nHeading - 8, 'x') + "()", "{", "}"});
+    return lines;
+}
+
 TEST_F(FunctionsListTest, FailedAllocationsLeaveCompleteGroupsOnly) {
+    using FM = FailingMemory;
     const std::vector<BuildFailureCase> cases = {
-        {"array_fctn", 0, "Tallyquill, array_fctn", {}},
-        {"bFline_click", 0, "Tallyquill, bFline_click", {}},
-        // Three rows of the first group, then the second group's first row fails.
-        {"function row", 3, "Tallyquill, array_fctn", {"void f()", "   Line limits: 1 3  ", "  "}},
-        // The second group's line-limits row fails: its heading row is not kept.
-        {"function row", 4, "Tallyquill, array_fctn", {"void f()", "   Line limits: 1 3  ", "  "}},
+        {"array_fctn", FM::exactly(FM::REALLOC, 6 * sizeof(char *)), 0, 0, "Tallyquill, array_fctn",
+         0},
+        {"bFline_click", FM::exactly(FM::REALLOC, 6 * sizeof(WORD)), 0, 0,
+         "Tallyquill, bFline_click", 0},
+        // 63 groups of 1030 bytes, then the 64th group's heading does not fit.
+        {"a group's first row", FM::atLeast(FM::MALLOC, 65536), 1, 1000, "Tallyquill, array_fctn",
+         63},
+        // 68 groups of 950 bytes, then the 69th's heading fits and its line-limits row does not:
+        // its heading row is not kept.
+        {"a group's line-limits row", FM::atLeast(FM::MALLOC, 65536), 1, 920,
+         "Tallyquill, array_fctn", 68},
     };
     for (const BuildFailureCase &c : cases) {
-        fnTestStoreLines({"void f()", "{", "}", "void g()", "{", "}"});
-        TestFailAllocation(c.szSite, c.nSkip);
-        fnClassificationRun(FS_C);
-
-        std::string szWhat = std::string(c.szSite) + " after " + std::to_string(c.nSkip);
-        ASSERT_EQ(TestMessageBoxLog().size(), 1u) << szWhat;
-        EXPECT_EQ(TestMessageBoxLog()[0].szText, "Insufficient memory") << szWhat;
-        EXPECT_EQ(TestMessageBoxLog()[0].szCaption, c.szCaption) << szWhat;
-        EXPECT_EQ(TestMessageBoxLog()[0].uIcon, (UINT)MB_ICONEXCLAMATION) << szWhat;
-        EXPECT_EQ(rows(), c.rows) << szWhat;
-        EXPECT_EQ(g_functionsList.nFunctionCount, (LONG)c.rows.size() / 3) << szWhat;
-        EXPECT_TRUE(fnQueueEmpty(&g_functionQueue)) << szWhat;
+        std::vector<std::string> lines =
+            c.nHeading ? longHeadings(c.nHeading)
+                       : std::vector<std::string>{"void f()", "{", "}", "void g()", "{", "}"};
+        classify(lines);
+        std::vector<std::string> whole = rows();
+        ASSERT_GT(whole.size(), 3u * c.lGroups) << c.szWhat;
+        {
+            FailingMemory fail(c.nSkip, -1, c.choice);
+            classify(lines);
+            EXPECT_GT(fail.refused(), 0) << c.szWhat;
+        }
+        std::vector<std::string> messages = fnTestTakeMessages(&m_file);
+        ASSERT_EQ(messages.size(), 1u) << c.szWhat;
+        EXPECT_EQ(messages[0], std::string(c.szCaption) + ": Insufficient memory") << c.szWhat;
+        EXPECT_EQ(rows(), std::vector<std::string>(whole.begin(), whole.begin() + 3 * c.lGroups))
+            << c.szWhat;
+        EXPECT_EQ(m_list.nFunctionCount, c.lGroups) << c.szWhat;
+        EXPECT_TRUE(fnQueueEmpty(&m_file.functionQueue)) << c.szWhat;
     }
 }
 
 TEST_F(FunctionsListTest, CreateAndDestroy) {
-    fnDestroyFunctionsList();
-    EXPECT_EQ(fnCreateFunctionsList(), 1);
-    EXPECT_EQ(g_functionsList.nFunctionCount, 0);
-    EXPECT_EQ(g_functionsList.nRowCount, 0);
-    fnTestStoreLines({"void f()", "{", "}"});
-    fnClassificationRun(FS_C);
-    EXPECT_EQ(g_functionsList.nRowCount, 3);
-    fnDestroyFunctionsList();
-    EXPECT_EQ(g_functionsList.array_fctn, nullptr);
-    EXPECT_EQ(g_functionsList.nRowCount, 0);
+    fnDestroyFunctionsList(&m_file);
+    EXPECT_EQ(fnCreateFunctionsList(&m_file), 1);
+    EXPECT_EQ(m_list.nFunctionCount, 0);
+    EXPECT_EQ(m_list.nRowCount, 0);
+    classify({"void f()", "{", "}"});
+    EXPECT_EQ(m_list.nRowCount, 3);
+    fnDestroyFunctionsList(&m_file);
+    EXPECT_EQ(m_list.array_fctn, nullptr);
+    EXPECT_EQ(m_list.nRowCount, 0);
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 #include "model/linestore.h"
 #include "model/loader.h"
 #include "model/options.h"
-#include "platform/testing.h"
+#include "support/failing_memory.h"
 #include "support/loader_fixture.h"
+#include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,29 +42,25 @@ std::string describe(const LoadResult &r) {
 
 class LoaderSlicesTest : public LoaderFixture {
   protected:
-    void TearDown() override {
-        fnTestLoaderSlices(0, -1, nullptr);
-        LoaderFixture::TearDown();
-    }
-
+    // The load's result and the diagnostics it gave.
     LoadResult loadPath(const std::string &szPath) {
-        TestReset();
-        fnResetFileRead();
+        file()->diagnostics.clear();
         LoadResult r;
-        r.nResult = linesplit(nullptr, szPath.c_str());
-        for (LONG l = 0; l < fnLineCount(); l++) {
-            r.texts.push_back(fnLineText(l));
-            r.words.push_back(fnLineInfo(l));
+        r.nResult = LoaderFixture::loadPath(szPath);
+        for (LONG l = 0; l < fnLineCount(file()); l++) {
+            r.texts.push_back(fnLineText(file(), l));
+            r.words.push_back(fnLineInfo(file(), l));
         }
-        for (const TestMessageBox &box : TestMessageBoxLog())
-            r.messages.push_back(box.szCaption + ": " + box.szText);
+        r.messages = fnTestTakeMessages(file());
         return r;
     }
 
+    void tune(unsigned nSlices, long long lMinBytes) { file()->tuning = {nSlices, lMinBytes}; }
+
     LoadResult serial(const std::string &szPath) {
-        fnTestLoaderSlices(1, -1, nullptr);
+        tune(1, -1);
         LoadResult r = loadPath(szPath);
-        EXPECT_EQ(fnTestLoaderSlicesUsed(), 0u);
+        EXPECT_EQ(file()->nSlicesUsed, 0u);
         return r;
     }
 
@@ -71,13 +70,13 @@ class LoaderSlicesTest : public LoaderFixture {
                         bool bSplit) {
         LoadResult expected = serial(szPath);
         // The words left by the file before must not show through.
-        for (LONG l = 0; l < fnLineCount(); l++)
-            g_lineStore.lhpLineInfoArr[l] = 0xFFFF;
-        fnTestLoaderSlices(nSlices, 0, nullptr);
+        for (LONG l = 0; l < fnLineCount(file()); l++)
+            file()->lineStore.lhpLineInfoArr[l] = 0xFFFF;
+        tune(nSlices, 0);
         LoadResult got = loadPath(szPath);
         EXPECT_TRUE(got == expected) << szName << ", " << nSlices << " slices: " << describe(got)
                                      << " against " << describe(expected);
-        EXPECT_EQ(fnTestLoaderSlicesUsed(), bSplit ? nSlices : 0u)
+        EXPECT_EQ(file()->nSlicesUsed, bSplit ? nSlices : 0u)
             << szName << ", " << nSlices << " slices";
     }
 };
@@ -107,7 +106,7 @@ TEST_F(LoaderSlicesTest, SmallFilesCutAtEveryByteLoadAsOnOneThread) {
         {"bytes 128-255", "\x80\xff\n\xe9\xe9\n", true},
     };
     for (int nTabs : {8, 0, 3}) {
-        g_settings.nTabs = nTabs;
+        m_settings.nTabs = (short)nTabs;
         for (const SliceCase &c : cases) {
             std::string szPath = m_dir.write("small.c", c.szBytes);
             std::string szName = std::string(c.szName) + ", tabs " + std::to_string(nTabs);
@@ -158,17 +157,18 @@ TEST_F(LoaderSlicesTest, LargeFilesLoadOnThreadsAsOnOneThread) {
         expectAsSerial(szPath, "large", n, true);
 
     LoadResult expected = serial(szPath);
-    fnTestLoaderSlices(0, -1, nullptr);
+    tune(0, -1);
     EXPECT_TRUE(loadPath(szPath) == expected);
     cpu_set_t set;
     ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
     unsigned nAllowed = (unsigned)CPU_COUNT(&set);
-    EXPECT_EQ(fnTestLoaderSlicesUsed(), nAllowed > 1 ? std::min(nAllowed, 8u) : 0u);
+    unsigned nUsual = nAllowed > 1 ? std::min(nAllowed, 8u) : 0u;
+    EXPECT_EQ(file()->nSlicesUsed, nUsual);
 
     // Below the threshold, and with one processor, the serial load runs.
-    fnTestLoaderSlices(0, (long long)szBytes.size() + 1, nullptr);
+    tune(0, (long long)szBytes.size() + 1);
     EXPECT_TRUE(loadPath(szPath) == expected);
-    EXPECT_EQ(fnTestLoaderSlicesUsed(), 0u);
+    EXPECT_EQ(file()->nSlicesUsed, 0u);
     cpu_set_t one;
     CPU_ZERO(&one);
     for (int nCpu = 0; nCpu < CPU_SETSIZE; nCpu++)
@@ -177,18 +177,79 @@ TEST_F(LoaderSlicesTest, LargeFilesLoadOnThreadsAsOnOneThread) {
             break;
         }
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    fnTestLoaderSlices(0, 0, nullptr);
+    tune(0, 0);
     LoadResult pinned = loadPath(szPath);
-    unsigned nUsedPinned = fnTestLoaderSlicesUsed();
+    unsigned nUsedPinned = file()->nSlicesUsed;
     ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
     EXPECT_TRUE(pinned == expected);
     EXPECT_EQ(nUsedPinned, 0u);
 
-    // Scripted allocation failures need the serial load's order.
-    TestFailAllocation("no such site");
-    fnResetFileRead();
-    EXPECT_EQ(linesplit(nullptr, szPath.c_str()), 1);
-    EXPECT_EQ(fnTestLoaderSlicesUsed(), 0u);
+    // A test's allocator that refuses nothing leaves the load on its threads.
+    tune(0, -1);
+    FailingMemory none(0, 0);
+    EXPECT_TRUE(loadPath(szPath) == expected);
+    EXPECT_EQ(file()->nSlicesUsed, nUsual);
+    EXPECT_GT(none.chosen(), 0);
+}
+
+// Allocations refused anywhere in a load on threads, one place after another: a slice that
+// cannot go on gives way to the serial load, which then loads the file as ever or fails with its
+// message; a refusal before the slices fails the load at once. Whatever happens, the file is the
+// serial load's or none, and one message says why.
+TEST_F(LoaderSlicesTest, RefusedAllocationsOnThreadsGiveTheSerialLoadOrNoFile) {
+    std::string szBytes;
+    for (int i = 0; i < 120000; i++)
+        szBytes +=
+            std::to_string(i) + (i % 5 ? " text " : "\tx\t") + std::string(i % 97, 'a') + "\n";
+    ASSERT_GT(szBytes.size(), 6u << 20); // more than one text block in all
+    std::string szPath = m_dir.write("refused.c", szBytes);
+    LoadResult expected = serial(szPath);
+    ASSERT_EQ(expected.nResult, 1);
+    const std::string szFirstCall = "Tallyquill, lhpLineArray: Insufficient memory, first call";
+    const std::vector<std::string> serialMessages = {
+        szFirstCall, "Tallyquill: Insufficient memory",
+        "Tallyquill: Insufficient memory, fnGlobalNew",
+        "Tallyquill, lhpLineInfoArr: Insufficient memory, second call"};
+    for (int nTimes : {1, 2}) {
+        int nFellBack = 0;
+        for (int nSkip = 0;; nSkip++) {
+            ASSERT_LT(nSkip, 1000);
+            std::string szWhat = std::to_string(nTimes) + " refused after " + std::to_string(nSkip);
+            tune(4, 0);
+            FailingMemory fail(nSkip, nTimes);
+            LoadResult got = loadPath(szPath);
+            if (fail.refused() == 0) {
+                EXPECT_TRUE(got == expected) << szWhat << ": " << describe(got);
+                EXPECT_EQ(file()->nSlicesUsed, 4u);
+                break;
+            }
+            if (got.nResult == 1) {
+                EXPECT_TRUE(got == expected) << szWhat << ": " << describe(got);
+                nFellBack += file()->nSlicesUsed == 0;
+                continue;
+            }
+            EXPECT_TRUE(got.texts.empty()) << szWhat;
+            EXPECT_EQ(fnLineCount(file()), 0) << szWhat;
+            ASSERT_EQ(got.messages.size(), 1u) << szWhat << ": " << describe(got);
+            // One refusal fails only the line array's first room: any later one has the
+            // serial load to fall back to.
+            if (nTimes == 1)
+                EXPECT_EQ(got.messages[0], szFirstCall) << szWhat;
+            else
+                EXPECT_NE(std::find(serialMessages.begin(), serialMessages.end(), got.messages[0]),
+                          serialMessages.end())
+                    << szWhat << ": " << describe(got);
+        }
+        EXPECT_GT(nFellBack, 0) << nTimes;
+    }
+
+    // Every text block refused: the slices give way, and the serial load says what it could not do.
+    tune(4, 0);
+    FailingMemory blocks(0, -1, FailingMemory::kindOf(FailingMemory::ALIGNED));
+    LoadResult got = loadPath(szPath);
+    EXPECT_TRUE(got == (LoadResult{0, {}, {}, {"Tallyquill: Insufficient memory"}}))
+        << describe(got);
+    EXPECT_EQ(file()->nSlicesUsed, 0u);
 }
 
 // Every source file the tests and samples hold, and any folder named in TQ_LOADER_CORPUS
@@ -218,37 +279,40 @@ TEST_F(LoaderSlicesTest, EveryFixtureLoadsAsOnOneThread) {
     EXPECT_GT(nFiles, 50);
 }
 
-std::string s_szChanging;
-int s_nChange;
-
-void changeTheFile() {
-    if (s_nChange > 0) {
-        std::ofstream(s_szChanging, std::ios::binary | std::ios::app) << "grown\n";
-    } else {
-        std::filesystem::resize_file(s_szChanging, std::filesystem::file_size(s_szChanging) / 2);
-    }
-}
-
 // A file that grows or shrinks between the passes is read again on one thread, which reads
-// what the file holds then.
+// what the file holds then. Between the passes the line array is made room for every line the
+// first pass counted, and a slot more.
 TEST_F(LoaderSlicesTest, AFileThatChangesSizeIsLoadedSerially) {
     std::string szBytes;
-    for (int i = 0; i < 5000; i++)
+    const size_t nLines = 5000;
+    for (size_t i = 0; i < nLines; i++)
         szBytes += "line " + std::to_string(i) + "\n";
     for (int nChange : {1, -1}) {
-        s_szChanging = m_dir.write("changing.c", szBytes);
-        s_nChange = nChange;
-        fnTestLoaderSlices(4, 0, changeTheFile);
-        LoadResult got = loadPath(s_szChanging);
-        EXPECT_EQ(fnTestLoaderSlicesUsed(), 0u) << nChange;
-        LoadResult expected = serial(s_szChanging);
+        std::string szPath = m_dir.write("changing.c", szBytes);
+        LoadResult got;
+        {
+            FailingMemory between(
+                INT_MAX / 2, 0,
+                FailingMemory::exactly(FailingMemory::REALLOC, (nLines + 2) * sizeof(char *)));
+            between.onChosen([&](const FailingMemory::Request &) {
+                if (nChange > 0)
+                    std::ofstream(szPath, std::ios::binary | std::ios::app) << "grown\n";
+                else
+                    std::filesystem::resize_file(szPath, std::filesystem::file_size(szPath) / 2);
+            });
+            tune(4, 0);
+            got = loadPath(szPath);
+            EXPECT_EQ(between.chosen(), 1) << nChange;
+        }
+        EXPECT_EQ(file()->nSlicesUsed, 0u) << nChange;
+        LoadResult expected = serial(szPath);
         EXPECT_TRUE(got == expected)
             << nChange << ": " << describe(got) << " against " << describe(expected);
         EXPECT_EQ(got.nResult, 1);
         if (nChange > 0)
-            EXPECT_EQ(got.texts.size(), 5001u);
+            EXPECT_EQ(got.texts.size(), nLines + 1);
         else
-            EXPECT_LT(got.texts.size(), 5000u);
+            EXPECT_LT(got.texts.size(), nLines);
     }
 }
 

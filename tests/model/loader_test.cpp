@@ -1,13 +1,14 @@
 #include "model/linestore.h"
 #include "model/loader.h"
 #include "model/options.h"
-#include "platform/testing.h"
+#include "support/failing_memory.h"
 #include "support/loader_fixture.h"
 #include "support/odd_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <random>
 #include <string>
@@ -17,23 +18,22 @@ namespace {
 
 class LoaderTest : public LoaderFixture {
   protected:
-    int load(const std::string &szBytes) {
-        std::string szPath = m_dir.write("src.c", szBytes);
-        fnResetFileRead();
-        return linesplit(nullptr, szPath.c_str());
-    }
+    int load(const std::string &szBytes) { return loadPath(m_dir.write("src.c", szBytes)); }
 
-    std::vector<std::string> lines() const {
+    std::vector<std::string> lines() {
         std::vector<std::string> result;
-        for (LONG l = 0; l < fnLineCount(); l++)
-            result.push_back(fnLineText(l));
+        for (LONG l = 0; l < fnLineCount(file()); l++)
+            result.push_back(fnLineText(file(), l));
         return result;
     }
 
-    std::string lastMessage() const {
-        const auto &log = TestMessageBoxLog();
-        return log.empty() ? "" : log.back().szCaption + ": " + log.back().szText;
+    // The diagnostics so far, as the desktop shows them, are left for the next to read.
+    const Diagnostics &diagnostics() { return file()->diagnostics; }
+    std::string lastMessage() {
+        const Diagnostics &d = diagnostics();
+        return d.empty() ? "" : d.back().szCaption + ": " + d.back().szText;
     }
+    void forgetMessages() { file()->diagnostics.clear(); }
 };
 
 struct SplitCase {
@@ -61,23 +61,23 @@ TEST_F(LoaderTest, SplitsAtLineFeeds) {
     for (const SplitCase &c : cases) {
         ASSERT_EQ(load(c.szBytes), 1) << c.szName;
         EXPECT_EQ(lines(), c.expected) << c.szName;
-        EXPECT_TRUE(TestMessageBoxLog().empty()) << c.szName;
+        EXPECT_TRUE(diagnostics().empty()) << c.szName;
     }
 }
 
 TEST_F(LoaderTest, TabIsAFixedNumberOfSpacesNotATabStop) {
-    g_settings.nTabs = 4;
+    m_settings.nTabs = 4;
     ASSERT_EQ(load("abc\tb\n\t\tx\n"), 1);
     EXPECT_EQ(lines(), (std::vector<std::string>{"abc    b", "        x"}));
 }
 
 TEST_F(LoaderTest, NewFileStartsWithClearWordsAndReplacesPreviousFile) {
     ASSERT_EQ(load("one\ntwo\nthree\n"), 1);
-    g_lineStore.lhpLineInfoArr[0] = 0xFFFF;
+    file()->lineStore.lhpLineInfoArr[0] = 0xFFFF;
     ASSERT_EQ(load("x\ny\n"), 1);
     EXPECT_EQ(lines(), (std::vector<std::string>{"x", "y"}));
-    EXPECT_EQ(fnLineInfo(0), 0);
-    EXPECT_EQ(fnLineInfo(1), 0);
+    EXPECT_EQ(fnLineInfo(file(), 0), 0);
+    EXPECT_EQ(fnLineInfo(file(), 1), 0);
 }
 
 TEST_F(LoaderTest, ThousandCharactersIsTheLimit) {
@@ -99,13 +99,14 @@ TEST_F(LoaderTest, ThousandCharactersIsTheLimit) {
         {"cr-separated lines are one", std::string(600, 'a') + "\r" + std::string(600, 'b'), 0},
     };
     for (const LimitCase &c : cases) {
-        TestReset();
+        forgetMessages();
         EXPECT_EQ(load(c.szBytes), c.nResult) << c.szName;
         if (c.nResult) {
-            EXPECT_EQ(std::string(fnLineText(fnLineCount() - 1)), s1000) << c.szName;
+            EXPECT_EQ(std::string(fnLineText(file(), fnLineCount(file()) - 1)), s1000) << c.szName;
         } else {
             EXPECT_EQ(lastMessage(), "Tallyquill, linesplit: Line too large.") << c.szName;
-            EXPECT_EQ(fnLineCount(), 0) << c.szName;
+            EXPECT_EQ(diagnostics().back().nCode, DG_LINE_TOO_LARGE) << c.szName;
+            EXPECT_EQ(fnLineCount(file()), 0) << c.szName;
         }
     }
 }
@@ -118,8 +119,8 @@ TEST_F(LoaderTest, LineAcrossChunkBoundaryIsWhole) {
     const std::string szAcross = std::string(80, 'p') + "MIDDLE" + std::string(60, 'q');
     szBytes += szAcross + "\n";
     ASSERT_EQ(load(szBytes), 1);
-    EXPECT_EQ(fnLineCount(), 91);
-    EXPECT_EQ(std::string(fnLineText(90)), szAcross);
+    EXPECT_EQ(fnLineCount(file()), 91);
+    EXPECT_EQ(std::string(fnLineText(file(), 90)), szAcross);
 }
 
 TEST_F(LoaderTest, ArrayGrowsAtTheThousandthLine) {
@@ -127,22 +128,31 @@ TEST_F(LoaderTest, ArrayGrowsAtTheThousandthLine) {
     for (int i = 0; i < 999; i++)
         s999 += std::to_string(i) + "\n";
     s1000 = s999 + "999\n";
-    // With growth made impossible, 999 lines still load and the 1000th needs it.
-    TestFailAllocation("fnGlobalNew scratch");
+    // With growth made impossible (no scratch block, which the growth needs), 999 lines still
+    // load and the 1000th needs it.
+    fnFreeWorkBuffers(file());
+    {
+        FailingMemory fail(0, 1, FailingMemory::exactly(FailingMemory::MALLOC, 128));
+        EXPECT_EQ(fnAllocWorkBuffers(file()), 0);
+    }
+    EXPECT_EQ(lastMessage(), "Tallyquill: global space problems");
+    forgetMessages();
     EXPECT_EQ(load(s999), 1);
-    EXPECT_EQ(fnLineCount(), 999);
+    EXPECT_EQ(fnLineCount(file()), 999);
     EXPECT_EQ(load(s1000), 0);
     EXPECT_EQ(lastMessage(), "Tallyquill: Insufficient memory in fnGlobalNew");
-    EXPECT_EQ(fnLineCount(), 0);
+    EXPECT_EQ(diagnostics().size(), 1u);
+    EXPECT_EQ(fnLineCount(file()), 0);
 
-    TestReset();
+    fnFreeWorkBuffers(file());
+    ASSERT_EQ(fnAllocWorkBuffers(file()), 1);
     std::string sMany;
     for (int i = 0; i < 20000; i++)
         sMany += "line " + std::to_string(i) + "\n";
     ASSERT_EQ(load(sMany), 1);
-    EXPECT_EQ(fnLineCount(), 20000);
-    EXPECT_EQ(std::string(fnLineText(19999)), "line 19999");
-    EXPECT_EQ(std::string(fnLineText(3999)), "line 3999");
+    EXPECT_EQ(fnLineCount(file()), 20000);
+    EXPECT_EQ(std::string(fnLineText(file(), 19999)), "line 19999");
+    EXPECT_EQ(std::string(fnLineText(file(), 3999)), "line 3999");
 }
 
 // Files of several text blocks, where the next block is made ahead by another thread from the
@@ -159,7 +169,7 @@ TEST_F(LoaderTest, FilesOfSeveralBlocksKeepEveryLine) {
         {"CR LF, texts shorter than the file", "\r\n", false},
         {"tabs, texts longer than the file", "\n", true},
     };
-    g_settings.nTabs = 16;
+    m_settings.nTabs = 16;
     for (const BigCase &c : cases) {
         for (int nLoad = 0; nLoad < 2; nLoad++) {
             std::string szBytes;
@@ -228,8 +238,8 @@ TEST_F(LoaderTest, FilesOfEveryMixSplitAsTheRulesSay) {
     const int anTabs[] = {0, 1, 3, 8, 16};
     int nTooLarge = 0;
     for (int nFile = 0; nFile < 300; nFile++) {
-        TestReset();
-        g_settings.nTabs = (short)anTabs[nFile % 5];
+        forgetMessages();
+        m_settings.nTabs = (short)anTabs[nFile % 5];
         // Mostly short lines of a few kinds, so that stretches of plain lines come up often;
         // every fourth file of long lines.
         bool bLong = nFile % 4 == 0;
@@ -241,10 +251,10 @@ TEST_F(LoaderTest, FilesOfEveryMixSplitAsTheRulesSay) {
         while (szBytes.size() < nSize)
             szBytes += aszPieces[piece(random)];
         bool bTooLarge = false;
-        std::vector<std::string> expected = splitByTheRules(szBytes, g_settings.nTabs, &bTooLarge);
+        std::vector<std::string> expected = splitByTheRules(szBytes, m_settings.nTabs, &bTooLarge);
         nTooLarge += bTooLarge;
         ASSERT_EQ(load(szBytes), bTooLarge ? 0 : 1) << "file " << nFile;
-        ASSERT_TRUE(lines() == expected) << "file " << nFile << ", tabs " << g_settings.nTabs;
+        ASSERT_TRUE(lines() == expected) << "file " << nFile << ", tabs " << m_settings.nTabs;
         if (bTooLarge) {
             EXPECT_EQ(lastMessage(), "Tallyquill, linesplit: Line too large.") << nFile;
         }
@@ -255,48 +265,61 @@ TEST_F(LoaderTest, FilesOfEveryMixSplitAsTheRulesSay) {
 }
 
 TEST_F(LoaderTest, EveryFailureHasItsMessageAndLeavesNoFile) {
+    using FM = FailingMemory;
     struct FailCase {
-        const char *szSite;
-        int nSkip;
+        const char *szWhat;
+        FM::Choice choice;
+        bool bLarge; // more text than the block the load before leaves for it
         const char *szMessage;
     };
     const std::vector<FailCase> cases = {
-        {"lhpLineArray first call", 0, "Tallyquill, lhpLineArray: Insufficient memory, first call"},
-        {"work buffer", 0, "Tallyquill: Work Buffer blown"},
-        {"line text", 2, "Tallyquill: Insufficient memory"},
-        {"lhpLineArray", 0, "Tallyquill: Insufficient memory, fnGlobalNew"},
-        {"lhpLineInfoArr", 0, "Tallyquill, lhpLineInfoArr: Insufficient memory, second call"},
+        {"the line array's first room",
+         FM::exactly(FM::REALLOC, FIRST_LINE_CAPACITY * sizeof(char *)), false,
+         "Tallyquill, lhpLineArray: Insufficient memory, first call"},
+        {"a block for the line texts", FM::kindOf(FM::ALIGNED), true,
+         "Tallyquill: Insufficient memory"},
+        {"the line array's growth",
+         FM::atLeast(FM::REALLOC, FIRST_LINE_CAPACITY * sizeof(char *) + 1), false,
+         "Tallyquill: Insufficient memory, fnGlobalNew"},
+        {"the words", FM::exactly(FM::REALLOC, 1500 * sizeof(WORD)), false,
+         "Tallyquill, lhpLineInfoArr: Insufficient memory, second call"},
     };
     std::string szBytes;
     for (int i = 0; i < 1500; i++)
         szBytes += "x\n";
+    std::string szLarge;
+    for (int i = 0; i < 110000; i++)
+        szLarge += std::string(63, 'x') + "\n";
+    file()->tuning.nSlices = 1; // the serial load; the load on threads has tests of its own
     for (const FailCase &c : cases) {
-        TestReset();
+        forgetMessages();
         ASSERT_EQ(load("previous\n"), 1);
-        TestReset();
-        TestFailAllocation(c.szSite, c.nSkip);
-        EXPECT_EQ(load(szBytes), 0) << c.szSite;
-        ASSERT_EQ(TestMessageBoxLog().size(), 1u) << c.szSite;
-        EXPECT_EQ(lastMessage(), c.szMessage) << c.szSite;
-        EXPECT_EQ(TestMessageBoxLog()[0].uIcon, (UINT)MB_ICONEXCLAMATION);
-        EXPECT_EQ(fnLineCount(), 0) << c.szSite;
+        {
+            FailingMemory fail(0, -1, c.choice);
+            EXPECT_EQ(load(c.bLarge ? szLarge : szBytes), 0) << c.szWhat;
+            EXPECT_GT(fail.refused(), 0) << c.szWhat;
+        }
+        ASSERT_EQ(diagnostics().size(), 1u) << c.szWhat;
+        EXPECT_EQ(lastMessage(), c.szMessage) << c.szWhat;
+        EXPECT_EQ(diagnostics()[0].nCode, DG_NO_MEMORY) << c.szWhat;
+        EXPECT_EQ(fnLineCount(file()), 0) << c.szWhat;
     }
 }
 
 TEST_F(LoaderTest, FilesThatCannotBeRead) {
     std::string szMissing = m_dir.file("missing.c");
-    fnResetFileRead();
-    EXPECT_EQ(linesplit(nullptr, szMissing.c_str()), 0);
+    EXPECT_EQ(loadPath(szMissing), 0);
     EXPECT_EQ(lastMessage(), szMissing + ": Not reading file");
+    EXPECT_EQ(diagnostics().back().nCode, DG_CANNOT_READ);
+    EXPECT_EQ(diagnostics().back().nErrno, ENOENT);
 
-    fnResetFileRead();
-    EXPECT_EQ(linesplit(nullptr, m_dir.path().c_str()), 0);
+    EXPECT_EQ(loadPath(m_dir.path()), 0);
     EXPECT_EQ(lastMessage(), m_dir.path() + ": Not reading file: Is a directory");
-    EXPECT_EQ(fnLineCount(), 0);
+    EXPECT_EQ(fnLineCount(file()), 0);
 
-    TestReset();
-    EXPECT_EQ(linesplit(nullptr, ""), 0);
-    EXPECT_TRUE(TestMessageBoxLog().empty());
+    forgetMessages();
+    EXPECT_EQ(loadPath(""), 0);
+    EXPECT_TRUE(diagnostics().empty());
 }
 
 constexpr long long GiB = 1LL << 30;
@@ -338,33 +361,30 @@ TEST_F(LoaderTest, OddFilesEndAtOnceWithAMessage) {
     int nCase = 0;
     for (const OddCase &c : cases) {
         SCOPED_TRACE(c.szName);
-        TestReset();
+        forgetMessages();
         std::string szPath = m_dir.file("odd" + std::to_string(nCase++) + ".c");
         ASSERT_TRUE(c.make(szPath));
-        fnResetFileRead();
-        EXPECT_EQ(linesplit(nullptr, szPath.c_str()), c.nResult);
+        EXPECT_EQ(loadPath(szPath), c.nResult);
         EXPECT_EQ(lines(), c.lines);
         if (c.nResult == 0)
             EXPECT_EQ(lastMessage(), szPath + ": Not reading file" + c.szReason);
         else
-            EXPECT_TRUE(TestMessageBoxLog().empty());
+            EXPECT_TRUE(diagnostics().empty());
     }
 
     // A FIFO that holds data is no file either; and the largest file the loader takes is read,
     // here up to its first line's end.
-    TestReset();
+    forgetMessages();
     std::string szFifo = m_dir.file("filled.c");
     odd::FilledFifo fifo(szFifo);
     ASSERT_TRUE(fifo.ok());
-    fnResetFileRead();
-    EXPECT_EQ(linesplit(nullptr, szFifo.c_str()), 0);
+    EXPECT_EQ(loadPath(szFifo), 0);
     EXPECT_EQ(lastMessage(), szFifo + ": Not reading file: not a regular file");
 
-    TestReset();
+    forgetMessages();
     std::string szLargest = m_dir.file("largest.c");
     ASSERT_TRUE(odd::makeSparse(szLargest, 2 * GiB - 1, "x\n"));
-    fnResetFileRead();
-    EXPECT_EQ(linesplit(nullptr, szLargest.c_str()), 0);
+    EXPECT_EQ(loadPath(szLargest), 0);
     EXPECT_EQ(lastMessage(), "Tallyquill, linesplit: Line too large.") << "its zeros are one line";
 }
 
@@ -391,21 +411,26 @@ TEST(LineCapacityTest, GrowthStopsAtTheHintAndAtTheLargestCount) {
 
 TEST_F(LoaderTest, TooManyLinesSaySoWithoutAllocating) {
     LONG lCapacity = LINE_CAPACITY_MAX;
-    TestFailAllocation("lhpLineArray"); // would be reported as memory, were it tried
-    EXPECT_EQ(fnGlobalNew(nullptr, &lCapacity), 0);
+    // Refused, were it tried: it would be reported as memory.
+    FailingMemory fail(0, -1, FailingMemory::kindOf(FailingMemory::REALLOC));
+    EXPECT_EQ(fnGlobalNew(file(), &lCapacity), 0);
     EXPECT_EQ(lastMessage(),
               "Tallyquill, lhpLineArray: Too many lines: at most 2147483646 can be loaded");
+    EXPECT_EQ(diagnostics().back().nCode, DG_TOO_MANY_LINES);
+    EXPECT_EQ(fail.chosen(), 0);
     EXPECT_EQ(lCapacity, LINE_CAPACITY_MAX);
-    EXPECT_EQ(fnLineCount(), 0);
+    EXPECT_EQ(fnLineCount(file()), 0);
 }
 
 TEST_F(LoaderTest, WithoutReadBufferNothingLoads) {
-    fnFreeWorkBuffers(nullptr);
-    TestFailAllocation("read buffer");
-    EXPECT_EQ(fnAllocWorkBuffers(nullptr), 0);
+    fnFreeWorkBuffers(file());
+    {
+        FailingMemory fail(0, -1, FailingMemory::exactly(FailingMemory::MALLOC, READ_BUFFER_SIZE));
+        EXPECT_EQ(fnAllocWorkBuffers(file()), 0);
+    }
     EXPECT_EQ(lastMessage(), "Tallyquill: No space left in heap for file read!");
     EXPECT_EQ(load("a\n"), 0);
-    EXPECT_EQ(fnLineCount(), 0);
+    EXPECT_EQ(fnLineCount(file()), 0);
 }
 
 TEST(FileStyleTest, OnlyTheLetterAfterTheFirstDotCounts) {

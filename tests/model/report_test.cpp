@@ -1,8 +1,8 @@
-#include "model/appwindows.h"
 #include "model/linestore.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "model/report.h"
+#include "model_file.h"
+#include "support/failing_memory.h"
 #include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,10 +20,10 @@ const WORD CM = LI_COMMENT;
 const WORD PG = 0;
 const WORD MK = LI_MASKED;
 
-std::vector<std::string> reportLines() {
+std::vector<std::string> reportLines(const LoadedFile *pFile) {
     std::vector<std::string> lines;
-    for (WORD i = 0; i < g_reportText.nLineCount; i++)
-        lines.push_back(g_reportText.szLines[i]);
+    for (WORD i = 0; i < pFile->reportText.nLineCount; i++)
+        lines.push_back(pFile->reportText.szLines[i]);
     return lines;
 }
 
@@ -37,35 +36,35 @@ std::ostream &operator<<(std::ostream &os, const Row &r) {
     return os << "{" << r.lNormal << ", " << r.lMasked << ", " << r.lTotal << "}";
 }
 
-// Row 7 + n of the report (0 Blank, 1 Comments, 2 Program, 3 All), read back as numbers.
-Row countRow(int n) {
-    Row r = {-1, -1, -1};
-    std::sscanf(g_reportText.szLines[6 + n], "%*s %ld %ld %ld", &r.lNormal, &r.lMasked, &r.lTotal);
-    return r;
-}
-
+// A file of the test's own, the settings and the printer's lines per page the report is built by.
 class Report : public testing::Test {
   protected:
-    void SetUp() override {
-        TestReset();
-        fnDefaultSettings(&g_settings);
-        g_pageMetrics = PageMetrics{};
-    }
-    void TearDown() override {
-        fnBuildReport("", 1);
-        fnDefaultSettings(&g_settings);
-        g_pageMetrics = PageMetrics{};
-    }
     // A store whose lines carry the given words; the texts do not matter to the counts.
-    static void store(const std::vector<WORD> &infos) {
-        fnTestStoreLines(std::vector<std::string>(infos.size(), "x"), infos);
+    void store(const std::vector<WORD> &infos) {
+        fnTestStoreLines(&m_file, std::vector<std::string>(infos.size(), "x"), infos);
     }
+    void build(const char *szFileName) {
+        fnBuildReport(&m_file, m_settings, m_nLinesPerPage, szFileName, 0);
+    }
+    std::vector<std::string> reportLines() const { return ::reportLines(&m_file); }
+    const char *line(int n) const { return m_file.reportText.szLines[n]; }
+    // Row 7 + n of the report (0 Blank, 1 Comments, 2 Program, 3 All), read back as numbers.
+    Row countRow(int n) const {
+        Row r = {-1, -1, -1};
+        std::sscanf(line(6 + n), "%*s %ld %ld %ld", &r.lNormal, &r.lMasked, &r.lTotal);
+        return r;
+    }
+
+    ModelFile m_file;
+    const ReportText &m_report = m_file.reportText;
+    Settings m_settings;
+    WORD m_nLinesPerPage = 0;
 };
 
 TEST_F(Report, WholeTextForFortranFile) {
     store({BL, BL, BL | CM, BL | MK, CM, CM, CM | MK, PG, PG, PG, PG, PG, PG | MK, PG | MK});
-    g_settings.nFileStyle = FS_FORTRAN;
-    fnBuildReport("TRAPEZ.F", 0);
+    m_file.nFileStyle = FS_FORTRAN;
+    build("TRAPEZ.F");
     EXPECT_EQ(reportLines(), (std::vector<std::string>{
                                  "File Name:   TRAPEZ.F",
                                  "File Style:  FORTRAN 77",
@@ -87,21 +86,20 @@ TEST_F(Report, WholeTextForFortranFile) {
 
 TEST_F(Report, TableRowsAreThirtySixWide) {
     store({BL, BL, BL, BL | MK, PG});
-    g_settings.nFileStyle = FS_C;
-    fnBuildReport("a.c", 0);
-    ASSERT_EQ(g_reportText.nLineCount, 15);
-    EXPECT_STREQ(g_reportText.szLines[1], "File Style:  C");
-    EXPECT_EQ(std::string(g_reportText.szLines[6]), "Blank" + std::string(12, ' ') + "3" +
-                                                        std::string(8, ' ') + "1" +
-                                                        std::string(8, ' ') + "4");
+    m_file.nFileStyle = FS_C;
+    build("a.c");
+    ASSERT_EQ(m_report.nLineCount, 15);
+    EXPECT_STREQ(line(1), "File Style:  C");
+    EXPECT_EQ(std::string(line(6)), "Blank" + std::string(12, ' ') + "3" + std::string(8, ' ') +
+                                        "1" + std::string(8, ' ') + "4");
     for (int i = 4; i < 10; i++)
-        EXPECT_EQ(std::strlen(g_reportText.szLines[i]), 36u) << "row " << i + 1;
+        EXPECT_EQ(std::strlen(line(i)), 36u) << "row " << i + 1;
 }
 
 TEST_F(Report, MaskedBlankAndBlankInsideComment) {
     store({BL | MK, BL | CM, BL | CM | MK, CM});
-    g_settings.nFileStyle = FS_C;
-    fnBuildReport("a.c", 0);
+    m_file.nFileStyle = FS_C;
+    build("a.c");
     EXPECT_EQ(countRow(0), (Row{1, 2, 3}));
     EXPECT_EQ(countRow(1), (Row{1, 0, 1}));
     EXPECT_EQ(countRow(2), (Row{0, 0, 0}));
@@ -110,9 +108,9 @@ TEST_F(Report, MaskedBlankAndBlankInsideComment) {
 
 TEST_F(Report, StyleNoneCountsCommentsAsProgram) {
     store({BL, CM, CM | MK, BL | CM | MK, PG});
-    g_settings.nFileStyle = FS_NONE;
-    fnBuildReport("notes.txt", 0);
-    EXPECT_STREQ(g_reportText.szLines[1], "File Style:  None");
+    m_file.nFileStyle = FS_NONE;
+    build("notes.txt");
+    EXPECT_STREQ(line(1), "File Style:  None");
     EXPECT_EQ(countRow(0), (Row{1, 1, 2}));
     EXPECT_EQ(countRow(1), (Row{0, 0, 0}));
     EXPECT_EQ(countRow(2), (Row{2, 1, 3}));
@@ -135,7 +133,7 @@ TEST_F(Report, CountsOfEveryWordAndRangeAreThoseOfEachLinesCategory) {
                 for (LONG i = lFirst; i <= lLast; i++)
                     alWant[fnLineCategory(infos[i], nStyle)][infos[i] & LI_MASKED]++;
                 LineCounts counts;
-                fnCountLines(lFirst, lLast, nStyle, &counts);
+                fnCountLines(&m_file, lFirst, lLast, nStyle, &counts);
                 for (int k = 0; k < 2; k++) {
                     ASSERT_EQ(counts.lBlank[k], alWant[LC_BLANK][k]) << lFirst << "-" << lLast;
                     ASSERT_EQ(counts.lComment[k], alWant[LC_COMMENT][k]) << lFirst << "-" << lLast;
@@ -151,7 +149,7 @@ TEST_F(Report, CountsOfLongRunsOfAlikeWords) {
         infos.insert(infos.end(), w == CM ? 600001 : 1001, w);
     store(infos);
     LineCounts counts;
-    fnCountLines(1, (LONG)infos.size() - 2, FS_C, &counts);
+    fnCountLines(&m_file, 1, (LONG)infos.size() - 2, FS_C, &counts);
     EXPECT_EQ(counts.lBlank[0], 1001 + 1000);
     EXPECT_EQ(counts.lBlank[1], 1000);
     EXPECT_EQ(counts.lComment[0], 600001);
@@ -162,9 +160,9 @@ TEST_F(Report, CountsOfLongRunsOfAlikeWords) {
 
 TEST_F(Report, NoFileGivesFifteenLinesOfZeros) {
     store({});
-    fnBuildReport("", 0);
-    ASSERT_EQ(g_reportText.nLineCount, 15);
-    EXPECT_STREQ(g_reportText.szLines[0], "File Name:   ");
+    build("");
+    ASSERT_EQ(m_report.nLineCount, 15);
+    EXPECT_STREQ(line(0), "File Name:   ");
     for (int n = 0; n < 4; n++)
         EXPECT_EQ(countRow(n), (Row{0, 0, 0})) << "row " << n + 7;
 }
@@ -174,12 +172,11 @@ TEST_F(Report, NoFileGivesFifteenLinesOfZeros) {
 class ReportPages : public Report {
   protected:
     void SetUp() override {
-        Report::SetUp();
-        g_settings.nFileStyle = FS_C;
-        g_settings.nScrLineStyle = SL_PRINTER_LINES;
-        g_pageMetrics.nLinesPerPage = 60;
+        m_file.nFileStyle = FS_C;
+        m_settings.nScrLineStyle = SL_PRINTER_LINES;
+        m_nLinesPerPage = 60;
     }
-    static void storePages(size_t nLines) {
+    void storePages(size_t nLines) {
         std::vector<WORD> infos(200, PG);
         for (int i = 0; i < 60; i++)
             infos[i] = CM;
@@ -190,18 +187,18 @@ class ReportPages : public Report {
         infos.resize(nLines);
         store(infos);
     }
-    static void build(WORD nFirstPage, WORD nLastPage) {
-        g_settings.nRptFirstPage = nFirstPage;
-        g_settings.nRptLastPage = nLastPage;
-        fnBuildReport("pages.c", 0);
-        ASSERT_EQ(g_reportText.nLineCount, 15);
+    void buildPages(WORD nFirstPage, WORD nLastPage) {
+        m_settings.nRptFirstPage = nFirstPage;
+        m_settings.nRptLastPage = nLastPage;
+        build("pages.c");
+        ASSERT_EQ(m_report.nLineCount, 15);
     }
 };
 
 TEST_F(ReportPages, PagesTwoToThreeCountLines60To179) {
     storePages(200);
-    build(2, 3);
-    EXPECT_STREQ(g_reportText.szLines[2], "Report on:   Pages 2 through 3");
+    buildPages(2, 3);
+    EXPECT_STREQ(line(2), "Report on:   Pages 2 through 3");
     EXPECT_EQ(countRow(0), (Row{60, 0, 60}));
     EXPECT_EQ(countRow(1), (Row{0, 0, 0}));
     EXPECT_EQ(countRow(2), (Row{60, 0, 60}));
@@ -209,8 +206,8 @@ TEST_F(ReportPages, PagesTwoToThreeCountLines60To179) {
 
 TEST_F(ReportPages, PagesBeyondTheFileStopAtItsLastLine) {
     storePages(200);
-    build(2, 9);
-    EXPECT_STREQ(g_reportText.szLines[2], "Report on:   Pages 2 through 9");
+    buildPages(2, 9);
+    EXPECT_STREQ(line(2), "Report on:   Pages 2 through 9");
     EXPECT_EQ(countRow(0), (Row{60, 0, 60}));
     EXPECT_EQ(countRow(1), (Row{0, 0, 0}));
     EXPECT_EQ(countRow(2), (Row{60, 20, 80}));
@@ -220,7 +217,7 @@ TEST_F(ReportPages, PagesBeyondTheFileStopAtItsLastLine) {
 TEST_F(ReportPages, OnA150LineFileTwoToThreeAndTwoToNineAgree) {
     storePages(150);
     for (WORD nLast : {3, 9}) {
-        build(2, nLast);
+        buildPages(2, nLast);
         EXPECT_EQ(countRow(0), (Row{60, 0, 60})) << "pages 2-" << nLast;
         EXPECT_EQ(countRow(1), (Row{0, 0, 0})) << "pages 2-" << nLast;
         EXPECT_EQ(countRow(2), (Row{30, 0, 30})) << "pages 2-" << nLast;
@@ -230,10 +227,10 @@ TEST_F(ReportPages, OnA150LineFileTwoToThreeAndTwoToNineAgree) {
 // Close File sets both limits to 0; a range starting a page before the file must not be read.
 TEST_F(ReportPages, PageZeroCountsNothingBeforeTheFile) {
     storePages(150);
-    build(0, 0);
-    EXPECT_STREQ(g_reportText.szLines[2], "Report on:   Pages 0 through 0");
+    buildPages(0, 0);
+    EXPECT_STREQ(line(2), "Report on:   Pages 0 through 0");
     EXPECT_EQ(countRow(3), (Row{0, 0, 0}));
-    build(0, 1);
+    buildPages(0, 1);
     EXPECT_EQ(countRow(1), (Row{60, 0, 60}));
     EXPECT_EQ(countRow(3), (Row{60, 0, 60}));
 }
@@ -242,77 +239,68 @@ TEST_F(Report, NineDigitCountWidensItsColumn) {
     // Only the info words are counted, so a zero-filled array stands in for a huge file
     // without any line texts.
     const LONG lHuge = 100000000;
-    WORD *pSaved = g_lineStore.lhpLineInfoArr;
-    LONG lSavedCount = g_lineStore.lLineCount;
+    LineStore &store = m_file.lineStore;
+    WORD *pSaved = store.lhpLineInfoArr;
+    LONG lSavedCount = store.lLineCount;
     WORD *pHuge = (WORD *)std::calloc((size_t)lHuge, sizeof(WORD));
     ASSERT_NE(pHuge, nullptr);
-    g_lineStore.lhpLineInfoArr = pHuge;
-    g_lineStore.lLineCount = lHuge;
-    g_settings.nFileStyle = FS_C;
-    fnBuildReport("big.c", 0);
-    g_lineStore.lhpLineInfoArr = pSaved;
-    g_lineStore.lLineCount = lSavedCount;
+    store.lhpLineInfoArr = pHuge;
+    store.lLineCount = lHuge;
+    m_file.nFileStyle = FS_C;
+    build("big.c");
+    store.lhpLineInfoArr = pSaved;
+    store.lLineCount = lSavedCount;
     std::free(pHuge);
-    ASSERT_EQ(g_reportText.nLineCount, 15);
-    EXPECT_STREQ(g_reportText.szLines[8], "Program   100000000        0 100000000");
-    EXPECT_STREQ(g_reportText.szLines[9], "All       100000000        0 100000000");
+    ASSERT_EQ(m_report.nLineCount, 15);
+    EXPECT_STREQ(line(8), "Program   100000000        0 100000000");
+    EXPECT_STREQ(line(9), "All       100000000        0 100000000");
 }
 
 TEST_F(Report, ClearLeavesNoLines) {
     store({PG});
-    fnBuildReport("a.c", 0);
-    ASSERT_EQ(g_reportText.nLineCount, 15);
-    fnBuildReport("a.c", 1);
-    EXPECT_EQ(g_reportText.nLineCount, 0);
-    for (char *szLine : g_reportText.szLines)
+    build("a.c");
+    ASSERT_EQ(m_report.nLineCount, 15);
+    fnBuildReport(&m_file, m_settings, m_nLinesPerPage, "a.c", 1);
+    EXPECT_EQ(m_report.nLineCount, 0);
+    for (char *szLine : m_report.szLines)
         EXPECT_EQ(szLine, nullptr);
-}
-
-TEST_F(Report, EveryBuildLogsMemoryForTheReportWindow) {
-    store({PG});
-    fnBuildReport("a.c", 0);
-    fnBuildReport("a.c", 1);
-    const std::vector<TestDebugEntry> &log = TestDebugLog();
-    ASSERT_EQ(log.size(), 2u);
-    std::regex entry("Local Memory left:  [0-9]+ {23}");
-    for (const TestDebugEntry &e : log) {
-        EXPECT_EQ(e.nWindow, WINDOW_REPORT);
-        EXPECT_TRUE(std::regex_match(e.szText, entry)) << "[" << e.szText << "]";
-    }
 }
 
 TEST_F(Report, AllocationFailureKeepsOnlyLinesOfThisRun) {
     store({PG, BL});
-    fnBuildReport("OLD.C", 0);
-    ASSERT_EQ(g_reportText.nLineCount, 15);
-    TestFailAllocation("report line", 4, 1);
-    fnBuildReport("NEW.C", 0);
+    build("OLD.C");
+    ASSERT_EQ(m_report.nLineCount, 15);
+    {
+        FailingMemory fail(4, 1, FailingMemory::kindOf(FailingMemory::MALLOC)); // the fifth line
+        build("NEW.C");
+    }
     EXPECT_EQ(reportLines(),
               (std::vector<std::string>{"File Name:   NEW.C", "File Style:  None",
                                         "Report on:   File lines for entire File", " "}));
     for (int i = 4; i < REPORT_LINES; i++)
-        EXPECT_EQ(g_reportText.szLines[i], nullptr) << "line " << i;
-    ASSERT_EQ(TestMessageBoxLog().size(), 1u);
-    const TestMessageBox &box = TestMessageBoxLog()[0];
-    EXPECT_EQ(box.szText, "Local heap cannot allocate space.");
-    EXPECT_EQ(box.szCaption, "Tallyquill");
-    EXPECT_EQ(box.uIcon, (UINT)MB_ICONEXCLAMATION);
-    EXPECT_EQ(box.uButtons, (UINT)MB_OK);
-    EXPECT_EQ(box.hwndOwner, fnMainWindow());
+        EXPECT_EQ(line(i), nullptr) << "line " << i;
+    Diagnostics diagnostics = fnTakeDiagnostics(&m_file);
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0].szText, "Local heap cannot allocate space.");
+    EXPECT_EQ(diagnostics[0].szCaption, "Tallyquill");
+    EXPECT_EQ(diagnostics[0].nCode, DG_NO_MEMORY);
 
     // The next build, with memory back, is whole again.
-    fnBuildReport("NEW.C", 0);
-    EXPECT_EQ(g_reportText.nLineCount, 15);
+    build("NEW.C");
+    EXPECT_EQ(m_report.nLineCount, 15);
+    EXPECT_TRUE(m_file.diagnostics.empty());
 }
 
 TEST_F(Report, AllocationFailureOnFirstLineLeavesNoReport) {
     store({PG});
-    fnBuildReport("OLD.C", 0);
-    TestFailAllocation("report line");
-    fnBuildReport("NEW.C", 0);
-    EXPECT_EQ(g_reportText.nLineCount, 0);
-    EXPECT_EQ(g_reportText.szLines[0], nullptr);
-    EXPECT_EQ(TestMessageBoxLog().size(), 1u);
+    build("OLD.C");
+    {
+        FailingMemory fail(0, -1, FailingMemory::kindOf(FailingMemory::MALLOC));
+        build("NEW.C");
+    }
+    EXPECT_EQ(m_report.nLineCount, 0);
+    EXPECT_EQ(line(0), nullptr);
+    EXPECT_EQ(m_file.diagnostics.size(), 1u);
 }
 
 } // namespace

@@ -36,17 +36,15 @@ struct Counted {
 // Classifies the lines by one rule set and style, as a classification run does after clearing.
 Counted count(short nRules, short nStyle, const std::vector<std::string> &lines,
               const std::vector<WORD> &infos = {}) {
-    fnTestStoreLines(lines, infos);
-    fnQueueClear(&g_functionQueue);
-    g_settings.nRules = nRules;
-    fnClassifyLines(nStyle);
-    g_settings.nRules = RS_CLASSIC;
+    ModelFile file;
+    fnTestStoreLines(&file, lines, infos);
+    fnClassifyLines(&file, nStyle, nRules);
     Counted c;
-    for (LONG i = 0; i < fnLineCount(); i++)
-        c.szCategories += "BCP"[fnLineCategory(fnLineInfo(i), nStyle)];
-    while (!fnQueueEmpty(&g_functionQueue)) {
+    for (LONG i = 0; i < fnLineCount(&file); i++)
+        c.szCategories += "BCP"[fnLineCategory(fnLineInfo(&file, i), nStyle)];
+    while (!fnQueueEmpty(&file.functionQueue)) {
         FunctionExtent e;
-        fnQueuePop(&g_functionQueue, &e);
+        fnQueuePop(&file.functionQueue, &e);
         c.units.push_back({e.lStart, e.lEnd, e.lTop});
     }
     return c;
@@ -151,11 +149,12 @@ INSTANTIATE_TEST_SUITE_P(Rules, RulesCLinesTable, testing::ValuesIn(kCLines),
 // The words the rest of the program reads mean the same under both rule sets.
 TEST(ModernRules, LineWordsKeepTheirMeaning) {
     const WORD kKept = LI_MASKED | LI_SHOWN_MASKED | 0x8000;
-    fnTestStoreLines({"/* a", "", "b */ s = R\"(", ")\"; // c", "x = 1;"},
+    ModelFile file;
+    fnTestStoreLines(&file, {"/* a", "", "b */ s = R\"(", ")\"; // c", "x = 1;"},
                      {kKept, kKept, kKept, kKept, (WORD)(kKept | LI_LINE_COMMENT)});
-    g_settings.nRules = RS_MODERN;
-    fnClassificationRun(FS_C);
-    g_settings.nRules = RS_CLASSIC;
+    Settings settings;
+    settings.nRules = RS_MODERN;
+    fnClassificationRun(&file, settings, FS_C);
     const WORD kWords[] = {
         kKept | LI_COMMENT | LI_OPEN_COMMENT,
         kKept | LI_BLANK | LI_COMMENT | LI_OPEN_COMMENT,
@@ -163,8 +162,8 @@ TEST(ModernRules, LineWordsKeepTheirMeaning) {
         kKept | LI_LINE_COMMENT,
         kKept, // a stale line-comment bit is not kept
     };
-    for (LONG i = 0; i < fnLineCount(); i++)
-        EXPECT_EQ(fnLineInfo(i), kWords[i]) << "line " << i;
+    for (LONG i = 0; i < fnLineCount(&file); i++)
+        EXPECT_EQ(fnLineInfo(&file, i), kWords[i]) << "line " << i;
 }
 
 // ---- C and C++: functions ----
@@ -249,17 +248,6 @@ INSTANTIATE_TEST_SUITE_P(Rules, RulesCFunctionsTable, testing::ValuesIn(kCFuncti
                          [](const testing::TestParamInfo<CFunctionsCase> &info) {
                              return testName(info.param.szName);
                          });
-
-TEST(ModernRules, RefusedLineCopyStopsWithTheFunctionsFoundSoFar) {
-    fnTestStoreLines({"int f() {", "}", "int g() {", "}"});
-    TestFailAllocation("line copy", 2);
-    g_settings.nRules = RS_MODERN;
-    fnClassificationRun(FS_C);
-    g_settings.nRules = RS_CLASSIC;
-    ASSERT_EQ(TestMessageBoxLog().size(), 1u);
-    EXPECT_EQ(TestMessageBoxLog()[0].szText, "Local heap cannot allocate space.");
-    EXPECT_EQ(g_functionsList.nFunctionCount, 1);
-}
 
 // ---- FORTRAN ----
 
@@ -391,16 +379,15 @@ TEST(ModernRules, ReportSaysWhichRulesCountedOnlyWhenModern) {
         {RS_MODERN, FS_NONE, "File Style:  None"},
     };
     for (const Case &c : cases) {
-        fnTestStoreLines({"x"});
-        g_settings.nRules = c.nRules;
-        g_settings.nFileStyle = c.nStyle;
-        fnBuildReport("a.c", 0);
-        ASSERT_GT(g_reportText.nLineCount, 1);
-        EXPECT_EQ(std::string(g_reportText.szLines[1]), c.szRow);
+        ModelFile file;
+        fnTestStoreLines(&file, {"x"});
+        Settings settings;
+        settings.nRules = c.nRules;
+        file.nFileStyle = c.nStyle;
+        fnBuildReport(&file, settings, 0, "a.c", 0);
+        ASSERT_GT(file.reportText.nLineCount, 1);
+        EXPECT_EQ(std::string(file.reportText.szLines[1]), c.szRow);
     }
-    fnBuildReport(nullptr, 1);
-    g_settings.nRules = RS_CLASSIC;
-    g_settings.nFileStyle = FS_NONE;
 }
 
 } // namespace
