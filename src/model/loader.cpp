@@ -300,8 +300,7 @@ __attribute__((always_inline)) static inline int storeLine(SplitState *ps) {
 #ifdef __SSE2__
 // Whether the next BULK_BYTES bytes from p can be taken a window at a time: they are there, the
 // line being assembled is in its block with room for all of them and a whole line after, no line
-// ending among them can be too large, and there are slots for a line a byte. A test scripting
-// allocation failures asks for each line's text, so it has the byte loop.
+// ending among them can be too large, and there are slots for a line a byte.
 static inline bool bulkFits(const SplitState *ps, const unsigned char *p,
                             const unsigned char *pEnd) {
     return pEnd - p >= BULK_BYTES && ps->pLine != ps->pWork &&
