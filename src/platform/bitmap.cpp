@@ -6,12 +6,14 @@ namespace platform {
 
 namespace {
 
+// NULL when the seam refuses the bitmap's entry.
 BitmapImpl *newBitmap(int nWidth, int nHeight, bool bMono) {
     BitmapImpl *p = new BitmapImpl;
+    if (!addObject(p))
+        return nullptr;
     p->img = QImage(std::max(nWidth, 1), std::max(nHeight, 1), QImage::Format_RGB32);
     p->img.fill(bMono ? Qt::black : Qt::white);
     p->bMono = bMono;
-    addObject(p);
     return p;
 }
 
@@ -108,19 +110,17 @@ using namespace platform;
 HBITMAP CreateCompatibleBitmap(HDC hdc, int nWidth, int nHeight) {
     if (!isLiveDC(hdc) || nWidth <= 0 || nHeight <= 0)
         return nullptr;
-    if (!PlatformAllocOk("CreateCompatibleBitmap"))
-        return nullptr;
     return newBitmap(nWidth, nHeight, isMono(hdc));
 }
 
 HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitsPerPixel,
                      const void *pvBits) {
     stockInit();
-    if (nWidth <= 0 || nHeight <= 0 || !PlatformAllocOk("CreateBitmap"))
+    if (nWidth <= 0 || nHeight <= 0)
         return nullptr;
     bool bMono = nPlanes * nBitsPerPixel == 1;
     BitmapImpl *p = newBitmap(nWidth, nHeight, bMono);
-    if (!bMono || !pvBits)
+    if (!p || !bMono || !pvBits)
         return p;
     const BYTE *pBits = static_cast<const BYTE *>(pvBits);
     int nRowBytes = (nWidth + 15) / 16 * 2;
@@ -134,13 +134,15 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitsPerPixel,
 
 HBITMAP LoadBitmap(HINSTANCE, const char *szBitmapName) {
     const IMAGERES *pRes = findBitmapResource(szBitmapName);
-    if (!pRes || !PlatformAllocOk("LoadBitmap"))
+    if (!pRes)
         return nullptr;
     ensureApp();
     QImage img(pRes->pXpm);
     if (img.isNull())
         return nullptr;
     BitmapImpl *p = newBitmap(img.width(), img.height(), false);
+    if (!p)
+        return nullptr;
     QPainter painter(&p->img); // transparent pixels of the picture come out white
     painter.drawImage(0, 0, img);
     painter.end();

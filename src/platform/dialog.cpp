@@ -1,6 +1,7 @@
 // Dialogs from templates: modal ones with their own message loop and EndDialog, modeless ones
 // with IsDialogMessage, the keyboard interface, and the dialog-item helpers.
 #include "platform/resources.h"
+#include "platform/seam.h"
 #include "platform/widgets.h"
 
 #include <QApplication>
@@ -55,7 +56,9 @@ RECT outerFor(RECT rc, DWORD dwStyle) {
     return rc;
 }
 
-void makeControls(HWND hDlg, const DLGRES *pRes, HINSTANCE hInstance) {
+// False when a control of a known class could not be made: a dialog short of a control would
+// leave the user a box that cannot be worked.
+bool makeControls(HWND hDlg, const DLGRES *pRes, HINSTANCE hInstance) {
     DialogState *pState = hDlg->pDialog;
     for (int i = 0; i < pRes->nItems; i++) {
         const DLGITEMRES &item = pRes->pItems[i];
@@ -64,6 +67,8 @@ void makeControls(HWND hDlg, const DLGRES *pRes, HINSTANCE hInstance) {
         HWND hwnd =
             CreateWindow(item.szClass, item.szText, dwStyle, rc.left, rc.top, rc.right - rc.left,
                          rc.bottom - rc.top, hDlg, (HMENU)(intptr_t)item.nId, hInstance, nullptr);
+        if (!hwnd && findClass(item.szClass))
+            return false;
         if (hwnd && strcasecmp(item.szClass, "STATIC") == 0 && (item.dwStyle & 0x1F) == SS_ICON &&
             hwnd->pWidget) {
             QSize size = hwnd->pWidget->size();
@@ -71,14 +76,17 @@ void makeControls(HWND hDlg, const DLGRES *pRes, HINSTANCE hInstance) {
                 MoveWindow(hwnd, rc.left, rc.top, size.width(), size.height(), FALSE);
         }
     }
+    return true;
 }
 
 HWND createDialog(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner, DLGPROC pfnDlgProc,
                   LPARAM lInitParam, bool bModal) {
     const DLGRES *pRes = findDialogResource(szTemplate);
-    if (!pRes || !PlatformAllocOk("CreateDialog"))
+    if (!pRes)
         return nullptr;
-    DialogState *pState = new DialogState;
+    DialogState *pState = seamNew<DialogState>();
+    if (!pState)
+        return nullptr;
     pState->pfnDlgProc = pfnDlgProc;
     pState->szTemplate = resourceName(szTemplate);
     pState->bModal = bModal;
@@ -96,13 +104,18 @@ HWND createDialog(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner, D
         CreateWindow("#32770", pRes->szCaption, dwStyle, rc.left, rc.top, rc.right - rc.left,
                      rc.bottom - rc.top, hwndOwner, nullptr, hInstance, nullptr);
     if (!hDlg) {
-        delete pState;
+        seamDelete(pState);
         return nullptr;
     }
     hDlg->pDialog = pState;
     if (hDlg->pFrame)
         hDlg->pFrame->setFont(font);
-    makeControls(hDlg, pRes, hInstance);
+    if (!makeControls(hDlg, pRes, hInstance)) {
+        // The procedure never had the dialog, so it hears nothing of its end either.
+        pState->pfnDlgProc = nullptr;
+        DestroyWindow(hDlg);
+        return nullptr;
+    }
     HWND hwndFocus = GetNextDlgTabItem(hDlg, nullptr, FALSE);
     if (callProc(hDlg, WM_INITDIALOG, (WPARAM)hwndFocus, lInitParam) && isLive(hwndFocus))
         SetFocus(hwndFocus);

@@ -310,12 +310,11 @@ HFONT CreateFontIndirect(const LOGFONT *pLogFont) {
     if (!pLogFont)
         return nullptr;
     stockInit();
-    if (!PlatformAllocOk("CreateFontIndirect"))
-        return nullptr;
     FontImpl *p = new FontImpl;
+    if (!addObject(p))
+        return nullptr;
     p->lf = *pLogFont;
     p->font = makeQFont(*pLogFont);
-    addObject(p);
     return p;
 }
 

@@ -1,6 +1,7 @@
 // Device contexts, GDI objects and their selection, colours, device capabilities.
 #include "platform/gdi.h"
 #include "platform/handles.h"
+#include "platform/seam.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,8 +20,11 @@ namespace {
 
 struct Gdi {
     std::unordered_set<HDC> dcs;
-    std::unordered_set<HGDIOBJ> objects; // every live object, stock ones included
-    std::map<QImage *, HDC> owners;      // the DC whose painter is open on an image
+    // The stock objects, the system colour brushes and the default bitmap: made once, as they
+    // are first asked for, and never refused.
+    std::unordered_set<HGDIOBJ> stockObjects;
+    HandleTable<HGDIOBJ> made;      // the objects the program made and has not deleted
+    std::map<QImage *, HDC> owners; // the DC whose painter is open on an image
     HGDIOBJ stock[17] = {};
     BitmapImpl *pDefaultBitmap = nullptr; // what a new memory DC holds
     BrushImpl *sysBrushes[COLOR_COUNT] = {};
@@ -36,7 +40,7 @@ Gdi &g() {
 template <class T> T *stockObject(int nIndex, T *p) {
     p->bStock = true;
     g().stock[nIndex] = p;
-    g().objects.insert(p);
+    g().stockObjects.insert(p);
     return p;
 }
 
@@ -178,7 +182,7 @@ void stockInit() {
     pBitmap->bMono = true;
     pBitmap->bStock = true;
     gdi.pDefaultBitmap = pBitmap;
-    gdi.objects.insert(pBitmap);
+    gdi.stockObjects.insert(pBitmap);
 }
 
 bool isLiveDC(HDC hdc) {
@@ -186,7 +190,7 @@ bool isLiveDC(HDC hdc) {
 }
 
 bool isLiveObject(HGDIOBJ h) {
-    return h && g().objects.count(h) != 0;
+    return h && (g().made.contains(h) || g().stockObjects.count(h) != 0);
 }
 
 int objectKind(HGDIOBJ h) {
@@ -356,7 +360,7 @@ void resetGdi() {
     for (HDC hdc : liveDCs())
         freeDC(hdc);
     for (HGDIOBJ h : madeObjects()) {
-        gdi.objects.erase(h);
+        gdi.made.erase(h);
         delete h;
     }
     std::memset(gdi.abSysSet, 0, sizeof gdi.abSysSet);
@@ -367,18 +371,7 @@ std::vector<HDC> liveDCs() {
 }
 
 std::vector<HGDIOBJ> madeObjects() {
-    Gdi &gdi = g();
-    std::vector<HGDIOBJ> objects;
-    for (HGDIOBJ h : gdi.objects) {
-        bool bStock = h == gdi.pDefaultBitmap;
-        for (HGDIOBJ s : gdi.stock)
-            bStock = bStock || s == h;
-        for (BrushImpl *b : gdi.sysBrushes)
-            bStock = bStock || b == h;
-        if (!bStock)
-            objects.push_back(h);
-    }
-    return objects;
+    return std::vector<HGDIOBJ>(g().made.begin(), g().made.end());
 }
 
 BitmapImpl *defaultBitmap() {
@@ -386,8 +379,11 @@ BitmapImpl *defaultBitmap() {
     return g().pDefaultBitmap;
 }
 
-void addObject(HGDIOBJ h) {
-    g().objects.insert(h);
+bool addObject(HGDIOBJ h) {
+    if (g().made.insert(h))
+        return true;
+    delete h;
+    return false;
 }
 
 } // namespace platform
@@ -472,28 +468,22 @@ BOOL DeleteObject(HGDIOBJ hObject) {
             return TRUE;
     if (hObject == gdi.pDefaultBitmap || selectedAnywhere(hObject))
         return FALSE;
-    gdi.objects.erase(hObject);
+    gdi.made.erase(hObject);
     delete hObject;
     return TRUE;
 }
 
 HPEN CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
     stockInit();
-    if (!PlatformAllocOk("CreatePen"))
-        return nullptr;
     PenImpl *p = pen(nPenStyle, crColor);
     p->nWidth = nWidth;
-    addObject(p);
-    return p;
+    return addObject(p) ? p : nullptr;
 }
 
 HBRUSH CreateSolidBrush(COLORREF crColor) {
     stockInit();
-    if (!PlatformAllocOk("CreateSolidBrush"))
-        return nullptr;
     BrushImpl *p = solidBrush(crColor);
-    addObject(p);
-    return p;
+    return addObject(p) ? p : nullptr;
 }
 
 COLORREF GetSysColor(int nIndex) {
@@ -522,7 +512,7 @@ HBRUSH GetSysColorBrush(int nIndex) {
         p->nSysColor = nIndex;
         p->bStock = true;
         gdi.sysBrushes[nIndex] = p;
-        gdi.objects.insert(p);
+        gdi.stockObjects.insert(p);
     }
     return gdi.sysBrushes[nIndex];
 }

@@ -97,7 +97,9 @@ void stockInit();
 std::vector<HDC> liveDCs();
 std::vector<HGDIOBJ> madeObjects();
 BitmapImpl *defaultBitmap();
-void addObject(HGDIOBJ h);
+// Enters an object the program made in the table of live ones; when the seam refuses the entry
+// the object is deleted and the call that made it fails.
+bool addObject(HGDIOBJ h);
 // A new DC of the kind, holding the stock objects a DC starts with.
 HDC makeDC(DC::Kind kind);
 

@@ -46,9 +46,6 @@ class Desktop {
                            UINT uType) = 0;
     // An entry of the debug log.
     virtual void debugLog(int, const char *) {}
-    // Whether the allocation named szSite may go ahead; asked while a failure is armed
-    // (g_bPlatformAllocFailuresArmed), from any thread.
-    virtual bool allocOk(const char *) { return true; }
 
     // ---- The clock ----
     virtual DWORD now() = 0;

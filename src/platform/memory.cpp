@@ -1,14 +1,7 @@
-#define QT_NO_VERSION_TAGGING // the batch front end links this without Qt
-#include "platform/hooks.h"
+// What the system could still give the process, for the program's memory figures.
+#include "platform/win.h"
 
 #include <cstdio>
-
-bool g_bPlatformAllocFailuresArmed;
-
-bool PlatformAllocCheck(const char *szSite) {
-    platform::Desktop *pDesktop = platform::installedDesktop();
-    return !pDesktop || pDesktop->allocOk(szSite);
-}
 
 unsigned long PlatformMemoryAvailable() {
     // MemAvailable is what the kernel could hand out without swapping: the closest Linux has

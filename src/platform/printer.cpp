@@ -3,6 +3,7 @@
 #include "platform/printer.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "platform/seam.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,9 +266,9 @@ HDC createPrinterDC(const char *szDriver, const char *szDevice, const char *szOu
     if (!szDevice || !*szDevice || (bPdf && (!szOutput || !*szOutput)))
         return nullptr;
     ensureApp();
-    if (!PlatformAllocOk("CreateDC"))
+    PrinterJob *pJob = seamNew<PrinterJob>();
+    if (!pJob)
         return nullptr;
-    PrinterJob *pJob = new PrinterJob;
     pJob->bPdf = bPdf;
     pJob->szDevice = szDevice;
     pJob->szDriver = szDriver;
@@ -277,7 +278,7 @@ HDC createPrinterDC(const char *szDriver, const char *szDevice, const char *szOu
         pJob->nDpi = pr().nPdfDpi;
     } else {
         if (!cupsLayout(szDevice, &pJob->layout)) {
-            delete pJob;
+            seamDelete(pJob);
             return nullptr;
         }
         pJob->nDpi = CUPS_DPI;
@@ -380,7 +381,7 @@ void freePrinter(HDC hdc) {
     dropDocument(pJob);
     delete pJob->pDeviceFont;
     delete pJob->pScaledFont;
-    delete pJob;
+    seamDelete(pJob);
     hdc->pPrinter = nullptr;
 }
 

@@ -1,4 +1,5 @@
 // Timers, and the millisecond clock the desktop keeps (real, or in tests virtual).
+#include "platform/seam.h"
 #include "platform/wnd.h"
 
 #include <algorithm>
@@ -7,22 +8,40 @@ namespace platform {
 
 namespace {
 
+// An entry is the allocation SetTimer can be refused; the list is in the order they were set.
 struct Timer {
     HWND hwnd;
     UINT uId;
     UINT uElapse;
     TIMERPROC pfn;
     DWORD nDue;
+    Timer *pNext;
 };
 
 struct Timers {
-    std::vector<Timer> list;
+    Timer *pFirst = nullptr;
     UINT uNextTaskId = 0x7F00; // ids for timers that belong to no window
 };
 
 Timers &t() {
     static Timers *p = new Timers;
     return *p;
+}
+
+// Frees every entry fnGone picks; returns how many.
+template <class F> int removeTimers(F fnGone) {
+    int nGone = 0;
+    for (Timer **pp = &t().pFirst; *pp;) {
+        Timer *p = *pp;
+        if (!fnGone(*p)) {
+            pp = &p->pNext;
+            continue;
+        }
+        *pp = p->pNext;
+        seamDelete(p);
+        nGone++;
+    }
+    return nGone;
 }
 
 bool matches(const Timer &timer, HWND hwndFilter) {
@@ -47,11 +66,11 @@ bool virtualClock() {
 bool takeTimer(MSG *pMsg, HWND hwndFilter, bool bRemove) {
     DWORD nNow = now();
     Timer *pBest = nullptr;
-    for (Timer &timer : t().list) {
-        if (!matches(timer, hwndFilter) || until(timer.nDue, nNow) > 0)
+    for (Timer *p = t().pFirst; p; p = p->pNext) {
+        if (!matches(*p, hwndFilter) || until(p->nDue, nNow) > 0)
             continue;
-        if (!pBest || until(timer.nDue, pBest->nDue) < 0)
-            pBest = &timer;
+        if (!pBest || until(p->nDue, pBest->nDue) < 0)
+            pBest = p;
     }
     if (!pBest)
         return false;
@@ -64,10 +83,10 @@ bool takeTimer(MSG *pMsg, HWND hwndFilter, bool bRemove) {
 long msToNextTimer(HWND hwndFilter) {
     DWORD nNow = now();
     long nBest = -1;
-    for (const Timer &timer : t().list) {
-        if (!matches(timer, hwndFilter))
+    for (const Timer *p = t().pFirst; p; p = p->pNext) {
+        if (!matches(*p, hwndFilter))
             continue;
-        long n = std::max(until(timer.nDue, nNow), 0L);
+        long n = std::max(until(p->nDue, nNow), 0L);
         if (nBest < 0 || n < nBest)
             nBest = n;
     }
@@ -81,13 +100,11 @@ void advanceToNextTimer(HWND hwndFilter) {
 }
 
 void killTimersOf(HWND hwnd) {
-    std::vector<Timer> &v = t().list;
-    v.erase(std::remove_if(v.begin(), v.end(), [hwnd](const Timer &x) { return x.hwnd == hwnd; }),
-            v.end());
+    removeTimers([hwnd](const Timer &x) { return x.hwnd == hwnd; });
 }
 
 void resetTimers() {
-    t().list.clear();
+    removeTimers([](const Timer &) { return true; });
 }
 
 } // namespace platform
@@ -97,32 +114,30 @@ using namespace platform;
 UINT SetTimer(HWND hwnd, UINT uIdEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
     if (hwnd && !isLive(hwnd))
         return 0;
-    if (!PlatformAllocOk("SetTimer"))
-        return 0;
     // A period below 10 ms would only spin; the system's own floor was coarser still.
     UINT uPeriod = std::max(uElapse, 10u);
     Timers &timers = t();
     if (!hwnd)
         uIdEvent = ++timers.uNextTaskId;
-    for (Timer &timer : timers.list)
-        if (timer.hwnd == hwnd && timer.uId == uIdEvent) {
-            timer.uElapse = uPeriod;
-            timer.pfn = lpTimerFunc;
-            timer.nDue = now() + uPeriod;
+    Timer **ppLast = &timers.pFirst;
+    for (; *ppLast; ppLast = &(*ppLast)->pNext) {
+        Timer *p = *ppLast;
+        if (p->hwnd == hwnd && p->uId == uIdEvent) {
+            p->uElapse = uPeriod;
+            p->pfn = lpTimerFunc;
+            p->nDue = now() + uPeriod;
             return uIdEvent ? uIdEvent : 1;
         }
-    timers.list.push_back(Timer{hwnd, uIdEvent, uPeriod, lpTimerFunc, now() + uPeriod});
+    }
+    *ppLast = seamNew<Timer>(Timer{hwnd, uIdEvent, uPeriod, lpTimerFunc, now() + uPeriod, nullptr});
+    if (!*ppLast)
+        return 0;
     return uIdEvent ? uIdEvent : 1;
 }
 
+// SetTimer keeps one entry for a window and id.
 BOOL KillTimer(HWND hwnd, UINT uIdEvent) {
-    std::vector<Timer> &v = t().list;
-    for (auto it = v.begin(); it != v.end(); ++it)
-        if (it->hwnd == hwnd && it->uId == uIdEvent) {
-            v.erase(it);
-            return TRUE;
-        }
-    return FALSE;
+    return removeTimers([=](const Timer &x) { return x.hwnd == hwnd && x.uId == uIdEvent; }) != 0;
 }
 
 DWORD GetTickCount() {

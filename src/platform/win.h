@@ -2,8 +2,11 @@
 // declared here, with the meanings it relies on; the implementation lies behind this header.
 #pragma once
 
+#include "platform/memory.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 // ---- Types ----------------------------------------------------------------------------------
 
@@ -152,17 +155,17 @@ int GetProfileString(const char *szSection, const char *szKey, const char *szDef
 const char *PlatformWindowsDirectory();
 
 // ---- Memory ---------------------------------------------------------------------------------
-// Every allocation whose failure the program reports is named, so that a test can make exactly
-// that allocation fail. The program asks before allocating and treats a refusal like the
-// allocator returning nothing. The layer's own sites are the names of the calls that then fail:
-// "CreateWindow", "CreateDialog", "SetTimer", "CreatePen", "CreateSolidBrush",
-// "CreateFontIndirect", "CreateCompatibleBitmap", "CreateBitmap", "LoadBitmap".
+// The program's allocations come from one seam (platform/memory.h), which tests swap to refuse
+// them; the calls that make windows, dialogs, timers, GDI objects and printer DCs fail when it
+// refuses what they need.
 
-bool PlatformAllocCheck(const char *szSite);
-// Set while a test has scripted a failure; the check is then made by name.
-extern bool g_bPlatformAllocFailuresArmed;
-inline bool PlatformAllocOk(const char *szSite) {
-    return !g_bPlatformAllocFailuresArmed || PlatformAllocCheck(szSite);
+// Going away with its last caller, the ratio bar's record, which is to come from the seam
+// itself: whether an allocation may go ahead, asked of the seam with a byte of its own. The
+// name is not looked at.
+inline bool PlatformAllocOk(const char *) {
+    void *p = PlatformAlloc(1);
+    std::free(p);
+    return p != nullptr;
 }
 
 // Bytes the system could still give this process: the honest stand-in for the 16-bit heaps'
@@ -784,7 +787,8 @@ COLORREF GetNearestColor(HDC hdc, COLORREF crColor);
 // a wait for a message jumps to the next due timer.
 
 typedef void (*TIMERPROC)(HWND hwnd, UINT uMsg, UINT uIdEvent, DWORD dwTime);
-// Returns the timer's id, or 0 when no timer is available (the allocation site "SetTimer").
+// Returns the timer's id, or 0 when no timer is available: a new timer's entry could not be
+// allocated. A timer already set is changed without one.
 // One WM_TIMER at most is waiting for a timer; the period counts from when it is taken.
 UINT SetTimer(HWND hwnd, UINT uIdEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hwnd, UINT uIdEvent);
@@ -1123,8 +1127,9 @@ template <class PROC> void FreeProcInstance(PROC) {}
 // A modal dialog from a template: the owner is disabled while it runs; the dialog gets
 // WM_INITDIALOG (wParam the first tab-stop control, lParam lInitParam; TRUE gives that control
 // the focus) and runs its own message loop until EndDialog. Returns EndDialog's result, or -1
-// when the template is missing or the dialog could not be made. Enter is the command of the
-// focused push button or the default one (IDOK without one), Escape IDCANCEL.
+// when the template is missing or the dialog, or one of its controls, could not be made. Enter
+// is the command of the focused push button or the default one (IDOK without one), Escape
+// IDCANCEL.
 int DialogBox(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner, DLGPROC lpDialogFunc);
 int DialogBoxParam(HINSTANCE hInstance, const char *szTemplate, HWND hwndOwner,
                    DLGPROC lpDialogFunc, LPARAM lInitParam);

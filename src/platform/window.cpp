@@ -1,5 +1,6 @@
 // Window classes and windows: creation, destruction, words, properties, texts, relations.
 #include "platform/handles.h"
+#include "platform/seam.h"
 #include "platform/text.h"
 #include "platform/widgets.h"
 
@@ -132,8 +133,9 @@ void freeWindow(HWND hwnd) {
     removeMessagesFor(hwnd);
     destroyMenuOf(hwnd);
     dropWidgets(hwnd);
-    delete hwnd->pDialog;
+    seamDelete(hwnd->pDialog);
     hwnd->pDialog = nullptr;
+    std::free(hwnd->pWords);
     Registry &r = reg();
     r.live.erase(hwnd);
     r.windows.erase(std::find(r.windows.begin(), r.windows.end(), hwnd));
@@ -301,10 +303,15 @@ HWND CreateWindow(const char *szClassName, const char *szWindowName, DWORD dwSty
         return nullptr;
     if ((dwStyle & WS_CHILD) && !hwndParent)
         return nullptr;
-    if (!PlatformAllocOk("CreateWindow"))
+    // What of a new window the program can be refused: its words. The record stays in the
+    // handle arena, so that its address is never a window's again, and the widgets are Qt's.
+    LONG_PTR *pWords =
+        (LONG_PTR *)PlatformCalloc(1 + (size_t)std::max(pClass->cbWndExtra, 0), sizeof(LONG_PTR));
+    if (!pWords)
         return nullptr;
 
     HWND hwnd = new WND;
+    hwnd->pWords = pWords;
     hwnd->pClass = pClass;
     hwnd->lpfnWndProc = pClass->lpfnWndProc;
     hwnd->dwStyle = dwStyle & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
@@ -462,6 +469,9 @@ HWND phantom(HWND *phwnd, const char *szClass, const QRect &rc) {
     if (!*phwnd) {
         *phwnd = new WND;
         (*phwnd)->pClass = findClass(szClass);
+        // Made once, whatever the seam would say, and never freed.
+        (*phwnd)->pWords = (LONG_PTR *)std::calloc(
+            1 + (size_t)std::max((*phwnd)->pClass->cbWndExtra, 0), sizeof(LONG_PTR));
         (*phwnd)->dwStyle = WS_POPUP | WS_VISIBLE;
         r.live.insert(*phwnd);
     }
@@ -519,10 +529,15 @@ HWND FindWindow(const char *szClassName, const char *szWindowName) {
     return nullptr;
 }
 
+// nIndex is GWL_USERDATA or an index into the class's extra words.
 static LONG_PTR *wordSlot(HWND hwnd, int nIndex) {
-    if (!isLive(hwnd) || nIndex < 0 || nIndex >= hwnd->pClass->cbWndExtra)
+    if (!isLive(hwnd) || !hwnd->pWords)
         return nullptr;
-    return &hwnd->words[nIndex];
+    if (nIndex == GWL_USERDATA)
+        return &hwnd->pWords[0];
+    if (nIndex < 0 || nIndex >= hwnd->pClass->cbWndExtra)
+        return nullptr;
+    return &hwnd->pWords[1 + nIndex];
 }
 
 static LONG_PTR ownField(HWND hwnd, int nIndex) {
@@ -537,8 +552,10 @@ static LONG_PTR ownField(HWND hwnd, int nIndex) {
         return hwnd->nId;
     case GWL_STYLE:
         return (LONG_PTR)(LONG)hwnd->dwStyle;
-    case GWL_USERDATA:
-        return hwnd->words[GWL_USERDATA];
+    case GWL_USERDATA: {
+        LONG_PTR *p = wordSlot(hwnd, GWL_USERDATA);
+        return p ? *p : 0;
+    }
     }
     return 0;
 }
@@ -558,7 +575,8 @@ static LONG_PTR setOwnField(HWND hwnd, int nIndex, LONG_PTR lNew) {
                         ((DWORD)lNew & ~(WS_VISIBLE | WS_MINIMIZE | WS_DISABLED));
         break;
     case GWL_USERDATA:
-        hwnd->words[GWL_USERDATA] = lNew;
+        if (LONG_PTR *p = wordSlot(hwnd, GWL_USERDATA))
+            *p = lNew;
         break;
     default:
         return 0;

@@ -14,7 +14,6 @@ class QDialog;
 
 #include <bitset>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -100,7 +99,9 @@ struct WND {
     bool bDestroying = false;
     bool bCloseBlocked = false; // the system menu has no enabled Close
 
-    std::map<int, LONG_PTR> words;
+    // The window's words, from the allocator seam as the window is made: GWL_USERDATA's first,
+    // then one for each index the class's cbWndExtra allows.
+    LONG_PTR *pWords = nullptr;
     std::vector<std::pair<std::string, HANDLE>> props;
 
     QImage img; // the backing image of the client area

@@ -2,6 +2,7 @@
 // would work them; the keyboard interface; the control calls; modeless dialogs and
 // IsDialogMessage; message boxes.
 #include "platform_fixture.h"
+#include "refusals.h"
 
 #include <cstring>
 #include <string>
@@ -45,11 +46,15 @@ struct Seen {
     std::string szText;
     UINT uChecked = 0;
     std::vector<WORD> commands;
+    int nDestroys = 0; // WM_DESTROY
 };
 Seen s_seen;
 
 INT_PTR SearchProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
+    case WM_DESTROY:
+        s_seen.nDestroys++;
+        return FALSE;
     case WM_INITDIALOG:
         s_seen.lInit = lParam;
         return TRUE;
@@ -269,8 +274,57 @@ TEST_F(DialogTest, AMissingTemplateAndAScriptThatDoesNothingGiveMinusOne) {
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(TestStallCount(), 1);
     EXPECT_TRUE(IsWindowEnabled(hwndOwner));
-    TestFailAllocation("CreateDialog");
+    FailingMemory fail(0, 1);
     EXPECT_EQ(run(), -1);
+    EXPECT_EQ(fail.refused(), 1);
+    EXPECT_TRUE(IsWindowEnabled(hwndOwner));
+}
+
+// A dialog is its state, its frame and a window for each control, each with memory of its own:
+// whichever of them the system cannot give, the dialog either runs whole or is not made, leaving
+// no window, Qt's or the layer's, and its procedure never hears of it.
+TEST_F(DialogTest, WhicheverAllocationIsRefusedTheDialogRunsWholeOrNotAtAll) {
+    int nQtWindows = TestQtWindowCount(), nObjects = TestGdiObjectCount();
+    int nShown = 0;
+    TestScriptDialog("SearchBox", [&](HWND hDlg) {
+        nShown++;
+        EXPECT_NE(GetDlgItem(hDlg, IDCANCEL), nullptr); // made whole
+        TestTypeText(hDlg, ID_EDIT, "found");
+        TestPressButton(hDlg, IDOK);
+    });
+    int nResult = 0;
+    int nRefusedRuns = refuseEachInTurn(
+        [&] {
+            s_seen = Seen();
+            nResult = run();
+        },
+        [&](bool bRefused) {
+            TestDispatchPending();
+            if (!bRefused) {
+                EXPECT_EQ(nResult, 1);
+            }
+            if (nResult == 1) {
+                EXPECT_EQ(nShown, 1);
+                EXPECT_EQ(s_seen.lInit, 77);
+                EXPECT_EQ(s_seen.szText, "found");
+            } else {
+                EXPECT_EQ(nResult, -1);
+                EXPECT_EQ(nShown, 0);
+                EXPECT_EQ(s_seen.lInit, 0);
+                EXPECT_TRUE(s_seen.commands.empty());
+                EXPECT_EQ(s_seen.nDestroys, 0);
+            }
+            EXPECT_EQ(FindWindow("#32770", nullptr), nullptr);
+            EXPECT_EQ(TestQtWindowCount(), nQtWindows);
+            EXPECT_EQ(TestGdiObjectCount(), nObjects);
+            EXPECT_TRUE(IsWindowEnabled(hwndOwner));
+        });
+    // The state, the frame and the nine controls at least.
+    EXPECT_GE(nRefusedRuns, 11);
+    EXPECT_EQ(nShown, 1);
+    const std::vector<TestDialog> &log = TestDialogLog();
+    ASSERT_EQ(log.size(), (size_t)nRefusedRuns + 1);
+    EXPECT_EQ(log.back().nResult, 1);
 }
 
 TEST_F(DialogTest, TheCloseRequestOfADialogIsItsCancel) {

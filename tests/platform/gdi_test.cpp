@@ -1,8 +1,10 @@
 // GDI: the system fixed font and LOGFONT fonts, text metrics, text output with colours and
 // background modes, lines and rectangles, stock objects, colours of the display.
 #include "platform_fixture.h"
+#include "refusals.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -358,8 +360,124 @@ TEST_F(GdiTest, ObjectsSelectedCannotBeDeletedAndStockOnesNeverGo) {
     EXPECT_NE(GetStockObject(WHITE_BRUSH), nullptr);
     DeleteDC(hdcMem);
     EXPECT_EQ(TestGdiObjectCount(), nBefore);
-    TestFailAllocation("CreateSolidBrush");
+    FailingMemory fail(0, 1);
     EXPECT_EQ(CreateSolidBrush(0), nullptr);
+    EXPECT_EQ(fail.refused(), 1);
+    EXPECT_EQ(TestGdiObjectCount(), nBefore);
+}
+
+namespace {
+
+const char *const s_apszChecks[] = {"2 2 2 1", "a c #000000", "b c #FFFFFF", "ab", "ba"};
+const IMAGERES s_aPictures[] = {{"TestChecks", s_apszChecks}};
+
+struct MakeCase {
+    const char *szCall;
+    std::function<HGDIOBJ(HDC hdcMem)> fnMake;
+};
+
+const MakeCase s_aMakeCases[] = {
+    {"CreatePen", [](HDC) { return (HGDIOBJ)CreatePen(PS_SOLID, 2, RGB(1, 2, 3)); }},
+    {"CreateSolidBrush", [](HDC) { return (HGDIOBJ)CreateSolidBrush(RGB(4, 5, 6)); }},
+    {"CreateFontIndirect",
+     [](HDC) {
+         LOGFONT lf{};
+         lf.lfHeight = -13;
+         return (HGDIOBJ)CreateFontIndirect(&lf);
+     }},
+    {"CreateBitmap",
+     [](HDC) {
+         static const WORD awRows[2] = {0x8000, 0x4000};
+         return (HGDIOBJ)CreateBitmap(2, 2, 1, 1, awRows);
+     }},
+    {"CreateCompatibleBitmap",
+     [](HDC hdcMem) { return (HGDIOBJ)CreateCompatibleBitmap(hdcMem, 8, 8); }},
+    {"LoadBitmap", [](HDC) { return (HGDIOBJ)LoadBitmap(nullptr, "TestChecks"); }},
+};
+
+} // namespace
+
+class GdiMakeTest : public GdiTest {
+  protected:
+    HDC hdcMem = nullptr;
+    void SetUp() override {
+        GdiTest::SetUp();
+        static bool bAdded = false;
+        if (!bAdded)
+            PlatformAddBitmaps(s_aPictures, 1);
+        bAdded = true;
+        hdcMem = CreateCompatibleDC(nullptr);
+    }
+    void TearDown() override {
+        DeleteDC(hdcMem);
+        GdiTest::TearDown();
+    }
+};
+
+TEST_F(GdiMakeTest, AnObjectWhoseMemoryIsRefusedIsNotMadeAndTheNextOneIs) {
+    for (const MakeCase &c : s_aMakeCases) {
+        SCOPED_TRACE(c.szCall);
+        int nBefore = TestGdiObjectCount();
+        {
+            FailingMemory fail(0, 1);
+            EXPECT_EQ(c.fnMake(hdcMem), nullptr);
+            EXPECT_EQ(fail.refused(), 1);
+        }
+        EXPECT_EQ(TestGdiObjectCount(), nBefore);
+        HGDIOBJ h = c.fnMake(hdcMem);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(TestGdiObjectCount(), nBefore + 1);
+        HGDIOBJ hOld = SelectObject(hdcMem, h); // a live object, as any made
+        EXPECT_NE(hOld, nullptr);
+        SelectObject(hdcMem, hOld);
+        EXPECT_TRUE(DeleteObject(h));
+        EXPECT_EQ(TestGdiObjectCount(), nBefore);
+    }
+}
+
+TEST_F(GdiMakeTest, WhicheverAllocationIsRefusedTheObjectIsMadeWholeOrNotAtAll) {
+    for (const MakeCase &c : s_aMakeCases) {
+        SCOPED_TRACE(c.szCall);
+        int nBefore = TestGdiObjectCount();
+        HGDIOBJ h = nullptr;
+        auto fnCheck = [&](bool bRefused) {
+            if (!bRefused) {
+                ASSERT_NE(h, nullptr);
+            }
+            if (!h) {
+                EXPECT_EQ(TestGdiObjectCount(), nBefore);
+                return;
+            }
+            EXPECT_EQ(TestGdiObjectCount(), nBefore + 1);
+            EXPECT_TRUE(DeleteObject(h));
+        };
+        int nRefusedRuns = refuseEachInTurn([&] { h = c.fnMake(hdcMem); }, fnCheck);
+        EXPECT_GE(nRefusedRuns, 1);
+        EXPECT_EQ(TestGdiObjectCount(), nBefore);
+    }
+}
+
+// What the layer makes once for everyone, a DC on a window, the stock objects and the system
+// colour brushes, is never refused: a paint still gets them when the seam gives nothing.
+TEST_F(GdiTest, APaintGetsItsDCAndTheStockObjectsWhenTheSeamGivesNothing) {
+    canvas(8, 8);
+    ReleaseDC(hwnd, hdc);
+    FailingMemory fail(0, -1);
+    hdc = GetDC(hwnd);
+    ASSERT_NE(hdc, nullptr);
+    HBRUSH hbrFace = GetSysColorBrush(COLOR_BTNFACE);
+    ASSERT_NE(hbrFace, nullptr);
+    RECT rc{0, 0, 8, 8};
+    FillRect(hdc, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    HGDIOBJ hOld = SelectObject(hdc, GetStockObject(WHITE_PEN));
+    EXPECT_NE(hOld, nullptr);
+    MoveToEx(hdc, 0, 3, nullptr);
+    LineTo(hdc, 8, 3);
+    SelectObject(hdc, hOld);
+    EXPECT_EQ(CreatePen(PS_SOLID, 1, GRAY), nullptr);
+    EXPECT_EQ(at(2, 2), BLACK);
+    EXPECT_EQ(at(2, 3), WHITE);
+    EXPECT_GE(fail.refused(), 1);
 }
 
 TEST_F(GdiTest, NearestColourFollowsTheDisplaysDepth) {

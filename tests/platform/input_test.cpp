@@ -1,6 +1,7 @@
 // Timers on the virtual clock, the polled pointer and buttons, capture, activation by a click
 // (WM_MOUSEACTIVATE), focus, and disabled windows that hear nothing.
 #include "platform_fixture.h"
+#include "support/failing_memory.h"
 
 using TimerTest = PlatformTest;
 
@@ -54,8 +55,66 @@ TEST_F(TimerTest, PostedMessagesAndPaintComeBeforeTimers) {
 
 TEST_F(TimerTest, NoTimerIsAvailableWhenTheAllocationFails) {
     HWND hwnd = make();
-    TestFailAllocation("SetTimer");
-    EXPECT_EQ(SetTimer(hwnd, 1, 300, nullptr), 0u);
+    {
+        FailingMemory fail(0, 1);
+        EXPECT_EQ(SetTimer(hwnd, 1, 300, nullptr), 0u);
+        EXPECT_EQ(fail.refused(), 1);
+    }
+    {
+        FailingMemory fail(0, 1);
+        EXPECT_EQ(SetTimer(nullptr, 0, 300, nullptr), 0u);
+    }
+    // Nothing was set: no tick comes, and nothing is there to kill.
+    TestAdvanceClock(1000);
+    g_logged.clear();
+    TestDispatchPending();
+    EXPECT_TRUE(only(messages(hwnd), {WM_TIMER}).empty());
+    EXPECT_FALSE(KillTimer(hwnd, 1));
+    // The next one is set as usual.
+    EXPECT_EQ(SetTimer(hwnd, 1, 300, nullptr), 1u);
+    TestAdvanceClock(300);
+    TestDispatchPending();
+    EXPECT_EQ(only(messages(hwnd), {WM_TIMER}), std::vector<UINT>{WM_TIMER});
+}
+
+// A timer already set only changes: nothing is allocated, so nothing can be refused.
+TEST_F(TimerTest, SettingATimerAgainNeedsNoMemory) {
+    HWND hwnd = make();
+    ASSERT_EQ(SetTimer(hwnd, 4, 1000, nullptr), 4u);
+    {
+        FailingMemory fail(0, -1);
+        EXPECT_EQ(SetTimer(hwnd, 4, 200, nullptr), 4u);
+        EXPECT_EQ(fail.refused(), 0);
+    }
+    g_logged.clear();
+    TestAdvanceClock(200);
+    TestDispatchPending();
+    EXPECT_EQ(only(messages(hwnd), {WM_TIMER}), std::vector<UINT>{WM_TIMER});
+}
+
+// Timers of several windows, one refused among them, and windows destroyed: the list keeps every
+// other one ticking, in the order they were set.
+TEST_F(TimerTest, ARefusedTimerLeavesTheOthersTicking) {
+    HWND hwndA = make(), hwndB = make(), hwndC = make();
+    ASSERT_EQ(SetTimer(hwndA, 1, 100, nullptr), 1u);
+    {
+        FailingMemory fail(0, 1);
+        EXPECT_EQ(SetTimer(hwndB, 2, 100, nullptr), 0u);
+    }
+    ASSERT_EQ(SetTimer(hwndC, 3, 100, nullptr), 3u);
+    ASSERT_EQ(SetTimer(hwndB, 5, 100, nullptr), 5u);
+    DestroyWindow(hwndA);
+    g_logged.clear();
+    TestAdvanceClock(100);
+    TestDispatchPending();
+    std::vector<std::pair<HWND, WPARAM>> ticks;
+    for (const Logged &m : g_logged)
+        if (m.uMsg == WM_TIMER)
+            ticks.emplace_back(m.hwnd, m.wParam);
+    EXPECT_EQ(ticks, (std::vector<std::pair<HWND, WPARAM>>{{hwndC, 3}, {hwndB, 5}}));
+    EXPECT_TRUE(KillTimer(hwndC, 3));
+    EXPECT_FALSE(KillTimer(hwndB, 2));
+    EXPECT_TRUE(KillTimer(hwndB, 5));
 }
 
 TEST_F(TimerTest, ATimerProcedureIsCalledInsteadOfTheWindow) {

@@ -2,6 +2,7 @@
 // the escapes and their failures, the default printer, and the print dialog's answers.
 #include "platform/testing.h"
 #include "platform/win.h"
+#include "support/failing_memory.h"
 #include "support/pdf_reader.h"
 #include "support/temp_dir.h"
 
@@ -82,8 +83,17 @@ TEST_F(PrinterTest, PrintersThatCannotBeOpened) {
     EXPECT_EQ(CreateDC("LASERDRV", "Office Laser 4", "LPT1:", nullptr), nullptr);
     EXPECT_EQ(CreateDC("PDF", "Tallyquill PDF", "", nullptr), nullptr);
     EXPECT_EQ(CreateDC("CUPS", "no-such-queue-here", "no-such-queue-here", nullptr), nullptr);
-    TestFailAllocation("CreateDC");
-    EXPECT_EQ(pdfDC("out.pdf"), nullptr);
+    int nObjects = TestGdiObjectCount();
+    {
+        FailingMemory fail(0, 1);
+        EXPECT_EQ(pdfDC("out.pdf"), nullptr);
+        EXPECT_EQ(fail.refused(), 1);
+    }
+    EXPECT_EQ(TestGdiObjectCount(), nObjects);
+    HDC hdc = pdfDC("out.pdf");
+    ASSERT_NE(hdc, nullptr);
+    EXPECT_EQ(TestGdiObjectCount(), nObjects + 1);
+    DeleteDC(hdc);
 }
 
 TEST_F(PrinterTest, PagesGoOutAtTheEndOfTheDocument) {

@@ -1,6 +1,7 @@
 // Windows: the order of creation and destruction messages, words, properties, geometry,
 // minimizing, and handles that no longer exist.
 #include "platform_fixture.h"
+#include "support/failing_memory.h"
 
 #include <algorithm>
 
@@ -45,9 +46,16 @@ TEST_F(WindowTest, CreationFailsForUnknownClassMissingParentAndForcedFailure) {
     EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
               nullptr);
     EXPECT_EQ(make(WS_CHILD | WS_VISIBLE, nullptr), nullptr);
-    TestFailAllocation("CreateWindow");
-    EXPECT_EQ(make(), nullptr);
+    int nQtWindows = TestQtWindowCount();
+    {
+        FailingMemory fail(0, 1);
+        EXPECT_EQ(make(), nullptr);
+        EXPECT_EQ(fail.refused(), 1);
+    }
     EXPECT_TRUE(g_logged.empty());
+    EXPECT_EQ(FindWindow(RECORDING_CLASS, nullptr), nullptr);
+    EXPECT_EQ(TestQtWindowCount(), nQtWindows);
+    EXPECT_NE(make(), nullptr);
 }
 
 TEST_F(WindowTest, DestructionGoesOwnedFirstThenParentBeforeChildren) {
@@ -132,6 +140,35 @@ TEST_F(WindowTest, WindowWordsHoldPointersAndStayWithinTheExtraBytes) {
     HWND hwndChild = make(WS_CHILD, hwnd);
     EXPECT_EQ(GetWindowLong(hwndChild, GWL_ID), 7);
     EXPECT_EQ(GetDlgCtrlID(hwndChild), 7);
+}
+
+// The user data and the extra words are the window's own, apart from each other, and a window
+// made where another's were set starts with nothing in them.
+TEST_F(WindowTest, UserDataAndExtraWordsStartEmptyForEveryWindow) {
+    for (int nRound = 0; nRound < 3; nRound++) {
+        SCOPED_TRACE(nRound);
+        HWND hwnd = make();
+        HWND hwndOther = make();
+        for (int nIndex : {GWL_USERDATA, 0, 2})
+            EXPECT_EQ(GetWindowLongPtr(hwnd, nIndex), 0) << nIndex;
+        EXPECT_EQ(SetWindowLongPtr(hwnd, GWL_USERDATA, 0x1234), 0);
+        EXPECT_EQ(SetWindowLongPtr(hwnd, 0, 0x55), 0);
+        EXPECT_EQ(SetWindowWord(hwnd, 2, 0x66), 0);
+        EXPECT_EQ(SetWindowLongPtr(hwnd, GWL_USERDATA, 0x4321), 0x1234);
+        EXPECT_EQ(GetWindowLongPtr(hwnd, GWL_USERDATA), 0x4321);
+        EXPECT_EQ(GetWindowLongPtr(hwnd, 0), 0x55);
+        EXPECT_EQ(GetWindowWord(hwnd, 2), 0x66);
+        EXPECT_EQ(GetWindowLongPtr(hwndOther, GWL_USERDATA), 0);
+        EXPECT_EQ(GetWindowLongPtr(hwndOther, 0), 0);
+        DestroyWindow(hwnd);
+        DestroyWindow(hwndOther);
+    }
+    // The desktop, which the task never made, keeps user data too.
+    HWND hwndDesktop = GetDesktopWindow();
+    LONG_PTR lOld = GetWindowLongPtr(hwndDesktop, GWL_USERDATA);
+    EXPECT_EQ(SetWindowLongPtr(hwndDesktop, GWL_USERDATA, 9), lOld);
+    EXPECT_EQ(GetWindowLongPtr(hwndDesktop, GWL_USERDATA), 9);
+    SetWindowLongPtr(hwndDesktop, GWL_USERDATA, lOld);
 }
 
 TEST_F(WindowTest, PropertiesMatchWithoutCaseAndGoWithTheWindow) {

@@ -182,21 +182,6 @@ void ScriptedDesktop::debugLog(int nWindow, const char *szText) {
     debug.push_back(TestDebugEntry{nWindow, szText});
 }
 
-bool ScriptedDesktop::allocOk(const char *szSite) {
-    for (AllocFailure &f : failures) {
-        if (f.szSite != szSite || f.nTimes == 0)
-            continue;
-        if (f.nSkip > 0) {
-            f.nSkip--;
-            return true;
-        }
-        if (f.nTimes > 0)
-            f.nTimes--;
-        return false;
-    }
-    return true;
-}
-
 DWORD ScriptedDesktop::now() {
     return bVirtualClock ? nVirtualNow : realClock();
 }

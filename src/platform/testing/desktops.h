@@ -54,17 +54,10 @@ class WatchedDesktop : public QtDesktop {
     bool bCopyScrolledPixels = false; // scrolled pixels copied out and drawn back
 };
 
-struct AllocFailure {
-    std::string szSite;
-    int nSkip;  // successful allocations still to let through
-    int nTimes; // failures still to give; < 0 forever
-};
-
 class ScriptedDesktop : public WatchedDesktop {
   public:
     int messageBox(HWND hwndOwner, const char *szText, const char *szCaption, UINT uType) override;
     void debugLog(int nWindow, const char *szText) override;
-    bool allocOk(const char *szSite) override;
     DWORD now() override;
     bool virtualClock() override;
     void advanceClock(DWORD nMs) override;
@@ -83,8 +76,7 @@ class ScriptedDesktop : public WatchedDesktop {
     void windowCall(const char *szCall, HWND hwnd, long nArg1, long nArg2) override;
     void drawCall(const DrawCall &call) override;
 
-    std::vector<AllocFailure> failures; // scripted allocation failures
-    std::vector<int> answers;           // scripted message-box answers, next first
+    std::vector<int> answers; // scripted message-box answers, next first
     size_t nNextAnswer = 0;
     std::vector<TestMessageBox> boxes; // every box shown
     std::vector<TestWindowCall> calls; // window calls made

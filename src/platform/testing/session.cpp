@@ -1,6 +1,7 @@
 // A test's session with the layer: putting everything back to its start, the message boxes'
-// answers, injected allocation failures, the logs, the clock and the waits with nothing to do.
+// answers, the logs, the clock and the waits with nothing to do.
 #include "platform/testing/desktops.h"
+#include "platform/testing/named_failures.h"
 
 using platform::script;
 
@@ -9,7 +10,7 @@ void TestReset() {
     platform::forgetMadeUpFrames();
     // Tests drive the task: the clock, the pointer and the answers are theirs.
     platform::freshScript().bVirtualClock = true;
-    g_bPlatformAllocFailuresArmed = false;
+    platform::forgetNamedFailures();
     platform::g_nDisplayBits = 24;
 }
 
@@ -17,7 +18,7 @@ void TestUseRealDesktop() {
     platform::resetWindowSystem();
     platform::forgetMadeUpFrames();
     platform::freshWatched().bRealBoxes = true;
-    g_bPlatformAllocFailuresArmed = false;
+    platform::forgetNamedFailures();
 }
 
 void TestScriptMessageBoxes(const std::vector<int> &answers) {
@@ -27,11 +28,6 @@ void TestScriptMessageBoxes(const std::vector<int> &answers) {
 
 const std::vector<TestMessageBox> &TestMessageBoxLog() {
     return script().boxes;
-}
-
-void TestFailAllocation(const std::string &szSite, int nSkip, int nTimes) {
-    script().failures.push_back({szSite, nSkip, nTimes});
-    g_bPlatformAllocFailuresArmed = true;
 }
 
 const std::vector<TestWindowCall> &TestWindowCallLog() {
