@@ -2,9 +2,11 @@
 
 #include "controls/arrows.h"
 #include "controls/splotch.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <new>
 
@@ -61,7 +63,8 @@ HWND CreateRatioBar(HWND hwndOwner, short nOrientation, short nDelay, short nRep
                              PlatformInstance(), nullptr);
     if (!hwnd)
         return nullptr;
-    RatioBarData *p = PlatformAllocOk("RatioBarData") ? new (std::nothrow) RatioBarData{} : nullptr;
+    void *pMemory = PlatformAlloc(sizeof(RatioBarData));
+    RatioBarData *p = pMemory ? new (pMemory) RatioBarData{} : nullptr;
     if (!p) {
         DestroyWindow(hwnd);
         return nullptr;
@@ -125,7 +128,7 @@ short GetRatioBarInfo(HWND hwndBar, short *pnPos, short *pnMin, short *pnMax, sh
 BOOL FreeRatioBar(HWND hwndBar) {
     RatioBarData *p = recordOf(hwndBar);
     SetWindowLongPtr(hwndBar, RB_WORD_RECORD, 0);
-    delete p;
+    std::free(p);
     return TRUE;
 }
 

@@ -3,6 +3,8 @@
 
 #include "controls/arrows.h"
 #include "controls/splotch.h"
+#include "support/failing_memory.h"
+#include "support/refusals.h"
 
 #include <string>
 
@@ -69,9 +71,23 @@ TEST_F(RatioBarTest, CreationMakesAHiddenEmptyPopupWithAFreshRecord) {
 }
 
 TEST_F(RatioBarTest, ARecordThatCannotBeAllocatedTakesTheWindowWithIt) {
-    TestFailAllocation("RatioBarData", 0, 1);
-    EXPECT_EQ(CreateRatioBar(hwndOwner, RB_HORZ, 300, 35), nullptr);
+    {
+        FailingMemory fail(0, 1, FailingMemory::exactly(FailingMemory::MALLOC, sizeof(RatioBarData)));
+        EXPECT_EQ(CreateRatioBar(hwndOwner, RB_HORZ, 300, 35), nullptr);
+        EXPECT_EQ(fail.refused(), 1);
+    }
     EXPECT_EQ(FindWindow("RatioBarClass", nullptr), nullptr);
+    // Whichever allocation is refused, there is a whole bar or none.
+    refuseEachInTurn(
+        [&] {
+            HWND hwnd = CreateRatioBar(hwndOwner, RB_HORZ, 300, 35);
+            if (hwnd) {
+                EXPECT_NE(dataOf(hwnd), nullptr);
+                FreeRatioBar(hwnd);
+                DestroyWindow(hwnd);
+            }
+        },
+        [&](bool) { EXPECT_EQ(FindWindow("RatioBarClass", nullptr), nullptr); });
     // The next one is made as usual.
     HWND hwnd = CreateRatioBar(hwndOwner, RB_HORZ, 300, 35);
     EXPECT_NE(hwnd, nullptr);
@@ -407,25 +423,31 @@ TEST_F(RatioBarTest, ASizedBarIsRepaintedWithErasing) {
 TEST_F(RatioBarTest, APaintThatCannotGetItsObjectsLeaksNothing) {
     int bw = vertArrowWidth(), bh = vertArrowHeight();
     HWND hwnd = makeBar(RB_VERT, 20, 20, bw - 1, 2 * bh + 200, 0, 1600, 400, 800);
-    for (const char *szSite :
-         {"CreateCompatibleBitmap", "CreatePen", "CreateSolidBrush", "CreateBitmap"}) {
-        SCOPED_TRACE(szSite);
-        for (int nSkip = 0; nSkip < 4; nSkip++) {
-            int nObjects = TestGdiObjectCount();
-            TestFailAllocation(szSite, nSkip, 1);
+    // Each of the paint's allocations refused in turn: its bitmaps, pens and brushes.
+    int nObjects = TestGdiObjectCount();
+    int nRuns = refuseEachInTurn(
+        [&] {
             InvalidateRect(hwnd, nullptr, FALSE);
             UpdateWindow(hwnd);
-            EXPECT_EQ(TestGdiObjectCount(), nObjects) << nSkip;
+        },
+        [&](bool) {
+            EXPECT_EQ(TestGdiObjectCount(), nObjects);
             // The layout stands whatever was drawn.
             EXPECT_EQ(dataOf(hwnd)->rcThumb.top, bh + 80);
-        }
-    }
+        });
+    EXPECT_GE(nRuns, 4); // a bitmap, a pen and brushes at the least
     FreeRatioBar(hwnd);
 }
 
 TEST_F(RatioBarTest, AWindowThatCannotBeMadeGivesNoBar) {
-    TestFailAllocation("CreateWindow", 0, 1);
-    EXPECT_EQ(CreateRatioBar(hwndOwner, RB_VERT, 300, 35), nullptr);
-    TestFailAllocation("CreateWindow", 0, 1);
-    EXPECT_EQ(CreateSplotch(hwndOwner), nullptr);
+    // The first allocation of each is its window's.
+    {
+        FailingMemory fail(0, 1);
+        EXPECT_EQ(CreateRatioBar(hwndOwner, RB_VERT, 300, 35), nullptr);
+    }
+    {
+        FailingMemory fail(0, 1);
+        EXPECT_EQ(CreateSplotch(hwndOwner), nullptr);
+    }
+    EXPECT_EQ(FindWindow("RatioBarClass", nullptr), nullptr);
 }

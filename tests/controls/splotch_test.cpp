@@ -2,6 +2,7 @@
 #include "controls_fixture.h"
 
 #include "controls/splotch.h"
+#include "support/failing_memory.h"
 
 using SplotchTest = ControlsTest;
 
@@ -99,8 +100,12 @@ TEST_F(SplotchTest, TheFrameBarsAreTwoRatioBarsAndASplotchOwnedByTheMainWindow) 
 }
 
 TEST_F(SplotchTest, ABarThatCannotBeMadeLeavesItsHandleEmpty) {
-    TestFailAllocation("RatioBarData", 1, 1);
-    FrameBars bars = fnCreateFrameBars(hwndOwner);
+    FrameBars bars;
+    {
+        // The second bar's record.
+        FailingMemory fail(1, 1, FailingMemory::exactly(FailingMemory::MALLOC, sizeof(RatioBarData)));
+        bars = fnCreateFrameBars(hwndOwner);
+    }
     EXPECT_NE(bars.hwndVertBar, nullptr);
     EXPECT_EQ(bars.hwndHorzBar, nullptr);
     EXPECT_NE(bars.hwndSplotch, nullptr);

@@ -4,6 +4,7 @@
 
 #include "controls/oneliner.h"
 #include "controls/toolbar.h"
+#include "support/failing_memory.h"
 
 #include <deque>
 
@@ -473,9 +474,12 @@ TEST_F(ToolbarTest, AButtonWithoutATipShowsNone) {
 TEST_F(ToolbarTest, WithoutATimerTheUserIsToldAndNoTipComes) {
     ToolBarEntry table[] = {BUTTON(BTN_PUSH, 1, BTN_UP, 0, "Report")};
     makeToolbar(table, 1);
-    TestFailAllocation("SetTimer");
-    TestMouse(table[0].window, WM_MOUSEMOVE, 3, 3);
-    wait(2100);
+    {
+        // Nothing at all can be had, the tip timer's entry among it.
+        FailingMemory fail;
+        TestMouse(table[0].window, WM_MOUSEMOVE, 3, 3);
+        wait(2100);
+    }
     EXPECT_FALSE(fnOneLinerShown());
     const auto &log = TestMessageBoxLog();
     ASSERT_EQ(log.size(), 1u);

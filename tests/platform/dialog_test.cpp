@@ -2,7 +2,7 @@
 // would work them; the keyboard interface; the control calls; modeless dialogs and
 // IsDialogMessage; message boxes.
 #include "platform_fixture.h"
-#include "refusals.h"
+#include "support/refusals.h"
 
 #include <cstring>
 #include <string>

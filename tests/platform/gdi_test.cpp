@@ -1,7 +1,7 @@
 // GDI: the system fixed font and LOGFONT fonts, text metrics, text output with colours and
 // background modes, lines and rectangles, stock objects, colours of the display.
 #include "platform_fixture.h"
-#include "refusals.h"
+#include "support/refusals.h"
 
 #include <cstring>
 #include <functional>
