@@ -398,3 +398,77 @@ TEST_F(ModernRulesStartTest, ReportAndFunctionsCountByTheModernRules) {
     EXPECT_EQ(std::string(fnMainFile()->functionsList.array_fctn[0]),
               "char quote() { return '\"'; }");
 }
+
+// A load split over threads runs out of memory as a serial one does: the user hears of it once,
+// whatever the threads met, and the file is closed; a slice that only lost a block still loads.
+TEST_F(CommandsTest, ALoadOnThreadsThatRunsOutOfMemoryTellsItOnce) {
+    std::string szText;
+    for (int i = 0; i < 5000; i++)
+        szText += "int v" + std::to_string(i) + " = " + std::to_string(i) + "; /* c */\n";
+    std::string szBig = dir.write("big.c", szText);
+    fnMainFile()->tuning = LoadTuning{4, 0};
+    struct {
+        const char *szName;
+        int nSkip, nTimes; // among the text blocks
+        std::vector<std::string> boxes;
+        LONG lLines;
+        const char *szCaption;
+    } const cases[] = {
+        {"every text block refused", 0, -1, {"Tallyquill: Insufficient memory"}, 0, "Tallyquill"},
+        {"the second block refused", 1, 1, {}, 5000, "big.c -- analysis via Tallyquill"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.szName);
+        size_t nFrom = TestMessageBoxLog().size();
+        {
+            FailingMemory fail(c.nSkip, c.nTimes, FailingMemory::kindOf(FailingMemory::ALIGNED));
+            readFile(szBig);
+            EXPECT_GT(fail.refused(), 0);
+        }
+        std::vector<std::string> boxes;
+        for (size_t i = nFrom; i < TestMessageBoxLog().size(); i++) {
+            const TestMessageBox &box = TestMessageBoxLog()[i];
+            boxes.push_back(box.szCaption + ": " + box.szText);
+            EXPECT_EQ(box.hwndOwner, mainWindow());
+        }
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(fnLineCount(fnMainFile()), c.lLines);
+        EXPECT_EQ(caption(mainWindow()), c.szCaption);
+        if (c.lLines > 0) {
+            EXPECT_STREQ(fnLineText(fnMainFile(), 4999), "int v4999 = 4999; /* c */");
+        }
+        // The next load has all it needs, on threads.
+        readFile(szBig);
+        EXPECT_EQ(fnMainFile()->nSlicesUsed, 4u);
+        EXPECT_EQ(fnLineCount(fnMainFile()), 5000);
+        EXPECT_EQ(TestMessageBoxLog().size(), nFrom + c.boxes.size());
+    }
+}
+
+// The file is the main window's: a new main window starts with one of its own, and between two
+// windows there is a file of no lines, so nothing of the last one's report, functions or masks
+// is left for the next to find.
+TEST_F(CommandsTest, EachMainWindowStartsWithAFileOfItsOwn) {
+    readFile(szSample);
+    command(IDM_SHOWREPORT);
+    fnMaskLines(fnMainFile(), 0, 3);
+    ASSERT_EQ(fnMainFile()->reportText.nLineCount, REPORT_LINES);
+    ASSERT_GT(fnMainFile()->functionsList.nRowCount, 0);
+    SendMessage(mainWindow(), WM_COMMAND, IDM_EXIT, 0);
+    for (bool bStarted : {false, true}) {
+        SCOPED_TRACE(bStarted ? "the next main window" : "between the two");
+        if (bStarted) {
+            TestReset();
+            startUp();
+        }
+        const LoadedFile *pFile = fnMainFile();
+        EXPECT_EQ(fnLineCount(pFile), 0);
+        EXPECT_EQ(pFile->reportText.nLineCount, 0);
+        EXPECT_EQ(pFile->functionsList.nRowCount, 0);
+        EXPECT_EQ(pFile->nFileStyle, FS_NONE);
+        EXPECT_EQ(pFile->bFunctionsDone, 0);
+        EXPECT_TRUE(pFile->diagnostics.empty());
+    }
+    EXPECT_EQ(fnTextWindowState(WINDOW_REPORT)->lRowCount, 0);
+    EXPECT_EQ(fnTextWindowState(WINDOW_FUNCTIONS)->lRowCount, 0);
+}
