@@ -57,6 +57,7 @@ class PrintJobTest : public ::testing::Test {
     }
     void TearDown() override {
         fnFreePrintBlocks(&comp);
+        TestReset();
         unsetenv("TALLYQUILL_HOME");
     }
 
