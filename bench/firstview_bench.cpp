@@ -3,10 +3,10 @@
 // painted is printed in milliseconds, the best of a few reads. Runs on $DISPLAY when set (Xvfb),
 // else on Qt's offscreen platform.
 // bench_firstview FILE [READS]
-#include "model/appwindows.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "res/amenu.h"
 #include "res/resources.h"
+#include "shell/state.h"
 #include "shell/winmain.h"
 
 #include <algorithm>
@@ -86,7 +86,7 @@ int main(int argc, char **argv) {
         in >> nExitNs;
         double rMs = rPainted - nExitNs / 1e6;
         std::printf("read %d: %ld lines, %.1f ms from the companion's exit to the painted view\n",
-                    i + 1, (long)fnLineCount(), rMs);
+                    i + 1, (long)fnLineCount(fnMainFile()), rMs);
         rBest = std::min(rBest, rMs);
         SendMessage(mainWindow(), WM_COMMAND, IDM_CLOSEFILE, 0);
         pump();

@@ -3,8 +3,7 @@
 // whatever the length; run on Qt's offscreen platform unless a display is asked for.
 #include "generate.h"
 
-#include "model/appwindows.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "platform/testing.h"
 #include "res/amenu.h"
 #include "res/resources.h"
@@ -64,25 +63,27 @@ void loadLines(long nLines) {
     for (long l = 0; l < lSkipped && nFrom < szWhole.size(); l++)
         nFrom = szWhole.find('\n', nFrom) + 1;
     std::string szText = szWhole.substr(nFrom);
-    fnFreeLineStore();
-    g_lineStore.lhpLineArray =
-        (char **)std::realloc(g_lineStore.lhpLineArray, (size_t)(nLines + 1) * sizeof(char *));
-    g_lineStore.lhpLineInfoArr =
-        (WORD *)std::realloc(g_lineStore.lhpLineInfoArr, (size_t)(nLines + 1) * sizeof(WORD));
+    LoadedFile *pFile = fnMainFile();
+    LineStore &store = pFile->lineStore;
+    fnFreeLineStore(pFile);
+    store.lhpLineArray =
+        (char **)std::realloc(store.lhpLineArray, (size_t)(nLines + 1) * sizeof(char *));
+    store.lhpLineInfoArr =
+        (WORD *)std::realloc(store.lhpLineInfoArr, (size_t)(nLines + 1) * sizeof(WORD));
     size_t nWidth = 0;
     LONG lCount = 0;
     for (size_t nStart = 0; nStart < szText.size() && lCount < nLines;) {
         size_t nEnd = szText.find('\n', nStart);
         if (nEnd == std::string::npos)
             nEnd = szText.size();
-        g_lineStore.lhpLineArray[lCount] = fnAllocLineText(szText.data() + nStart, nEnd - nStart);
-        g_lineStore.lhpLineInfoArr[lCount] = (lSkipped + lCount) % 7 ? 0 : LI_MASKED | LI_SHOWN_MASKED;
+        store.lhpLineArray[lCount] = fnAllocLineText(pFile, szText.data() + nStart, nEnd - nStart);
+        store.lhpLineInfoArr[lCount] = (lSkipped + lCount) % 7 ? 0 : LI_MASKED | LI_SHOWN_MASKED;
         nWidth = std::max(nWidth, nEnd - nStart);
         lCount++;
         nStart = nEnd + 1;
     }
-    g_lineStore.lLineCount = lCount;
-    g_lineStore.nLineWidth = (short)nWidth;
+    store.lLineCount = lCount;
+    store.nLineWidth = (short)nWidth;
     MainWindowState &st = g_mainState;
     std::free(st.pLineBuff);
     st.nLineBuffSize = (WORD)(nWidth + 20);
@@ -112,7 +113,7 @@ void BM_FullRepaint(benchmark::State &state) {
         UpdateWindow(mainWindow());
         pump();
     }
-    state.counters["lines"] = fnLineCount();
+    state.counters["lines"] = fnLineCount(fnMainFile());
     state.counters["rows"] = g_fileView.nClientHeight / std::max<int>(g_fileView.nLinePitch, 1);
     referencePaths(false);
 }
@@ -128,7 +129,7 @@ void BM_LineScroll(benchmark::State &state) {
         pump();
         bDown = !bDown;
     }
-    state.counters["lines"] = fnLineCount();
+    state.counters["lines"] = fnLineCount(fnMainFile());
     referencePaths(false);
 }
 

@@ -3,7 +3,7 @@
 #include "shell_fixture.h"
 
 #include "model/options.h"
-#include "model/pagemetrics.h"
+#include "print/metrics.h"
 #include "res/advoptions.h"
 #include "settings/optiondlgs.h"
 #include "settings/store.h"
@@ -19,10 +19,10 @@ class AdvOptionsTest : public ShellTest {
     PageMetrics saved;
     void SetUp() override {
         ShellTest::SetUp();
-        saved = g_pageMetrics;
+        saved = g_mainState.pageMetrics;
     }
     void TearDown() override {
-        g_pageMetrics = saved;
+        g_mainState.pageMetrics = saved;
         ShellTest::TearDown();
     }
 
@@ -66,7 +66,7 @@ TEST_F(AdvOptionsTest, OkWritesTheVersionEvenWhenUnchanged) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.szName);
         std::remove(dir.file(INI_FILE).c_str());
-        g_settings.nGdiVersion = c.nSetting;
+        g_mainState.settings.nGdiVersion = c.nSetting;
         std::vector<int> checked;
         HWND hwndFocus = nullptr, hwndWant = nullptr;
         int nResult = dialog(ADVOPTIONS_TEMPLATE, IDM_ADVOPTIONS, [&](HWND hDlg) {
@@ -81,7 +81,7 @@ TEST_F(AdvOptionsTest, OkWritesTheVersionEvenWhenUnchanged) {
             TestPressButton(hDlg, c.nButton);
         });
         EXPECT_EQ(nResult, c.nResult);
-        EXPECT_EQ(g_settings.nGdiVersion, c.nWant);
+        EXPECT_EQ(g_mainState.settings.nGdiVersion, c.nWant);
         EXPECT_EQ(ini(), c.szIni);
         if (hwndWant) {
             EXPECT_EQ(checked, std::vector<int>{c.nSetting});
@@ -133,10 +133,10 @@ TEST_F(AdvOptionsTest, PageLimitsAreTakenAsTypedAndCancelKeepsThem) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.szName);
-        g_settings.nScrLineStyle = SL_PRINTER_LINES;
-        g_pageMetrics.nPageCount = c.nPages;
-        g_settings.nRptFirstPage = 2;
-        g_settings.nRptLastPage = 3;
+        g_mainState.settings.nScrLineStyle = SL_PRINTER_LINES;
+        g_mainState.pageMetrics.nPageCount = c.nPages;
+        g_mainState.settings.nRptFirstPage = 2;
+        g_mainState.settings.nRptLastPage = 3;
         std::string szShownFirst, szShownLast;
         HWND hwndFocus = nullptr, hwndFirst = nullptr;
         LRESULT nSel = 0;
@@ -154,15 +154,15 @@ TEST_F(AdvOptionsTest, PageLimitsAreTakenAsTypedAndCancelKeepsThem) {
         EXPECT_EQ(szShownLast, "3");
         EXPECT_EQ(hwndFocus, hwndFirst);
         EXPECT_EQ(nSel, MAKELONG(0, 1));
-        EXPECT_EQ(g_settings.nRptFirstPage, c.nWantFirst);
-        EXPECT_EQ(g_settings.nRptLastPage, c.nWantLast);
+        EXPECT_EQ(g_mainState.settings.nRptFirstPage, c.nWantFirst);
+        EXPECT_EQ(g_mainState.settings.nRptLastPage, c.nWantLast);
         // The limits are no setting of the file.
         EXPECT_EQ(ini(), "");
     }
 }
 
 TEST_F(AdvOptionsTest, PageLimitsOnlyWithPrinterLinesOnTheScreen) {
-    g_settings.nScrLineStyle = SL_FILE_LINES;
+    g_mainState.settings.nScrLineStyle = SL_FILE_LINES;
     command(IDM_RPTPAGELIMS);
     EXPECT_TRUE(TestDialogLog().empty());
     ASSERT_EQ(TestMessageBoxLog().size(), 1u);
@@ -176,7 +176,7 @@ TEST_F(AdvOptionsTest, TheReportMenuOffersThePageLimits) {
     std::vector<TestMenuItem> items = TestOpenMenu(mainWindow(), 1);
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items.back().szText, "Report &page limits ...");
-    g_settings.nScrLineStyle = SL_PRINTER_LINES;
+    g_mainState.settings.nScrLineStyle = SL_PRINTER_LINES;
     TestScriptDialog(RPTPAGELIMS_TEMPLATE, [](HWND hDlg) { TestPressButton(hDlg, IDCANCEL); });
     EXPECT_TRUE(TestMenuCommand(mainWindow(), IDM_RPTPAGELIMS));
     TestDispatchPending();

@@ -47,8 +47,8 @@ class BatchOptionsTest : public ShellTest {
     static std::vector<std::string> desktopReport() {
         command(IDM_SHOWREPORT);
         std::vector<std::string> lines;
-        for (WORD i = 0; i < g_reportText.nLineCount; i++)
-            lines.push_back(g_reportText.szLines[i]);
+        for (WORD i = 0; i < fnMainFile()->reportText.nLineCount; i++)
+            lines.push_back(fnMainFile()->reportText.szLines[i]);
         return lines;
     }
 
@@ -73,7 +73,7 @@ TEST_F(BatchOptionsTest, FileLinesWithTheDialogsOptions) {
         TestTypeText(hDlg, IDC_GO_TABS, "3");
         TestPressButton(hDlg, IDC_GO_LINENUM);
     });
-    ASSERT_EQ(g_settings.nTabs, 3);
+    ASSERT_EQ(g_mainState.settings.nTabs, 3);
     std::vector<std::string> lines = cli("lines '" + szSource + "'");
     ASSERT_GT(lines.size(), 2u);
     EXPECT_EQ(lines[1], "P 0000    int item1 = 1;");
@@ -88,7 +88,7 @@ TEST_F(BatchOptionsTest, PrinterLinesAreCountedPageByPageAsOnTheDesktop) {
         TestTypeText(hDlg, IDC_GO_MARGINLR, "1.9");
         TestPressButton(hDlg, OA_RIGHT);
     });
-    ASSERT_EQ(g_settings.nScrLineStyle, SL_PRINTER_LINES);
+    ASSERT_EQ(g_mainState.settings.nScrLineStyle, SL_PRINTER_LINES);
     std::vector<std::string> desktop = desktopReport();
     ASSERT_GT(desktop.size(), 8u);
     EXPECT_NE(desktop[2].find("Pages 1 through"), std::string::npos) << desktop[2];

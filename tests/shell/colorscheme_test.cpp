@@ -7,6 +7,7 @@
 #include "res/colorchoice.h"
 #include "res/resources.h"
 #include "settings/store.h"
+#include "shell/state.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 class ColorSchemeTest : public ::testing::Test {
   protected:
     TempDir dir;
+    Settings settings; // the record the dialog and the scheme work on
 
     void SetUp() override {
         setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
@@ -28,7 +30,7 @@ class ColorSchemeTest : public ::testing::Test {
             fnAddColorChoiceDialog();
             bResources = true;
         }
-        fnDefaultSettings(&g_settings);
+        g_mainState.settings = Settings{};
         g_colorScheme = ColorScheme{};
     }
 
@@ -131,8 +133,8 @@ TEST_F(ColorSchemeTest, EachSchemeHasItsFourLetters) {
 
 TEST_F(ColorSchemeTest, ApplyingASchemeSetsItsLettersAndAnUnknownOneLeavesThem) {
     for (short nScheme = 220; nScheme <= 225; nScheme++) {
-        g_settings.nColorScheme = nScheme;
-        EXPECT_EQ(ApplyColorScheme(), TRUE);
+        settings.nColorScheme = nScheme;
+        EXPECT_EQ(ApplyColorScheme(settings.nColorScheme), TRUE);
         const ColorScheme *p = fnSchemeLetters(nScheme);
         EXPECT_EQ(letters(), (std::string{(char)p->nText, (char)p->nClicked, (char)p->nCorona,
                                           (char)p->nBackdrop}))
@@ -140,16 +142,16 @@ TEST_F(ColorSchemeTest, ApplyingASchemeSetsItsLettersAndAnUnknownOneLeavesThem) 
     }
     // A number outside the six leaves the letters as they are.
     for (short nScheme : {219, 226, 0, -220}) {
-        g_settings.nColorScheme = nScheme;
-        EXPECT_EQ(ApplyColorScheme(), TRUE);
+        settings.nColorScheme = nScheme;
+        EXPECT_EQ(ApplyColorScheme(settings.nColorScheme), TRUE);
         EXPECT_EQ(letters(), "RVfa") << nScheme;
     }
 }
 
 TEST_F(ColorSchemeTest, AStartWithoutAColourSchemeKeyShowsBlackOnWhite) {
-    Settings_LoadColorScheme();
-    ApplyColorScheme();
-    EXPECT_EQ(g_settings.nColorScheme, 220);
+    Settings_LoadColorScheme(&settings);
+    ApplyColorScheme(settings.nColorScheme);
+    EXPECT_EQ(settings.nColorScheme, 220);
     HDC hdc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
     EXPECT_EQ(ColorFromLetter(hdc, g_colorScheme.nText), RGB(0, 0, 0));
     EXPECT_EQ(ColorFromLetter(hdc, g_colorScheme.nBackdrop), RGB(255, 255, 255));
@@ -160,15 +162,15 @@ TEST_F(ColorSchemeTest, AStartWithoutAColourSchemeKeyShowsBlackOnWhite) {
 
 TEST_F(ColorSchemeTest, AHandEditedSchemeStartsInTheFirstSchemesColoursAndKeepsItsNumber) {
     dir.write(INI_FILE, "[Colors]\ncolorscheme=300\n");
-    Settings_LoadColorScheme();
-    ApplyColorScheme();
-    EXPECT_EQ(g_settings.nColorScheme, 300);
+    Settings_LoadColorScheme(&settings);
+    ApplyColorScheme(settings.nColorScheme);
+    EXPECT_EQ(settings.nColorScheme, 300);
     EXPECT_EQ(letters(), "PUe_");
 }
 
 TEST_F(ColorSchemeTest, Command60ShowsMaskedLinesPurpleAtOnce) {
-    g_settings.nColorScheme = 220;
-    ApplyColorScheme();
+    g_mainState.settings.nColorScheme = 220;
+    ApplyColorScheme(g_mainState.settings.nColorScheme);
     TestScriptDialog("ColorChoiceBox", [](HWND hDlg) {
         TestPressButton(hDlg, 221);
         TestPressButton(hDlg, IDOK);
@@ -197,7 +199,7 @@ TEST_F(ColorSchemeTest, Scheme222OnA16ColourDisplayHasAYellowBackdrop) {
 // ---- The dialog -----------------------------------------------------------------------------
 
 TEST_F(ColorSchemeTest, TheDialogShowsEachSchemesColoursAndChecksTheCurrentOne) {
-    g_settings.nColorScheme = 223;
+    settings.nColorScheme = 223;
     std::vector<int> seen;
     std::vector<std::string> rows;
     std::string szHeadings, szTitles;
@@ -224,7 +226,7 @@ TEST_F(ColorSchemeTest, TheDialogShowsEachSchemesColoursAndChecksTheCurrentOne) 
         }
         TestPressButton(hDlg, IDCANCEL);
     });
-    EXPECT_FALSE(ColorChoiceDlg(nullptr));
+    EXPECT_FALSE(ColorChoiceDlg(nullptr, &settings));
     EXPECT_EQ(seen, std::vector<int>{223});
     EXPECT_TRUE(bFocusOnChecked);
     EXPECT_EQ(szHeadings, "TEXT|CLICKED|CORONA|BACKDROP|");
@@ -248,9 +250,9 @@ TEST_F(ColorSchemeTest, ChoosingASchemeAndOkStoresIt) {
         afterClick = checked(hDlg);
         TestPressButton(hDlg, IDOK);
     });
-    EXPECT_TRUE(ColorChoiceDlg(nullptr));
+    EXPECT_TRUE(ColorChoiceDlg(nullptr, &settings));
     EXPECT_EQ(afterClick, std::vector<int>{221});
-    EXPECT_EQ(g_settings.nColorScheme, 221);
+    EXPECT_EQ(settings.nColorScheme, 221);
     EXPECT_EQ(ini(), "[Colors]\ncolorscheme=221\n");
     ASSERT_FALSE(TestDialogLog().empty());
     EXPECT_EQ(TestDialogLog().back().nResult, 1);
@@ -258,36 +260,36 @@ TEST_F(ColorSchemeTest, ChoosingASchemeAndOkStoresIt) {
 
 TEST_F(ColorSchemeTest, CancelAfterAnotherClickChangesNothingAndTheOldSchemeShowsAgain) {
     dir.write(INI_FILE, "[Colors]\ncolorscheme=224\n");
-    Settings_LoadColorScheme();
+    Settings_LoadColorScheme(&settings);
     TestScriptDialog("ColorChoiceBox", [](HWND hDlg) {
         TestPressButton(hDlg, 225);
         TestPressButton(hDlg, 220);
         TestPressButton(hDlg, IDCANCEL);
     });
-    EXPECT_FALSE(ColorChoiceDlg(nullptr));
+    EXPECT_FALSE(ColorChoiceDlg(nullptr, &settings));
     EXPECT_EQ(TestDialogLog().back().nResult, 0);
-    EXPECT_EQ(g_settings.nColorScheme, 224);
+    EXPECT_EQ(settings.nColorScheme, 224);
     EXPECT_EQ(ini(), "[Colors]\ncolorscheme=224\n");
     std::vector<int> seen;
     TestScriptDialog("ColorChoiceBox", [&](HWND hDlg) {
         seen = checked(hDlg);
         TestPressButton(hDlg, IDCANCEL);
     });
-    ColorChoiceDlg(nullptr);
+    ColorChoiceDlg(nullptr, &settings);
     EXPECT_EQ(seen, std::vector<int>{224});
 }
 
 TEST_F(ColorSchemeTest, AHandEditedSchemeChecksNoButtonButTheDialogStillWorks) {
-    g_settings.nColorScheme = 300;
+    settings.nColorScheme = 300;
     std::vector<int> seen{0};
     TestScriptDialog("ColorChoiceBox", [&](HWND hDlg) {
         seen = checked(hDlg);
         TestPressButton(hDlg, 222);
         TestPressButton(hDlg, IDOK);
     });
-    EXPECT_TRUE(ColorChoiceDlg(nullptr));
+    EXPECT_TRUE(ColorChoiceDlg(nullptr, &settings));
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(g_settings.nColorScheme, 222);
+    EXPECT_EQ(settings.nColorScheme, 222);
 }
 
 TEST_F(ColorSchemeTest, ASchemeTheFileCannotTakeStillHoldsForThisRun) {
@@ -296,8 +298,8 @@ TEST_F(ColorSchemeTest, ASchemeTheFileCannotTakeStillHoldsForThisRun) {
         TestPressButton(hDlg, 225);
         TestPressButton(hDlg, IDOK);
     });
-    EXPECT_TRUE(ColorChoiceDlg(nullptr));
-    EXPECT_EQ(g_settings.nColorScheme, 225);
+    EXPECT_TRUE(ColorChoiceDlg(nullptr, &settings));
+    EXPECT_EQ(settings.nColorScheme, 225);
     EXPECT_TRUE(TestMessageBoxLog().empty());
     setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
 }

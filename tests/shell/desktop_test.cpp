@@ -8,7 +8,6 @@
 #include "support/pump.h"
 #include "support/temp_dir.h"
 
-#include "model/appwindows.h"
 #include "platform/testing.h"
 #include "res/amenu.h"
 #include "res/resources.h"

@@ -8,8 +8,8 @@
 
 #include "model/linestore.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
-#include "model/screenfont.h"
+#include "print/metrics.h"
+#include "print/screenfont.h"
 #include "res/advoptions.h"
 #include "res/genoptions.h"
 #include "res/searchbox.h"
@@ -98,18 +98,19 @@ TEST_F(DialogKeysTest, EveryDialogWithTheKeyboardAlone) {
                         "type nwords\nkey --delay 100 Tab space Return"),
               1);
     EXPECT_STREQ(fnSearchText(), "nwords");
-    EXPECT_TRUE(g_lineStore.lhpLineInfoArr[18] & LI_MASKED); // static int nwords, capacity;
-    EXPECT_FALSE(g_lineStore.lhpLineInfoArr[17] & LI_MASKED);
+    EXPECT_TRUE(fnMainFile()->lineStore.lhpLineInfoArr[18] &
+                LI_MASKED); // static int nwords, capacity;
+    EXPECT_FALSE(fnMainFile()->lineStore.lhpLineInfoArr[17] & LI_MASKED);
 
     // General Options: mnemonics check radio buttons, Return is OK.
     EXPECT_EQ(useDialog(GENOPTIONS_TEMPLATE, IDM_GENOPTIONS, "key --delay 100 alt+w alt+r Return"),
               1);
-    EXPECT_EQ(g_settings.nTwoLine, FT_TWO_LINES);
-    EXPECT_EQ(g_settings.nOrphanAdjust, OA_RIGHT);
+    EXPECT_EQ(g_mainState.settings.nTwoLine, FT_TWO_LINES);
+    EXPECT_EQ(g_mainState.settings.nOrphanAdjust, OA_RIGHT);
     // Escape is Cancel: the style chosen with its mnemonic is not applied.
-    short nStyle = g_settings.nFileStyle;
+    short nStyle = fnMainFile()->nFileStyle;
     EXPECT_EQ(useDialog(GENOPTIONS_TEMPLATE, IDM_GENOPTIONS, "key --delay 100 alt+7 Escape"), 0);
-    EXPECT_EQ(g_settings.nFileStyle, nStyle);
+    EXPECT_EQ(fnMainFile()->nFileStyle, nStyle);
     // Tab runs through the groups, the margins, then the spaces per tab, whose text it selects;
     // the re-read question takes Return too.
     EXPECT_EQ(
@@ -118,15 +119,15 @@ TEST_F(DialogKeysTest, EveryDialogWithTheKeyboardAlone) {
             "key --delay 100 Tab Tab Tab Tab Tab Tab Tab\ntype 4\nkey --delay 300 Return Return"),
         1);
     fnTestPumpFor(500);
-    EXPECT_EQ(g_settings.nTabs, 4);
+    EXPECT_EQ(g_mainState.settings.nTabs, 4);
     EXPECT_EQ(GetPrivateProfileInt("Tabs", "tabsflag", 0, INI_FILE), 4u);
 
     // Advanced Options: the second version by its mnemonic.
     EXPECT_EQ(useDialog(ADVOPTIONS_TEMPLATE, IDM_ADVOPTIONS, "key --delay 100 alt+e Return"), 1);
-    EXPECT_EQ(g_settings.nGdiVersion, GDI_VERSION2);
+    EXPECT_EQ(g_mainState.settings.nGdiVersion, GDI_VERSION2);
 
     // The font dialog is the desktop's own; the next face down and Return choose it.
-    std::string szFace = g_screenFont.lf.lfFaceName;
+    std::string szFace = g_mainState.screenFont.lf.lfFaceName;
     std::string szFont = "(xdotool search --sync --name '^Select Font$' windowactivate --sync "
                          "key --delay 150 Down Return) >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(szFont.c_str()), 0);
@@ -136,20 +137,20 @@ TEST_F(DialogKeysTest, EveryDialogWithTheKeyboardAlone) {
     char szStored[64] = "";
     GetPrivateProfileString("FontInfo", "logicalf.facename", "", szStored, sizeof szStored,
                             INI_FILE);
-    EXPECT_STREQ(szStored, g_screenFont.lf.lfFaceName);
-    EXPECT_GT(g_screenFont.nPntSizeTenths, 0);
+    EXPECT_STREQ(szStored, g_mainState.screenFont.lf.lfFaceName);
+    EXPECT_GT(g_mainState.screenFont.nPntSizeTenths, 0);
 
     // Printer Lines by mnemonic, OK, and OK to the question; then the page limits, typed.
     EXPECT_EQ(useDialog(GENOPTIONS_TEMPLATE, IDM_GENOPTIONS, "key --delay 300 alt+p Return Return"),
               1);
     fnTestPumpFor(800);
-    ASSERT_EQ(g_settings.nScrLineStyle, SL_PRINTER_LINES);
+    ASSERT_EQ(g_mainState.settings.nScrLineStyle, SL_PRINTER_LINES);
     EXPECT_EQ(
         useDialog(RPTPAGELIMS_TEMPLATE, IDM_RPTPAGELIMS, "type 3\nkey Tab\ntype 2\nkey Return"), 1);
     WORD nFirst = 3, nLast = 2;
-    fnClampPageLimits(&nFirst, &nLast, g_pageMetrics.nPageCount);
-    EXPECT_EQ(g_settings.nRptFirstPage, nFirst);
-    EXPECT_EQ(g_settings.nRptLastPage, nLast);
+    fnClampPageLimits(&nFirst, &nLast, g_mainState.pageMetrics.nPageCount);
+    EXPECT_EQ(g_mainState.settings.nRptFirstPage, nFirst);
+    EXPECT_EQ(g_mainState.settings.nRptLastPage, nLast);
 
     SendMessage(mainWindow(), WM_COMMAND, IDM_EXIT, 0);
     fnTestPumpFor(100);

@@ -55,7 +55,7 @@ TEST_F(DialogScreenTest, EachDialogAsTheUserSeesIt) {
     openAndShoot(SEARCHBOX_TEMPLATE, IDM_FINDSTRING, "10-search.png");
     openAndShoot(GENOPTIONS_TEMPLATE, IDM_GENOPTIONS, "11-general-options.png");
     openAndShoot(ADVOPTIONS_TEMPLATE, IDM_ADVOPTIONS, "12-advanced-options.png");
-    g_settings.nScrLineStyle = SL_PRINTER_LINES;
+    g_mainState.settings.nScrLineStyle = SL_PRINTER_LINES;
     openAndShoot(RPTPAGELIMS_TEMPLATE, IDM_RPTPAGELIMS, "13-page-limits.png");
-    g_settings.nScrLineStyle = SL_FILE_LINES;
+    g_mainState.settings.nScrLineStyle = SL_FILE_LINES;
 }

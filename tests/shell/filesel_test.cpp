@@ -60,7 +60,7 @@ TEST_F(FileSelectionTest, CompanionThatEndsWithoutAnAnswerIsACancel) {
     // The program is still usable: the next selection works.
     std::string szFile = dir.write("after.c", "int after;\n");
     readFile(szFile);
-    EXPECT_EQ(g_lineStore.lLineCount, 1);
+    EXPECT_EQ(fnMainFile()->lineStore.lLineCount, 1);
     EXPECT_EQ(caption(mainWindow()), "after.c -- analysis via Tallyquill");
 }
 
@@ -97,7 +97,7 @@ static LRESULT watchWait(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 TEST_F(FileSelectionTest, WindowsAreDisabledWhileTheCompanionRuns) {
     readFile(dir.write("f.c", "int f(void)\n{\n}\n"));
     command(IDM_SHOWFUNCTIONS);
-    ASSERT_EQ(g_functionsList.nFunctionCount, 1);
+    ASSERT_EQ(fnMainFile()->functionsList.nFunctionCount, 1);
     std::string szFile = dir.write("w.c", "int w;\n");
     scriptCompanion(szFile, "w.c", "1");
     // The answer comes a moment later, after a few looks at the status.
@@ -113,7 +113,7 @@ TEST_F(FileSelectionTest, WindowsAreDisabledWhileTheCompanionRuns) {
     EXPECT_GT(s_nTicks, 0);
     EXPECT_EQ(s_nEnabledSeen, 0);
     TestDispatchPending();
-    EXPECT_EQ(g_functionsList.bFline_click[0], 0);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[0], 0);
     expectWindowsEnabled();
 }
 

@@ -4,16 +4,16 @@
 #include "view_fixture.h"
 
 #include "controls/ratiobar.h"
-#include "model/pagemetrics.h"
 #include "platform/testing.h"
 #include "print/compose.h"
+#include "print/metrics.h"
 
 #include <cstring>
 
 // Column of a blank cell in a "line n" row: inside the prefix with line numbers on, between
 // "line" and the number without them.
 static int blankColumn() {
-    return g_settings.nLineNum == LN_ON ? 4 : 5;
+    return g_mainState.settings.nLineNum == LN_ON ? 4 : 5;
 }
 
 // The texts drawn for the rows of one paint of the whole view, top row first.
@@ -108,7 +108,7 @@ TEST_F(ViewTest, APaintReleasesWhatItMade) {
 
 TEST_F(ViewTest, LineNumbersPrefixEachRowAndWidenItsCells) {
     loadNumbered(12, std::vector<WORD>(12, LI_SHOWN_MASKED));
-    g_settings.nLineNum = LN_ON;
+    g_mainState.settings.nLineNum = LN_ON;
     std::vector<std::string> rows = paintedRows();
     ASSERT_EQ(rows.size(), 12u);
     EXPECT_EQ(rows[0], "1.     line 1");
@@ -116,21 +116,21 @@ TEST_F(ViewTest, LineNumbersPrefixEachRowAndWidenItsCells) {
     // The masked row's cells end where its text ends: 7 prefix columns and "line 12".
     EXPECT_EQ(blankCell(11, 1 + 7 + 7 - 1), CLR_INVALID); // the last digit
     EXPECT_EQ(blankCell(11, 1 + 7 + 7), WHITE);
-    g_settings.nLineNum = LN_OFF;
+    g_mainState.settings.nLineNum = LN_OFF;
     rows = paintedRows();
     EXPECT_EQ(rows[0], "line 1");
     EXPECT_EQ(blankCell(11, 1 + 7), WHITE);
     // A print job composing its lines while the view paints keeps the length of its prefix.
-    g_settings.nLineNum = LN_ON;
-    nPrefixLen = 3;
+    g_mainState.settings.nLineNum = LN_ON;
+    g_mainState.composition.prefix.nPrefixLen = 3;
     paintedRows();
-    EXPECT_EQ(nPrefixLen, 3);
+    EXPECT_EQ(g_mainState.composition.prefix.nPrefixLen, 3);
 }
 
 TEST_F(ViewTest, PrinterLinesShowThePageNumberOnTheLastRowOfEachPageAndOfTheFile) {
     loadNumbered(7);
-    g_settings.nScrLineStyle = SL_PRINTER_LINES;
-    g_pageMetrics.nLinesPerPage = 3;
+    g_mainState.settings.nScrLineStyle = SL_PRINTER_LINES;
+    g_mainState.pageMetrics.nLinesPerPage = 3;
     std::vector<std::string> rows = paintedRows();
     std::vector<std::string> expected = {"1.     line 1", "2.     line 2", " p1    line 3",
                                          "4.     line 4", "5.     line 5", " p2    line 6",
@@ -138,13 +138,13 @@ TEST_F(ViewTest, PrinterLinesShowThePageNumberOnTheLastRowOfEachPageAndOfTheFile
     EXPECT_EQ(rows, expected);
     // With line numbers off there is nothing to replace; in File Lines there are no pages; and
     // a printer without lines per page has no pages to number.
-    g_settings.nLineNum = LN_OFF;
+    g_mainState.settings.nLineNum = LN_OFF;
     EXPECT_EQ(paintedRows()[2], "line 3");
-    g_settings.nLineNum = LN_ON;
-    g_settings.nScrLineStyle = SL_FILE_LINES;
+    g_mainState.settings.nLineNum = LN_ON;
+    g_mainState.settings.nScrLineStyle = SL_FILE_LINES;
     EXPECT_EQ(paintedRows()[2], "3.     line 3");
-    g_settings.nScrLineStyle = SL_PRINTER_LINES;
-    g_pageMetrics.nLinesPerPage = 0;
+    g_mainState.settings.nScrLineStyle = SL_PRINTER_LINES;
+    g_mainState.pageMetrics.nLinesPerPage = 0;
     EXPECT_EQ(paintedRows()[6], "7.     line 7");
     EXPECT_TRUE(TestMessageBoxLog().empty());
 }
@@ -163,10 +163,10 @@ TEST_F(ViewTest, ContinuationsAreRightJustifiedOnlyWhereThePrinterLineHasRoom) {
     lines[9999] = "thirteen char";
     infos[9999] = LI_CONTINUATION;
     load(lines, infos);
-    g_settings.nScrLineStyle = SL_PRINTER_LINES;
-    g_settings.nOrphanAdjust = OA_RIGHT;
-    g_pageMetrics.nLinesPerPage = 1;
-    g_pageMetrics.nCharsPerLine = 20;
+    g_mainState.settings.nScrLineStyle = SL_PRINTER_LINES;
+    g_mainState.settings.nOrphanAdjust = OA_RIGHT;
+    g_mainState.pageMetrics.nLinesPerPage = 1;
+    g_mainState.pageMetrics.nCharsPerLine = 20;
     std::vector<std::string> rows = paintedRows();
     EXPECT_EQ(rows[1], " p2              abc");
     EXPECT_EQ(rows[2], " p3    exempt");
@@ -175,7 +175,7 @@ TEST_F(ViewTest, ContinuationsAreRightJustifiedOnlyWhereThePrinterLineHasRoom) {
     rows = paintedRows();
     EXPECT_EQ(rows.back(), " p10000 thirteen char");
     EXPECT_TRUE(TestMessageBoxLog().empty());
-    g_settings.nOrphanAdjust = OA_LEFT;
+    g_mainState.settings.nOrphanAdjust = OA_LEFT;
     SendMessage(mainWindow(), WM_KEYDOWN, VK_HOME, 0);
     EXPECT_EQ(paintedRows()[1], " p2    abc");
 }
@@ -335,8 +335,8 @@ TEST_F(ViewTest, ScrollSynchronisationClampsAndSetsTheBars) {
     SendMessage(mainWindow(), WM_KEYDOWN, VK_END, 0);
     SendMessage(mainWindow(), WM_HSCROLL, SB_PAGEDOWN, 0);
     // Fewer lines: the top line comes down to the new limit, the bars follow.
-    g_lineStore.lLineCount = 50;
-    g_lineStore.nLineWidth = 0;
+    fnMainFile()->lineStore.lLineCount = 50;
+    fnMainFile()->lineStore.nLineWidth = 0;
     sync();
     LONG lMax = 50 - rows() + 2;
     EXPECT_EQ(g_fileView.lMaxTopLine, lMax);
@@ -352,7 +352,7 @@ TEST_F(ViewTest, ScrollSynchronisationClampsAndSetsTheBars) {
     EXPECT_EQ(nMax, 0);
     EXPECT_EQ(nPage, g_fileView.nClientWidth / cw());
     // No lines: nothing to scroll, and an empty range on the vertical bar.
-    g_lineStore.lLineCount = 0;
+    fnMainFile()->lineStore.lLineCount = 0;
     sync();
     EXPECT_EQ(g_fileView.lMaxTopLine, 0);
     EXPECT_EQ(g_fileView.lTopLine, 0);

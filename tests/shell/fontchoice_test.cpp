@@ -4,9 +4,9 @@
 
 #include "model/linestore.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
-#include "model/screenfont.h"
 #include "print/fontchoice.h"
+#include "print/metrics.h"
+#include "print/screenfont.h"
 #include "settings/store.h"
 #include "shell/fileview.h"
 
@@ -35,7 +35,8 @@ class FontChoiceTest : public ShellTest {
         command(IDM_FONTS); // unscripted: cancelled, but logged
         const TestFontDialog &d = TestFontDialogLog().back();
         for (const std::string &sz : d.faces)
-            if (sz != g_screenFont.lf.lfFaceName && strcasecmp(sz.c_str(), "monospace") != 0)
+            if (sz != g_mainState.screenFont.lf.lfFaceName &&
+                strcasecmp(sz.c_str(), "monospace") != 0)
                 return sz;
         return d.faces.empty() ? "" : d.faces[0];
     }
@@ -69,7 +70,7 @@ TEST_F(FontChoiceTest, TheDialogOffersFixedPitchFacesFromTheFaceOnTheScreen) {
     ASSERT_FALSE(szFace.empty());
     TestScriptFontDialog({true, szFace, 140});
     command(IDM_FONTS);
-    ASSERT_EQ(std::string(g_screenFont.lf.lfFaceName), szFace);
+    ASSERT_EQ(std::string(g_mainState.screenFont.lf.lfFaceName), szFace);
     command(IDM_FONTS);
     ASSERT_EQ(TestFontDialogLog().size(), 3u);
     const TestFontDialog &d = TestFontDialogLog()[2];
@@ -78,7 +79,7 @@ TEST_F(FontChoiceTest, TheDialogOffersFixedPitchFacesFromTheFaceOnTheScreen) {
     EXPECT_EQ(d.cf.Flags, (DWORD)(CF_SCREENFONTS | CF_PRINTERFONTS | CF_INITTOLOGFONTSTRUCT |
                                   CF_FIXEDPITCHONLY));
     EXPECT_EQ(d.cf.iPointSize, 140);
-    EXPECT_EQ(d.lf.lfHeight, g_screenFont.nLfHeightCopy);
+    EXPECT_EQ(d.lf.lfHeight, g_mainState.screenFont.nLfHeightCopy);
     EXPECT_EQ(d.nStartPointSize, 14);
     EXPECT_EQ(d.szStartFace, szFace);
     // An upright font starts on an upright style, whatever style the face lists first.
@@ -87,17 +88,17 @@ TEST_F(FontChoiceTest, TheDialogOffersFixedPitchFacesFromTheFaceOnTheScreen) {
     for (const std::string &sz : d.faces)
         EXPECT_TRUE(fixedPitch(sz)) << sz;
     // The last one was cancelled: nothing written, nothing changed.
-    EXPECT_EQ(g_screenFont.nPntSizeTenths, 140);
+    EXPECT_EQ(g_mainState.screenFont.nPntSizeTenths, 140);
 }
 
 TEST_F(FontChoiceTest, CancelWritesNothing) {
-    g_screenFont.nPntSizeTenths = 120;
+    g_mainState.screenFont.nPntSizeTenths = 120;
     command(IDM_FONTS);
     ASSERT_EQ(TestFontDialogLog().size(), 1u);
     // The screen's face at start-up need not be one the dialog offers; it still starts upright.
     EXPECT_FALSE(TestFontDialogLog()[0].bStartItalic);
     EXPECT_EQ(ini(), "");
-    EXPECT_EQ(g_screenFont.nPntSizeTenths, 120);
+    EXPECT_EQ(g_mainState.screenFont.nPntSizeTenths, 120);
 }
 
 TEST_F(FontChoiceTest, AChosenFontIsStoredKeyByKeyAndKeptOverARestart) {
@@ -105,9 +106,9 @@ TEST_F(FontChoiceTest, AChosenFontIsStoredKeyByKeyAndKeptOverARestart) {
     ASSERT_FALSE(szFace.empty());
     TestScriptFontDialog({true, szFace, 100, true, false});
     command(IDM_FONTS);
-    EXPECT_EQ(g_screenFont.nPntSizeTenths, 100);
-    EXPECT_EQ(std::string(g_screenFont.lf.lfFaceName), szFace);
-    EXPECT_EQ(g_screenFont.lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(g_mainState.screenFont.nPntSizeTenths, 100);
+    EXPECT_EQ(std::string(g_mainState.screenFont.lf.lfFaceName), szFace);
+    EXPECT_EQ(g_mainState.screenFont.lf.lfWeight, FW_BOLD);
     std::string szIni = ini();
     const char *aszKeys[] = {
         "logicalf.height",         "logicalf.width",         "logicalf.escapement",
@@ -126,31 +127,31 @@ TEST_F(FontChoiceTest, AChosenFontIsStoredKeyByKeyAndKeptOverARestart) {
     EXPECT_NE(szIni.find("logicalf.npntsizetenths=100\n"), std::string::npos);
     EXPECT_NE(szIni.find("logicalf.facename=" + szFace + "\n"), std::string::npos);
     EXPECT_NE(szIni.find("logicalf.weight=700\n"), std::string::npos);
-    short nLineHeight = g_screenFont.nLineHeight;
+    short nLineHeight = g_mainState.screenFont.nLineHeight;
 
     // A stored height that no longer fits the size is not what the next start goes by.
     WritePrivateProfileString("FontInfo", "logicalf.height", "-77", INI_FILE);
     restart();
-    EXPECT_EQ(g_screenFont.nPntSizeTenths, 100);
-    EXPECT_EQ(std::string(g_screenFont.lf.lfFaceName), szFace);
-    EXPECT_EQ(g_screenFont.nLineHeight, nLineHeight);
-    EXPECT_EQ(g_screenFont.lf.lfHeight,
+    EXPECT_EQ(g_mainState.screenFont.nPntSizeTenths, 100);
+    EXPECT_EQ(std::string(g_mainState.screenFont.lf.lfFaceName), szFace);
+    EXPECT_EQ(g_mainState.screenFont.nLineHeight, nLineHeight);
+    EXPECT_EQ(g_mainState.screenFont.lf.lfHeight,
               -MulDiv(100, GetDeviceCaps(GetDC(mainWindow()), LOGPIXELSY), 720));
 }
 
 TEST_F(FontChoiceTest, InFileLinesTheViewIsMeasuredAgainAndTheFileKept) {
     std::string szSource = dir.write("a.c", "int a;\nint b;\nint c;\n");
     readFile(szSource);
-    g_lineStore.lhpLineInfoArr[1] |= LI_MASKED | LI_SHOWN_MASKED;
+    fnMainFile()->lineStore.lhpLineInfoArr[1] |= LI_MASKED | LI_SHOWN_MASKED;
     std::string szFace = otherFace();
     TestScriptFontDialog({true, szFace, 240});
     size_t nBoxes = TestMessageBoxLog().size();
     command(IDM_FONTS);
     EXPECT_EQ(TestMessageBoxLog().size(), nBoxes);
-    EXPECT_EQ(g_fileView.nLinePitch, g_screenFont.nLineHeight);
-    EXPECT_GT(g_screenFont.nLineHeight, 24);
-    EXPECT_TRUE(g_lineStore.lhpLineInfoArr[1] & LI_MASKED);
-    EXPECT_EQ(fnLineCount(), 3);
+    EXPECT_EQ(g_fileView.nLinePitch, g_mainState.screenFont.nLineHeight);
+    EXPECT_GT(g_mainState.screenFont.nLineHeight, 24);
+    EXPECT_TRUE(fnMainFile()->lineStore.lhpLineInfoArr[1] & LI_MASKED);
+    EXPECT_EQ(fnLineCount(fnMainFile()), 3);
 }
 
 TEST_F(FontChoiceTest, InPrinterLinesItAsksFirstThenReadsTheFileAgain) {
@@ -158,12 +159,12 @@ TEST_F(FontChoiceTest, InPrinterLinesItAsksFirstThenReadsTheFileAgain) {
     for (int i = 1; i <= 200; i++)
         szText += "int item" + std::to_string(i) + ";\n";
     std::string szSource = dir.write("b.c", szText);
-    g_settings.nScrLineStyle = SL_PRINTER_LINES;
+    g_mainState.settings.nScrLineStyle = SL_PRINTER_LINES;
     readFile(szSource);
     for (int i = 0; i < 30; i++)
         SendMessage(mainWindow(), WM_VSCROLL, SB_LINEDOWN, 0);
     ASSERT_EQ(g_fileView.lTopLine, 30);
-    WORD nPages = g_pageMetrics.nPageCount;
+    WORD nPages = g_mainState.pageMetrics.nPageCount;
 
     // Cancel in the question: no dialog.
     TestScriptMessageBoxes({IDCANCEL});
@@ -174,7 +175,7 @@ TEST_F(FontChoiceTest, InPrinterLinesItAsksFirstThenReadsTheFileAgain) {
     EXPECT_EQ(TestMessageBoxLog()[0].uButtons, (UINT)MB_OKCANCEL);
 
     TestScriptMessageBoxes({IDOK, IDOK});
-    TestScriptFontDialog({true, g_screenFont.lf.lfFaceName, 200});
+    TestScriptFontDialog({true, g_mainState.screenFont.lf.lfFaceName, 200});
     size_t nCompanions = TestWinExecLog().size();
     command(IDM_FONTS);
     ASSERT_EQ(TestMessageBoxLog().size(), 3u);
@@ -183,15 +184,15 @@ TEST_F(FontChoiceTest, InPrinterLinesItAsksFirstThenReadsTheFileAgain) {
               "Pages may have changed. Make sure that you \n\rare satisfied with pages chosen "
               "for the report \n\rin the Report window.");
     EXPECT_EQ(TestWinExecLog().size(), nCompanions);
-    EXPECT_GT(g_pageMetrics.nPageCount, nPages);
-    EXPECT_EQ(g_settings.nRptLastPage, g_pageMetrics.nPageCount);
+    EXPECT_GT(g_mainState.pageMetrics.nPageCount, nPages);
+    EXPECT_EQ(g_mainState.settings.nRptLastPage, g_mainState.pageMetrics.nPageCount);
     EXPECT_EQ(g_fileView.lTopLine, 30);
     EXPECT_FALSE(g_mainState.bReRead);
 }
 
 TEST_F(FontChoiceTest, WithoutAPrinterTheDialogIsNotShown) {
     dir.write("WIN.INI", "[windows]\ndevice=\n");
-    short nSize = g_screenFont.nPntSizeTenths;
+    short nSize = g_mainState.screenFont.nPntSizeTenths;
     TestScriptFontDialog({true, "Anything", 100});
     command(IDM_FONTS);
     EXPECT_TRUE(TestFontDialogLog().empty());
@@ -200,6 +201,6 @@ TEST_F(FontChoiceTest, WithoutAPrinterTheDialogIsNotShown) {
         TestMessageBoxLog()[0].szText,
         "Printer information is not \n\ravailable.  Please install a \n\rprinter in Windows.");
     EXPECT_EQ(TestMessageBoxLog()[0].szCaption, "Tallyquil");
-    EXPECT_EQ(g_screenFont.nPntSizeTenths, nSize);
+    EXPECT_EQ(g_mainState.screenFont.nPntSizeTenths, nSize);
     EXPECT_EQ(ini(), "");
 }

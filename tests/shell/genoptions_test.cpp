@@ -6,7 +6,6 @@
 #include "model/functions.h"
 #include "model/linestore.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "model/report.h"
 #include "print/metrics.h"
 #include "res/genoptions.h"
@@ -109,26 +108,30 @@ TEST_F(GenOptionsTest, TheDialogShowsTheSettingsWithTheFocusOnTheScreenLines) {
     struct {
         const char *szName;
         Settings settings;
+        short nFileStyle; // the loaded file's
         std::vector<int> radios;
         bool bLineNum;
         const char *szTB, *szLR, *szTabs;
     } const cases[] = {
         {"the defaults",
-         {220, 110, 120, 140, 150, 190, 8, 210, 0.80, 0.60, 132, 1, 1, 0, RS_CLASSIC},
+         {220, 110, 120, 140, 150, 190, 8, 210, 0.80, 0.60, 1, 1, 0, RS_CLASSIC},
+         132,
          {110, 132, 140, 150, 190},
          true,
          "0.80",
          "0.60",
          "8"},
         {"every other choice, margins with more decimals than shown",
-         {220, 113, 121, 141, 151, 191, 3, 210, 1.006, 0.004, 131, 1, 1, 0, RS_CLASSIC},
+         {220, 113, 121, 141, 151, 191, 3, 210, 1.006, 0.004, 1, 1, 0, RS_CLASSIC},
+         131,
          {113, 131, 141, 151, 191},
          false,
          "1.01",
          "0.00",
          "3"},
         {"hand-edited values check nothing and show what they are",
-         {220, 119, 125, 139, 152, 195, -4, 210, 0.8, 0.6, 132, 1, 1, 0, RS_CLASSIC},
+         {220, 119, 125, 139, 152, 195, -4, 210, 0.8, 0.6, 1, 1, 0, RS_CLASSIC},
+         132,
          {132},
          false,
          "0.80",
@@ -137,7 +140,8 @@ TEST_F(GenOptionsTest, TheDialogShowsTheSettingsWithTheFocusOnTheScreenLines) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.szName);
-        g_settings = c.settings;
+        g_mainState.settings = c.settings;
+        fnMainFile()->nFileStyle = c.nFileStyle;
         run(
             [&](HWND hDlg) {
                 EXPECT_EQ(checkedRadios(hDlg), c.radios);
@@ -196,29 +200,29 @@ TEST_F(GenOptionsTest, EachChangeIsAppliedFlaggedAndWrittenAfterTheQuestionWhere
     const EditCase cases[] = {
         {"spacing alone in File Lines asks nothing", 140, press(112), false, IDOK, 1, "spacing ",
          [&] {
-             EXPECT_EQ(g_settings.nSpacing, 112);
+             EXPECT_EQ(g_mainState.settings.nSpacing, 112);
              EXPECT_EQ(iniOf("VertSpace", "spacing"), 112);
          }},
         {"margins in File Lines ask nothing, and both are written", 140,
          type(IDC_GO_MARGINTB, "1.5"), false, IDOK, 1, "margins ",
          [&] {
-             EXPECT_EQ(g_settings.dMarginTB, 1.5);
+             EXPECT_EQ(g_mainState.settings.dMarginTB, 1.5);
              EXPECT_EQ(textOf("Margins", "margintb"), "1.50");
              EXPECT_EQ(textOf("Margins", "marginlr"), "0.60");
          }},
         {"line numbers in File Lines ask nothing", 140, press(IDC_GO_LINENUM), false, IDOK, 1,
          "linenum ",
          [&] {
-             EXPECT_EQ(g_settings.nLineNum, 121);
+             EXPECT_EQ(g_mainState.settings.nLineNum, 121);
              EXPECT_EQ(iniOf("LineNum", "linenumflag"), 121);
          }},
         {"margins in Printer Lines ask first", 141, type(IDC_GO_MARGINLR, "1"), true, IDOK, 1,
-         "margins reread ", [&] { EXPECT_EQ(g_settings.dMarginLR, 1.0); }},
+         "margins reread ", [&] { EXPECT_EQ(g_mainState.settings.dMarginLR, 1.0); }},
         {"line numbers in Printer Lines ask first", 141, press(IDC_GO_LINENUM), true, IDOK, 1,
-         "linenum reread ", [&] { EXPECT_EQ(g_settings.nLineNum, 121); }},
+         "linenum reread ", [&] { EXPECT_EQ(g_mainState.settings.nLineNum, 121); }},
         {"switching to Printer Lines asks", 140, press(141), true, IDOK, 1, "scrline reread ",
          [&] {
-             EXPECT_EQ(g_settings.nScrLineStyle, 141);
+             EXPECT_EQ(g_mainState.settings.nScrLineStyle, 141);
              EXPECT_EQ(iniOf("ScrLineStyle", "scrlinestylflag"), 141);
          }},
         {"the same spaces per tab after a blank is no change", 140, type(IDC_GO_TABS, " 8"), false,
@@ -226,23 +230,23 @@ TEST_F(GenOptionsTest, EachChangeIsAppliedFlaggedAndWrittenAfterTheQuestionWhere
         {"0 spaces per tab asks and stores 1", 140, type(IDC_GO_TABS, "0"), true, IDOK, 1,
          "tabs reread ",
          [&] {
-             EXPECT_EQ(g_settings.nTabs, 1);
+             EXPECT_EQ(g_mainState.settings.nTabs, 1);
              EXPECT_EQ(iniOf("Tabs", "tabsflag"), 1);
          }},
         {"40 spaces per tab store 16", 140, type(IDC_GO_TABS, "40"), true, IDOK, 1, "tabs reread ",
-         [&] { EXPECT_EQ(g_settings.nTabs, 16); }},
+         [&] { EXPECT_EQ(g_mainState.settings.nTabs, 16); }},
         {"-3 spaces per tab store 16", 140, type(IDC_GO_TABS, "-3"), true, IDOK, 1, "tabs reread ",
-         [&] { EXPECT_EQ(g_settings.nTabs, 16); }},
+         [&] { EXPECT_EQ(g_mainState.settings.nTabs, 16); }},
         {"a number stops at the first other character", 140, type(IDC_GO_TABS, "4x2"), true, IDOK,
-         1, "tabs reread ", [&] { EXPECT_EQ(g_settings.nTabs, 4); }},
+         1, "tabs reread ", [&] { EXPECT_EQ(g_mainState.settings.nTabs, 4); }},
         {"text that is no number is 0", 140,
          [](HWND hDlg) { TestTypeText(hDlg, IDC_GO_MARGINTB, "abc"); }, false, IDOK, 1, "margins ",
          [&] {
-             EXPECT_EQ(g_settings.dMarginTB, 0.0);
+             EXPECT_EQ(g_mainState.settings.dMarginTB, 0.0);
              EXPECT_EQ(textOf("Margins", "margintb"), "0.00");
          }},
         {"only nine characters of a field are read", 140, type(IDC_GO_MARGINTB, "1.0000000009"),
-         false, IDOK, 1, "margins ", [&] { EXPECT_EQ(g_settings.dMarginTB, 1.0); }},
+         false, IDOK, 1, "margins ", [&] { EXPECT_EQ(g_mainState.settings.dMarginTB, 1.0); }},
         {"file style, Function Top and orphans, the style not written", 140,
          [](HWND hDlg) {
              TestPressButton(hDlg, FS_FORTRAN);
@@ -251,9 +255,9 @@ TEST_F(GenOptionsTest, EachChangeIsAppliedFlaggedAndWrittenAfterTheQuestionWhere
          },
          false, IDOK, 1, "style twoline orphan ",
          [&] {
-             EXPECT_EQ(g_settings.nFileStyle, FS_FORTRAN);
-             EXPECT_EQ(g_settings.nTwoLine, FT_TWO_LINES);
-             EXPECT_EQ(g_settings.nOrphanAdjust, OA_RIGHT);
+             EXPECT_EQ(fnMainFile()->nFileStyle, FS_FORTRAN);
+             EXPECT_EQ(g_mainState.settings.nTwoLine, FT_TWO_LINES);
+             EXPECT_EQ(g_mainState.settings.nOrphanAdjust, OA_RIGHT);
              EXPECT_EQ(iniOf("TwoLineTop", "twolineflag"), 151);
              EXPECT_EQ(iniOf("OrphanAdj", "orphanadjustflag"), 191);
          }},
@@ -265,17 +269,18 @@ TEST_F(GenOptionsTest, EachChangeIsAppliedFlaggedAndWrittenAfterTheQuestionWhere
          },
          true, IDCANCEL, 0, "",
          [&] {
-             EXPECT_EQ(g_settings.nSpacing, 110);
-             EXPECT_EQ(g_settings.nLineNum, 120);
-             EXPECT_EQ(g_settings.nTabs, 8);
+             EXPECT_EQ(g_mainState.settings.nSpacing, 110);
+             EXPECT_EQ(g_mainState.settings.nLineNum, 120);
+             EXPECT_EQ(g_mainState.settings.nTabs, 8);
          }},
         {"OK with nothing changed", 140, nothing(), false, IDOK, 1, "", [] {}},
     };
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.szName);
         std::remove(dir.file(INI_FILE).c_str());
-        fnDefaultSettings(&g_settings);
-        g_settings.nScrLineStyle = c.nScrLine;
+        fnDefaultSettings(&g_mainState.settings);
+        fnMainFile()->nFileStyle = FS_NONE;
+        g_mainState.settings.nScrLineStyle = c.nScrLine;
         size_t nBoxes = TestMessageBoxLog().size();
         run(c.fnUser, c.nAnswer);
         EXPECT_EQ(nResult, c.nResult);
@@ -300,10 +305,10 @@ TEST_F(GenOptionsTest, EachChangeIsAppliedFlaggedAndWrittenAfterTheQuestionWhere
 
 TEST_F(GenOptionsTest, AMarginWithMoreDecimalsThanShownCountsAsChangedWhenConfirmed) {
     dir.write(INI_FILE, "[Margins]\nmargintb=0.806\nmarginlr=0.6\n");
-    Settings_LoadOptions();
+    Settings_LoadOptions(&g_mainState.settings);
     run(nothing());
     EXPECT_EQ(flags(), "margins ");
-    EXPECT_EQ(g_settings.dMarginTB, 0.81);
+    EXPECT_EQ(g_mainState.settings.dMarginTB, 0.81);
     EXPECT_EQ(iniText("Margins", "margintb"), "0.81");
     EXPECT_EQ(iniText("Margins", "marginlr"), "0.60");
 }
@@ -340,8 +345,8 @@ TEST_F(GenOptionsTest, CancelChangesNothing) {
     EXPECT_EQ(nResult, 0);
     EXPECT_EQ(flags(), "");
     EXPECT_TRUE(TestMessageBoxLog().empty());
-    EXPECT_EQ(g_settings.nSpacing, 110);
-    EXPECT_EQ(g_settings.nScrLineStyle, 140);
+    EXPECT_EQ(g_mainState.settings.nSpacing, 110);
+    EXPECT_EQ(g_mainState.settings.nScrLineStyle, 140);
     EXPECT_EQ(ini(), "");
 }
 
@@ -371,50 +376,50 @@ TEST_F(GenOptionsCommandTest, AChangeThatNeedsAReReadReadsTheSameFileAgainInPlac
     run(type(IDC_GO_TABS, "2"));
     EXPECT_EQ(flags(), "tabs reread ");
     // Read File was posted; it runs once the dialog's command is over.
-    EXPECT_STREQ(fnLineText(0), "  int item1;");
+    EXPECT_STREQ(fnLineText(fnMainFile(), 0), "  int item1;");
     EXPECT_EQ(TestWinExecLog().size(), nCompanions);
     EXPECT_EQ(g_fileView.lTopLine, 40);
     EXPECT_FALSE(g_mainState.bReRead);
-    EXPECT_EQ(fnLineCount(), 150);
+    EXPECT_EQ(fnLineCount(fnMainFile()), 150);
 }
 
 TEST_F(GenOptionsCommandTest, SpacingAloneOnlyRemeasuresTheView) {
     WORD nPitch = g_fileView.nLinePitch;
     run(press(VS_200));
-    EXPECT_EQ(g_fileView.nLinePitch, fnLinePitch(VS_200, g_screenFont.nLineHeight));
+    EXPECT_EQ(g_fileView.nLinePitch, fnLinePitch(VS_200, g_mainState.screenFont.nLineHeight));
     EXPECT_GT(g_fileView.nLinePitch, nPitch);
     EXPECT_TRUE(boxTexts().empty());
-    EXPECT_EQ(g_reportText.nLineCount, 0);
+    EXPECT_EQ(fnMainFile()->reportText.nLineCount, 0);
     EXPECT_EQ(g_fileView.lTopLine, 40);
 }
 
 TEST_F(GenOptionsCommandTest, AStyleChangeShowsTheFunctionsAndTheReportInThatStyle) {
     run(press(FS_FORTRAN));
-    EXPECT_EQ(g_settings.nFileStyle, FS_FORTRAN);
-    EXPECT_TRUE(g_bFunctionsDone);
-    EXPECT_GT(g_reportText.nLineCount, 0);
+    EXPECT_EQ(fnMainFile()->nFileStyle, FS_FORTRAN);
+    EXPECT_TRUE(fnMainFile()->bFunctionsDone);
+    EXPECT_GT(fnMainFile()->reportText.nLineCount, 0);
     // Every line of the C file starts with a tab made blanks: FORTRAN takes none as comment.
-    EXPECT_EQ(fnLineCategory(g_lineStore.lhpLineInfoArr[0], FS_FORTRAN), LC_PROGRAM);
+    EXPECT_EQ(fnLineCategory(fnMainFile()->lineStore.lhpLineInfoArr[0], FS_FORTRAN), LC_PROGRAM);
 }
 
 TEST_F(GenOptionsCommandTest, SpacingInPrinterLinesWarnsThatPagesMayHaveChanged) {
     run(press(SL_PRINTER_LINES));
-    ASSERT_EQ(g_settings.nScrLineStyle, SL_PRINTER_LINES);
-    WORD nPages = g_pageMetrics.nPageCount;
+    ASSERT_EQ(g_mainState.settings.nScrLineStyle, SL_PRINTER_LINES);
+    WORD nPages = g_mainState.pageMetrics.nPageCount;
     ASSERT_GT(nPages, 1);
-    g_settings.nRptFirstPage = nPages;
-    g_settings.nRptLastPage = nPages;
+    g_mainState.settings.nRptFirstPage = nPages;
+    g_mainState.settings.nRptLastPage = nPages;
     size_t nBoxes = TestMessageBoxLog().size();
     run(press(VS_200));
     EXPECT_EQ(flags(), "spacing ");
-    EXPECT_GT(g_pageMetrics.nPageCount, nPages);
+    EXPECT_GT(g_mainState.pageMetrics.nPageCount, nPages);
     ASSERT_EQ(TestMessageBoxLog().size(), nBoxes + 1);
     EXPECT_EQ(TestMessageBoxLog().back().szText,
               "Pages may have changed. Make sure that you \n\rare satisfied with pages chosen "
               "for the report \n\rin the Report window.");
-    EXPECT_GT(g_reportText.nLineCount, 0);
+    EXPECT_GT(fnMainFile()->reportText.nLineCount, 0);
     // Twice the spacing, fewer lines a page, more pages: the limits stay where they were.
-    EXPECT_EQ(g_settings.nRptLastPage, nPages);
+    EXPECT_EQ(g_mainState.settings.nRptLastPage, nPages);
 }
 
 TEST_F(GenOptionsCommandTest, CancelLeavesTheViewAsItWas) {
@@ -429,9 +434,9 @@ TEST_F(GenOptionsCommandTest, WithoutAFileAReReadReadsNothing) {
     command(IDM_CLOSEFILE);
     size_t nBoxes = TestMessageBoxLog().size();
     run(type(IDC_GO_TABS, "4"));
-    EXPECT_EQ(g_settings.nTabs, 4);
+    EXPECT_EQ(g_mainState.settings.nTabs, 4);
     // Only the question: no message about a file that is not there.
     EXPECT_EQ(TestMessageBoxLog().size(), nBoxes + 1);
     EXPECT_FALSE(g_mainState.bReRead);
-    EXPECT_EQ(fnLineCount(), 0);
+    EXPECT_EQ(fnLineCount(fnMainFile()), 0);
 }

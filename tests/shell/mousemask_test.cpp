@@ -48,7 +48,7 @@ class MouseMaskTest : public ViewTest {
 
     static std::vector<LONG> maskedLines() {
         std::vector<LONG> v;
-        for (LONG l = 0; l < fnLineCount(); l++)
+        for (LONG l = 0; l < fnLineCount(fnMainFile()); l++)
             if (masked(l))
                 v.push_back(l);
         return v;
@@ -63,7 +63,7 @@ class MouseMaskTest : public ViewTest {
 
     // Outside a drag what is shown is what is committed.
     static void expectShownIsCommitted() {
-        for (LONG l = 0; l < fnLineCount(); l++)
+        for (LONG l = 0; l < fnLineCount(fnMainFile()); l++)
             ASSERT_EQ(shownMasked(l), masked(l)) << l;
     }
 };
@@ -126,7 +126,7 @@ TEST_F(MouseMaskTest, ThePreviewShowsTheRangeWhileTheButtonIsHeld) {
     std::vector<bool> painted;
     TestSetPollHook([&] {
         std::vector<LONG> v;
-        for (LONG l = 0; l < fnLineCount(); l++)
+        for (LONG l = 0; l < fnLineCount(fnMainFile()); l++)
             if (shownMasked(l))
                 v.push_back(l);
         shown.push_back(v);
@@ -279,18 +279,18 @@ TEST_F(MouseMaskTest, TheFunctionsWindowRefusesClicksDuringADrag) {
                                             "int two(void)\n{\n    return 2;\n}\n");
     readFile(szPath);
     command(IDM_SHOWFUNCTIONS);
-    ASSERT_EQ(g_functionsList.nFunctionCount, 2);
+    ASSERT_EQ(fnMainFile()->functionsList.nFunctionCount, 2);
     SetActiveWindow(mainWindow());
     HWND hwndFunctions = window(WINDOW_FUNCTIONS);
     LPARAM lTitleRow = MAKELPARAM(5, 2);
     TestSetPollHook([&] { SendMessage(hwndFunctions, WM_LBUTTONDOWN, MK_LBUTTON, lTitleRow); });
     drag(6, path({6}));
     TestSetPollHook(nullptr);
-    EXPECT_EQ(g_functionsList.bFline_click[0], 0);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[0], 0);
     EXPECT_EQ(maskedLines(), std::vector<LONG>{6});
     // Once the drag is over the same click masks the first function.
     SendMessage(hwndFunctions, WM_LBUTTONDOWN, MK_LBUTTON, lTitleRow);
-    EXPECT_EQ(g_functionsList.bFline_click[0], 1);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[0], 1);
     EXPECT_EQ(maskedLines(), (std::vector<LONG>{0, 1, 2, 3, 6}));
 }
 
@@ -341,7 +341,8 @@ TEST(MouseMaskScreenTest, ADragBelowTheViewScrollsAtAReadableSpeedAndLeavesThePr
     EXPECT_LE(lTop, 60);
     LONG lEnd = lTop + g_fileView.nClientHeight / g_fileView.nLinePitch;
     for (LONG l = 0; l < 2000; l++)
-        EXPECT_EQ((g_lineStore.lhpLineInfoArr[l] & LI_MASKED) != 0, l >= 3 && l <= lEnd) << l;
+        EXPECT_EQ((fnMainFile()->lineStore.lhpLineInfoArr[l] & LI_MASKED) != 0, l >= 3 && l <= lEnd)
+            << l;
     EXPECT_LT(dCpuMs, 0.1 * nWallMs) << dCpuMs << " ms of processor time in " << nWallMs << " ms";
     SendMessage(hwndMain, WM_COMMAND, IDM_EXIT, 0);
     fnTestPumpFor(100);

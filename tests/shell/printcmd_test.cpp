@@ -5,7 +5,7 @@
 #include "model/functions.h"
 #include "model/linestore.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
+#include "print/metrics.h"
 #include "print/printjob.h"
 #include "support/pdf_reader.h"
 
@@ -74,7 +74,7 @@ TEST_F(PrintCommandTest, PrintMaskedFileBlacksOutTheMaskedLines) {
     usePdfPrinter();
     readFile(szSource);
     for (LONG l = 1; l <= 2; l++)
-        g_lineStore.lhpLineInfoArr[l] |= LI_MASKED;
+        fnMainFile()->lineStore.lhpLineInfoArr[l] |= LI_MASKED;
     answerDialog("Out,PDF," + out());
     SendMessage(mainWindow(), WM_COMMAND, IDT_PRINTMASKED, 0); // the toolbar's button
     TestDispatchPending();
@@ -119,28 +119,28 @@ TEST_F(PrintCommandTest, PrintReportGoesToTheDefaultPrinterUntilCloseFileEmpties
 
 TEST_F(PrintCommandTest, SaveGraAsksBeforeOverwritingAndApplyGraClearsTheClicks) {
     readFile(szSource);
-    g_lineStore.lhpLineInfoArr[0] |= LI_MASKED;
+    fnMainFile()->lineStore.lhpLineInfoArr[0] |= LI_MASKED;
     command(IDM_SAVEGRA);
     std::string szGra = dir.file("src/demo.GRA");
     ASSERT_TRUE(std::filesystem::exists(szGra));
     std::string szBefore = dir.read("src/demo.GRA");
-    g_lineStore.lhpLineInfoArr[5] |= LI_MASKED;
+    fnMainFile()->lineStore.lhpLineInfoArr[5] |= LI_MASKED;
     TestScriptMessageBoxes({IDCANCEL});
     command(IDM_SAVEGRA);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Do you wish to overwrite previous .GRA file?"});
     EXPECT_EQ(dir.read("src/demo.GRA"), szBefore);
 
-    for (LONG l = 0; l < g_lineStore.lLineCount; l++)
-        g_lineStore.lhpLineInfoArr[l] &= (WORD)~LI_MASKED;
+    for (LONG l = 0; l < fnMainFile()->lineStore.lLineCount; l++)
+        fnMainFile()->lineStore.lhpLineInfoArr[l] &= (WORD)~LI_MASKED;
     command(IDM_SHOWFUNCTIONS);
-    for (LONG r = 0; r < g_functionsList.nRowCount; r++)
-        g_functionsList.bFline_click[r] = 1;
+    for (LONG r = 0; r < fnMainFile()->functionsList.nRowCount; r++)
+        fnMainFile()->functionsList.bFline_click[r] = 1;
     TestDispatchPending();
     command(IDM_APPLYGRA);
-    EXPECT_TRUE(g_lineStore.lhpLineInfoArr[0] & LI_MASKED);
-    EXPECT_FALSE(g_lineStore.lhpLineInfoArr[5] & LI_MASKED);
-    for (LONG r = 0; r < g_functionsList.nRowCount; r++)
-        EXPECT_EQ(g_functionsList.bFline_click[r], 0);
+    EXPECT_TRUE(fnMainFile()->lineStore.lhpLineInfoArr[0] & LI_MASKED);
+    EXPECT_FALSE(fnMainFile()->lineStore.lhpLineInfoArr[5] & LI_MASKED);
+    for (LONG r = 0; r < fnMainFile()->functionsList.nRowCount; r++)
+        EXPECT_EQ(fnMainFile()->functionsList.bFline_click[r], 0);
 }
 
 // With no file there are no masks: neither command may touch a hidden ".GRA" in the current
@@ -203,7 +203,7 @@ TEST_F(PrintCommandTest, PrintDialogsOpenOnTheDefaultPrinterWithTheRangeInSight)
         dir.write("WIN.INI", "[windows]\ndevice=" + printer.szDevice + "\n");
         for (const Command &c : commands) {
             SCOPED_TRACE(std::string(printer.szName) + ", " + c.szName);
-            g_settings.nScrLineStyle = c.nLineStyle;
+            g_mainState.settings.nScrLineStyle = c.nLineStyle;
             TestWatchPrintDialogs(true);
             TestScriptMessageBoxes({IDOK});
             command(c.nCommand); // the dialog is cancelled: unscripted
@@ -217,7 +217,7 @@ TEST_F(PrintCommandTest, PrintDialogsOpenOnTheDefaultPrinterWithTheRangeInSight)
             EXPECT_EQ(shown.nToPage, 1);
         }
     }
-    g_settings.nScrLineStyle = SL_FILE_LINES;
+    g_mainState.settings.nScrLineStyle = SL_FILE_LINES;
     TestWatchPrintDialogs(false);
 }
 
@@ -241,9 +241,9 @@ TEST_F(PrintCommandTest, PrintFileThroughTheDefaultCupsQueue) {
     };
     std::vector<std::string> before = pdfsIn();
     readFile(szSource);
-    int nPages = g_pageMetrics.nPageCount;
+    int nPages = g_mainState.pageMetrics.nPageCount;
     ASSERT_GE(nPages, 2);
-    g_lineStore.lhpLineInfoArr[0] |= LI_MASKED;
+    fnMainFile()->lineStore.lhpLineInfoArr[0] |= LI_MASKED;
     answerDialog(""); // the dialog's own choice: the default printer
     command(IDM_PRINTFILE);
     ASSERT_TRUE(boxTexts().empty()) << boxTexts()[0];

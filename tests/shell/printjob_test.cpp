@@ -1,17 +1,16 @@
 // Print jobs on a PDF printer, read back from paper: pages, page range, header and page
 // number, the shading of masked lines, the report, and every way a job can fail.
-#include "model/appwindows.h"
-#include "model/linestore.h"
+#include "model/loadedfile.h"
 #include "model/options.h"
-#include "model/pagemetrics.h"
 #include "model/report.h"
-#include "model/screenfont.h"
 #include "platform/testing.h"
 #include "print/compose.h"
 #include "print/metrics.h"
 #include "print/printjob.h"
+#include "print/screenfont.h"
 #include "print/screenlines.h"
 #include "res/canceldlg.h"
+#include "support/failing_memory.h"
 #include "support/pdf_reader.h"
 #include "support/store_fixture.h"
 #include "support/temp_dir.h"
@@ -32,25 +31,33 @@ std::vector<std::string> numberedLines(int nCount) {
     return v;
 }
 
+// Each job prints the records of its own: a file, the settings, the font, the page and the
+// composition, as a window or the batch command holds them.
 class PrintJobTest : public ::testing::Test {
   protected:
     TempDir dir;
+    LoadedFile file;
+    Settings settings;
+    ScreenFont font;
+    PageMetrics metrics;
+    Composition comp;
+    PrintRecords records = {&file, &settings, &font, &metrics, &comp, nullptr};
 
     void SetUp() override {
         setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
         TestReset();
         fnAddCancelDialog();
-        fnDefaultSettings(&g_settings);
+        comp.pSettings = &settings;
+        comp.pMetrics = &metrics;
+        ASSERT_TRUE(fnCreateLineStore(&file));
         useDefaultPrinter("Metrics PDF,PDF," + dir.file("metrics.pdf"));
-        GetObject(GetStockObject(SYSTEM_FIXED_FONT), sizeof(LOGFONT), &g_screenFont.lf);
-        g_screenFont.nPntSizeTenths = 100;
-        g_pageMetrics = PageMetrics{};
+        GetObject(GetStockObject(SYSTEM_FIXED_FONT), sizeof(LOGFONT), &font.lf);
+        font.nPntSizeTenths = 100;
         PlatformSetPdfPaper("Letter", 300);
     }
     void TearDown() override {
-        fnTestStoreLines({});
-        fnDefaultSettings(&g_settings);
-        g_pageMetrics = PageMetrics{};
+        fnFreePrintBlocks(&comp);
+        TestReset();
         unsetenv("TALLYQUILL_HOME");
     }
 
@@ -60,17 +67,21 @@ class PrintJobTest : public ::testing::Test {
 
     // Top and bottom margins that leave room for exactly nLines printer lines on the page.
     void linesPerPage(int nLines) {
-        ASSERT_EQ(fnPageMetrics(nullptr), 1);
-        double dRoom = (nLines + 0.5) * g_pageMetrics.nPitch;
-        g_settings.dMarginTB = (g_pageMetrics.nVertRes - dRoom) / 2 / 300.0;
-        ASSERT_EQ(fnPageMetrics(nullptr), 1);
-        ASSERT_EQ(g_pageMetrics.nLinesPerPage, nLines);
+        ASSERT_EQ(fnPageMetrics(nullptr, records), 1);
+        double dRoom = (nLines + 0.5) * metrics.nPitch;
+        settings.dMarginTB = (metrics.nVertRes - dRoom) / 2 / 300.0;
+        ASSERT_EQ(fnPageMetrics(nullptr, records), 1);
+        ASSERT_EQ(metrics.nLinesPerPage, nLines);
     }
 
+    // A fresh start of the logs and scripts with each file, as a job's first step.
     void load(const std::vector<std::string> &lines, const std::vector<WORD> &infos = {}) {
-        fnTestStoreLines(lines, infos);
+        TestReset();
+        fnTestStoreLines(&file, lines, infos);
         fnAddCancelDialog();
     }
+
+    void buildReport() { fnBuildReport(&file, settings, metrics.nLinesPerPage, "demo.c", 0); }
 
     std::string out() const { return dir.file("out.pdf"); }
 
@@ -110,7 +121,7 @@ TEST_F(PrintJobTest, AllPagesWithHeaderAboveAndPageNumberBelow) {
     linesPerPage(50);
     answerDialog();
     TestRecordDrawing(true);
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 0);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 0);
     TestRecordDrawing(false);
 
     std::vector<std::vector<std::string>> pages = pageLines();
@@ -127,7 +138,7 @@ TEST_F(PrintJobTest, AllPagesWithHeaderAboveAndPageNumberBelow) {
     EXPECT_EQ(pages[2].size(), 20u + 2);
 
     // Header and number centred over the text area, at the heights the metrics give.
-    const PageMetrics &pm = g_pageMetrics;
+    const PageMetrics &pm = metrics;
     int nFrames = 0;
     for (const TestDrawCall &d : TestDrawLog()) {
         if (d.szText == "demo.c" || d.szText == "-1-") {
@@ -143,7 +154,7 @@ TEST_F(PrintJobTest, AllPagesWithHeaderAboveAndPageNumberBelow) {
 TEST_F(PrintJobTest, TheDialogOpensOnPageOneToOne) {
     load(numberedLines(3));
     answerDialog();
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 0);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 0);
     ASSERT_EQ(TestPrintDialogLog().size(), 1u);
     const PRINTDLG &pd = TestPrintDialogLog()[0];
     EXPECT_EQ(pd.Flags, (DWORD)(PD_RETURNDC | PD_NOSELECTION | PD_PAGENUMS));
@@ -164,7 +175,7 @@ TEST_F(PrintJobTest, PagesTwoToThreePrintPrinterLines50To149) {
     load(lines);
     linesPerPage(50);
     answerDialog(true, 2, 3);
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 0);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 0);
 
     std::vector<std::vector<std::string>> pages = pageLines();
     ASSERT_EQ(pages.size(), 2u);
@@ -182,7 +193,7 @@ TEST_F(PrintJobTest, ARangePastTheEndPrintsNoPageAndSucceeds) {
     load(numberedLines(30));
     linesPerPage(50);
     answerDialog(true, 4, 6);
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 0);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 0);
     EXPECT_FALSE(std::filesystem::exists(out()));
     ASSERT_EQ(TestPrintJobLog().size(), 1u);
     EXPECT_TRUE(TestPrintJobLog()[0].bEnded);
@@ -191,15 +202,15 @@ TEST_F(PrintJobTest, ARangePastTheEndPrintsNoPageAndSucceeds) {
 
 TEST_F(PrintJobTest, OrphanRightPutsContinuationsAgainstTheRightMargin) {
     load({"short", std::string(20, 'w') + " " + std::string(120, 'z') + " tail"});
-    g_settings.nOrphanAdjust = OA_RIGHT;
+    settings.nOrphanAdjust = OA_RIGHT;
     answerDialog();
     TestRecordDrawing(true);
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 0);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 0);
     TestRecordDrawing(false);
-    int nWidth = g_pageMetrics.nCharsPerLine;
+    int nWidth = metrics.nCharsPerLine;
     std::vector<std::string> texts;
     for (const TestDrawCall &d : TestDrawLog())
-        if (d.szCall == "TextOut" && d.x == g_pageMetrics.nOriginX)
+        if (d.szCall == "TextOut" && d.x == metrics.nOriginX)
             texts.push_back(d.szText);
     ASSERT_EQ(texts.size(), 4u); // "short" and three pieces
     EXPECT_EQ(texts[1].rfind("2.     www", 0), 0u);
@@ -213,17 +224,17 @@ TEST_F(PrintJobTest, OrphanRightPutsContinuationsAgainstTheRightMargin) {
 // wrapped at W whose break falls between two multibyte characters, which the paper shows
 // whole on either side; a right-justified continuation counts characters to the margin.
 TEST_F(PrintJobTest, Utf8TextPrintsWholeCharactersAcrossTheBreak) {
-    ASSERT_EQ(fnPageMetrics(nullptr), 1);
-    int nWidth = g_pageMetrics.nCharsPerLine;
+    ASSERT_EQ(fnPageMetrics(nullptr, records), 1);
+    int nWidth = metrics.nCharsPerLine;
     ASSERT_GT(nWidth, 20);
     const std::string szE = "\xc3\xa9", szU = "\xc3\xbc"; // e acute, u umlaut
     // Prefix, then W - 8 letters and an e acute: the piece is full; u umlaut starts the next.
     std::string szLong = std::string((size_t)(nWidth - 8), 'a') + szE + szU + "ber";
     load({"int caf" + szE + " = 1; /* na" + "\xc3\xaf" + "ve */", szLong, "caf\xe9 latin"});
-    g_settings.nOrphanAdjust = OA_RIGHT;
+    settings.nOrphanAdjust = OA_RIGHT;
     answerDialog();
     TestRecordDrawing(true);
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, ("caf" + szE + ".c").c_str(), 0), 0);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, ("caf" + szE + ".c").c_str(), 0), 0);
     TestRecordDrawing(false);
 
     std::vector<std::vector<std::string>> pages = pageLines();
@@ -249,9 +260,9 @@ class ShadingTest : public PrintJobTest {
     // the device's pixels.
     pdf::Picture printMasked(short nVersion, int nMasked, const std::string &szPng) {
         load({"int visible = 1;", "int secret_value = 42;", "int after = 2;"}, {0, LI_MASKED, 0});
-        g_settings.nGdiVersion = nVersion;
+        settings.nGdiVersion = nVersion;
         answerDialog();
-        EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", nMasked), 0);
+        EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", nMasked), 0);
         // Kept for a person to look at: $TQ_PRINT_PICTURES, else a folder in /tmp.
         const char *szDir = std::getenv("TQ_PRINT_PICTURES");
         std::string szPictures = szDir ? szDir : "/tmp/tallyquill-print-pictures";
@@ -264,7 +275,7 @@ class ShadingTest : public PrintJobTest {
         int x0, x1, y0, y1;
     };
     Band band(int nRow, int nFromColumn, int nLen) const {
-        const PageMetrics &pm = g_pageMetrics;
+        const PageMetrics &pm = metrics;
         int y = nRow * pm.nPitch + pm.nOriginY - pm.nExtLeading;
         return Band{(pm.nOriginX + nFromColumn * pm.nCharWidth) / 3 + 1,
                     (pm.nOriginX + nLen * pm.nCharWidth) / 3 - 1, y / 3 + 1,
@@ -344,12 +355,12 @@ TEST_F(ShadingTest, AnyOtherVersionShadesAndCoversAsVersion2Does) {
 TEST_F(PrintJobTest, NothingLoadedOrDialogCancelledPrintsNothing) {
     load({});
     answerDialog();
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 1);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 1);
     EXPECT_TRUE(TestPrintDialogLog().empty()); // not even the dialog
 
     load(numberedLines(3));
     TestScriptPrintDialog({false, false, 0, 0, ""});
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 1);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 1);
     EXPECT_EQ(TestPrintDialogLog().size(), 1u);
     EXPECT_TRUE(TestPrintJobLog().empty());
     EXPECT_TRUE(TestDialogLog().empty());
@@ -373,7 +384,7 @@ TEST_F(PrintJobTest, CancellingStopsTheJobAndDropsTheDocument) {
         // The user presses Cancel; the abort procedure's loop hands it to the box.
         PostMessage(hCancelBox, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 1);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 1);
     EXPECT_EQ(szCaption, "Tallyquill");
     EXPECT_TRUE(uCloseState & MF_GRAYED);
     EXPECT_EQ(bPrintAborted, 1);
@@ -382,7 +393,7 @@ TEST_F(PrintJobTest, CancellingStopsTheJobAndDropsTheDocument) {
     EXPECT_EQ(TestPrintJobLog()[0].nPages, 2);
     EXPECT_TRUE(TestPrintJobLog()[0].bDropped);
     EXPECT_FALSE(std::filesystem::exists(out()));
-    EXPECT_TRUE(fnPrintQueueEmpty(&g_printLineQueue));
+    EXPECT_TRUE(fnPrintQueueEmpty(&comp.printLineQueue));
     EXPECT_EQ(TestGdiObjectCount(), 0);
 }
 
@@ -402,7 +413,7 @@ TEST_F(PrintJobTest, PrintingSystemFailures) {
         linesPerPage(50);
         answerDialog();
         TestFailPrintEscape(r.nEscape, r.nSkip);
-        EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 1);
+        EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 1);
         EXPECT_FALSE(std::filesystem::exists(out()));
         EXPECT_EQ(hCancelBox, nullptr); // destroyed at the end of the job
         EXPECT_EQ(bPrintAborted, 0);
@@ -422,7 +433,7 @@ TEST_F(PrintJobTest, WithoutADefaultPrinterThePreviousMetricsServe) {
     linesPerPage(50);
     useDefaultPrinter("");
     answerDialog();
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 0);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 0);
     ASSERT_EQ(TestMessageBoxLog().size(), 1u);
     EXPECT_EQ(TestMessageBoxLog()[0].szCaption, "Tallyquil");
     EXPECT_EQ(
@@ -434,8 +445,9 @@ TEST_F(PrintJobTest, WithoutADefaultPrinterThePreviousMetricsServe) {
 TEST_F(PrintJobTest, PieceAllocationFailureStillPrintsWhatWasBuilt) {
     load(numberedLines(3));
     answerDialog();
-    TestFailAllocation("print piece", 1, 1);
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 0);
+    // The second piece: "2.     line 2 text" and its zero.
+    FailingMemory fail(1, 1, FailingMemory::exactly(FailingMemory::MALLOC, 19));
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 0);
     ASSERT_EQ(TestMessageBoxLog().size(), 1u);
     EXPECT_EQ(TestMessageBoxLog()[0].szText, "Local heap cannot allocate space.");
     std::vector<std::vector<std::string>> pages = pageLines();
@@ -446,18 +458,19 @@ TEST_F(PrintJobTest, PieceAllocationFailureStillPrintsWhatWasBuilt) {
 // ---- Printer Lines mode ----------------------------------------------------------------------
 
 TEST_F(PrintJobTest, ScreenLinesPrintPageForPageLikeTheFile) {
-    g_pfnPageMetrics = fnPageMetrics;
+    comp.pfnMeasure = fnMeasureForComposition;
+    comp.pMeasureContext = &records;
     load(numberedLines(120), std::vector<WORD>(120, 0));
-    ASSERT_TRUE(fnAllocPrintBlocks());
+    ASSERT_TRUE(fnAllocPrintBlocks(&comp));
     linesPerPage(50);
     answerDialog();
-    EXPECT_EQ(fnPrintFile(nullptr, nullptr, "demo.c", 0), 0);
+    EXPECT_EQ(fnPrintFile(nullptr, nullptr, records, "demo.c", 0), 0);
     std::vector<std::vector<std::string>> filePages = pageLines();
-    ASSERT_TRUE(fnBuildScreenLinesStore(nullptr));
+    ASSERT_TRUE(fnBuildScreenLinesStore(nullptr, records));
     answerDialog();
-    EXPECT_EQ(fnPrintScreenLines(nullptr, nullptr, "demo.c", 0), 0);
-    g_pfnPageMetrics = nullptr;
-    fnFreePrintBlocks();
+    EXPECT_EQ(fnPrintScreenLines(nullptr, nullptr, records, "demo.c", 0), 0);
+    comp.pfnMeasure = nullptr;
+    fnFreePrintBlocks(&comp);
     EXPECT_EQ(pageLines(), filePages);
 }
 
@@ -466,10 +479,10 @@ TEST_F(PrintJobTest, ScreenLinesPrintPageForPageLikeTheFile) {
 TEST_F(PrintJobTest, ReportInThePrintersOwnFontFromTheTopLeftCorner) {
     useDefaultPrinter("Report,PDF," + out());
     load(numberedLines(5));
-    fnBuildReport("demo.c", 0);
-    ASSERT_EQ(g_reportText.nLineCount, REPORT_LINES);
+    buildReport();
+    ASSERT_EQ(file.reportText.nLineCount, REPORT_LINES);
     TestRecordDrawing(true);
-    EXPECT_EQ(fnPrintReport(nullptr, nullptr), 0);
+    EXPECT_EQ(fnPrintReport(nullptr, nullptr, records), 0);
     TestRecordDrawing(false);
     EXPECT_EQ(pdf::pageCount(out()), 1);
     std::vector<int> ys;
@@ -486,41 +499,41 @@ TEST_F(PrintJobTest, ReportInThePrintersOwnFontFromTheTopLeftCorner) {
     for (size_t k = 0; k < ys.size(); k++)
         EXPECT_EQ(ys[k], (int)k * nPitch);
     std::string szText = pdf::pageTexts(out())[0];
-    for (WORD n = 0; n < g_reportText.nLineCount; n++) {
-        std::string szLine = trimmed(g_reportText.szLines[n]);
+    for (WORD n = 0; n < file.reportText.nLineCount; n++) {
+        std::string szLine = trimmed(file.reportText.szLines[n]);
         if (!szLine.empty()) {
             EXPECT_NE(squeezed(szText).find(squeezed(szLine)), std::string::npos) << szText;
         }
     }
-    fnBuildReport("demo.c", 1);
+    fnReleaseReport(&file);
 }
 
 TEST_F(PrintJobTest, ReportFailures) {
     useDefaultPrinter("Report,PDF," + out());
     load(numberedLines(5));
-    fnBuildReport("demo.c", 1); // no report yet
-    EXPECT_EQ(fnPrintReport(nullptr, nullptr), 1);
+    fnReleaseReport(&file); // no report yet
+    EXPECT_EQ(fnPrintReport(nullptr, nullptr, records), 1);
     EXPECT_TRUE(TestPrintJobLog().empty());
 
-    fnBuildReport("demo.c", 0);
+    buildReport();
     useDefaultPrinter("");
-    EXPECT_EQ(fnPrintReport(nullptr, nullptr), 1);
+    EXPECT_EQ(fnPrintReport(nullptr, nullptr, records), 1);
     EXPECT_TRUE(TestMessageBoxLog().empty()); // no message of its own
 
     useDefaultPrinter("Report,PDF," + out());
     for (int nEscape : {STARTDOC, NEWFRAME, ENDDOC}) {
         SCOPED_TRACE(nEscape);
         TestFailPrintEscape(nEscape);
-        EXPECT_EQ(fnPrintReport(nullptr, nullptr), 1);
+        EXPECT_EQ(fnPrintReport(nullptr, nullptr, records), 1);
         EXPECT_FALSE(std::filesystem::exists(out()));
         EXPECT_EQ(hCancelBox, nullptr);
     }
     TestSetPrintPageHook(
         [](int) { PostMessage(hCancelBox, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
-    EXPECT_EQ(fnPrintReport(nullptr, nullptr), 1);
+    EXPECT_EQ(fnPrintReport(nullptr, nullptr, records), 1);
     EXPECT_EQ(bPrintAborted, 1);
     EXPECT_FALSE(std::filesystem::exists(out()));
-    fnBuildReport("demo.c", 1);
+    fnReleaseReport(&file);
     EXPECT_EQ(TestGdiObjectCount(), 0);
 }
 

@@ -123,7 +123,7 @@ TEST_F(ScreenTest, ReadReportFunctions) {
     EXPECT_GT(shownShare(shotReport, hwndReport), 0.95);
 
     command(IDM_SHOWFUNCTIONS);
-    ASSERT_GT(g_functionsList.nFunctionCount, 1);
+    ASSERT_GT(fnMainFile()->functionsList.nFunctionCount, 1);
     // A click on the second function's title masks its lines.
     int nPitch = g_fixedFont.nLineHeight * 12 / 10;
     SendMessage(window(WINDOW_FUNCTIONS), WM_LBUTTONDOWN, MK_LBUTTON,

@@ -4,6 +4,7 @@
 
 #include "res/searchbox.h"
 #include "shell/search.h"
+#include "support/failing_memory.h"
 #include "support/store_fixture.h"
 
 #include <string>
@@ -11,7 +12,21 @@
 
 // ---- Matching -------------------------------------------------------------------------------
 
-TEST(FindStringTest, IgnoresTheCaseOfTheLettersAToZOnly) {
+// The search reads the main window's file; these tests give it one of their own, no window.
+class FindStringTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestReset();
+        g_mainState.pFile = std::make_unique<LoadedFile>();
+        ASSERT_TRUE(fnCreateLineStore(fnMainFile()));
+    }
+    void TearDown() override {
+        g_mainState.pFile.reset();
+        TestReset();
+    }
+};
+
+TEST_F(FindStringTest, IgnoresTheCaseOfTheLettersAToZOnly) {
     struct {
         const char *szName;
         std::vector<std::string> lines;
@@ -36,27 +51,31 @@ TEST(FindStringTest, IgnoresTheCaseOfTheLettersAToZOnly) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.szName);
-        fnTestStoreLines(c.lines);
-        g_lineStore.nLineWidth = 10;
+        fnTestStoreLines(fnMainFile(), c.lines);
+        fnMainFile()->lineStore.nLineWidth = 10;
         LONG l = c.lStart;
         EXPECT_EQ(fnFindString(c.szSearch, &l), c.nFound);
         EXPECT_EQ(l, c.lWant);
     }
 }
 
-TEST(FindStringTest, EachBufferThatCannotBeHadIsNamed) {
+TEST_F(FindStringTest, EachBufferThatCannotBeHadIsNamed) {
+    // The copy of the text searched for ("abc" and its zero), then the line buffer (the line
+    // width and 20).
     struct {
         const char *szSite;
+        size_t nBytes;
         const char *szText;
     } const cases[] = {
-        {"pTempStr", "Local heap cannot allocate space, pTempStr."},
-        {"pTempLine", "Local heap cannot allocate space, pTempLine."},
+        {"pTempStr", 4, "Local heap cannot allocate space, pTempStr."},
+        {"pTempLine", 23, "Local heap cannot allocate space, pTempLine."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.szSite);
-        fnTestStoreLines({"abc"});
-        g_lineStore.nLineWidth = 3;
-        TestFailAllocation(c.szSite);
+        TestReset();
+        fnTestStoreLines(fnMainFile(), {"abc"});
+        fnMainFile()->lineStore.nLineWidth = 3;
+        FailingMemory fail(0, -1, FailingMemory::exactly(FailingMemory::MALLOC, c.nBytes));
         LONG l = 0;
         EXPECT_EQ(fnFindString("abc", &l), 0);
         ASSERT_EQ(TestMessageBoxLog().size(), 1u);
@@ -247,7 +266,8 @@ TEST_F(SearchTest, ASearchTextThatCannotBeStoredLeavesNone) {
     loadWithNeedles({3});
     findString("needle");
     ASSERT_TRUE(g_mainState.bSearchOn);
-    TestFailAllocation("pSearchStr", 0, 1);
+    // The search text's buffer: "line" and its zero.
+    FailingMemory fail(0, 1, FailingMemory::exactly(FailingMemory::MALLOC, 5));
     TestScriptDialog(SEARCHBOX_TEMPLATE, [](HWND hDlg) {
         TestTypeText(hDlg, IDC_SEARCH_TEXT, "line");
         TestPressButton(hDlg, IDOK);

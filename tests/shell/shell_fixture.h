@@ -42,7 +42,8 @@ class ShellTest : public ::testing::Test {
             SendMessage(mainWindow(), WM_COMMAND, IDM_EXIT, 0);
         TestReset();
         unsetenv("TALLYQUILL_PICKFILE");
-        if (chdir(szStartDir.c_str()) != 0)
+        // A test skipped in its SetUp never noted where it started.
+        if (!szStartDir.empty() && chdir(szStartDir.c_str()) != 0)
             ADD_FAILURE() << "cannot go back to " << szStartDir;
     }
 

@@ -73,8 +73,8 @@ class StartUpFileTest : public ShellTest, public ::testing::WithParamInterface<S
         o.szFileName = g_mainState.szFileName;
         o.szFilePath = g_mainState.szFilePath;
         command(IDM_SHOWREPORT);
-        for (WORD i = 0; i < g_reportText.nLineCount; i++)
-            o.report.push_back(g_reportText.szLines[i]);
+        for (WORD i = 0; i < fnMainFile()->reportText.nLineCount; i++)
+            o.report.push_back(fnMainFile()->reportText.szLines[i]);
         const std::vector<TestMessageBox> &log = TestMessageBoxLog();
         for (size_t n = nBoxesBefore; n < log.size(); n++)
             o.boxes.push_back(log[n].szCaption + ": " + log[n].szText);
@@ -103,7 +103,7 @@ TEST_P(StartUpFileTest, ReadsAsTheCompanionsChoiceIsRead) {
         EXPECT_TRUE(IsWindow(mainWindow()));
         EXPECT_EQ(given.szCaption, "Tallyquill");
         EXPECT_EQ(given.szFileName, "");
-        EXPECT_EQ(g_lineStore.lLineCount, 0);
+        EXPECT_EQ(fnMainFile()->lineStore.lLineCount, 0);
         ASSERT_EQ(given.boxes.size(), 1u) << given;
         EXPECT_NE(given.boxes[0].find("Not reading file"), std::string::npos) << given;
     }
@@ -130,18 +130,18 @@ TEST_F(StartUpGraTest, TheMaskFileGoesBesideTheFile) {
     dir.write("elsewhere/keep", "");
     ASSERT_EQ(chdir(dir.file("elsewhere").c_str()), 0);
     startWith(szFile);
-    ASSERT_EQ(g_lineStore.lLineCount, 3);
-    g_lineStore.lhpLineInfoArr[1] |= LI_MASKED;
+    ASSERT_EQ(fnMainFile()->lineStore.lLineCount, 3);
+    fnMainFile()->lineStore.lhpLineInfoArr[1] |= LI_MASKED;
     command(IDM_SAVEGRA);
     EXPECT_TRUE(std::filesystem::exists(dir.file("src/Main.GRA")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere/Main.GRA")));
     command(IDM_CLEARALL);
-    EXPECT_FALSE(g_lineStore.lhpLineInfoArr[1] & LI_MASKED);
+    EXPECT_FALSE(fnMainFile()->lineStore.lhpLineInfoArr[1] & LI_MASKED);
     command(IDM_APPLYGRA);
     EXPECT_TRUE(TestMessageBoxLog().empty());
-    EXPECT_FALSE(g_lineStore.lhpLineInfoArr[0] & LI_MASKED);
-    EXPECT_TRUE(g_lineStore.lhpLineInfoArr[1] & LI_MASKED);
-    EXPECT_FALSE(g_lineStore.lhpLineInfoArr[2] & LI_MASKED);
+    EXPECT_FALSE(fnMainFile()->lineStore.lhpLineInfoArr[0] & LI_MASKED);
+    EXPECT_TRUE(fnMainFile()->lineStore.lhpLineInfoArr[1] & LI_MASKED);
+    EXPECT_FALSE(fnMainFile()->lineStore.lhpLineInfoArr[2] & LI_MASKED);
 }
 
 TEST_F(StartUpGraTest, APathTooLongForTheProgramIsRefusedWithAMessage) {

@@ -32,7 +32,7 @@ class TextWindowTest : public ShellTest {
     int nRowPitch = 0;
 
     void showFunctions(short nTwoLine) {
-        g_settings.nTwoLine = nTwoLine;
+        g_mainState.settings.nTwoLine = nTwoLine;
         readFile(dir.write("three.c", THREE_FUNCTIONS));
         command(IDM_SHOWFUNCTIONS);
         hwndFunctions = window(WINDOW_FUNCTIONS);
@@ -47,7 +47,7 @@ class TextWindowTest : public ShellTest {
 
     // The lines a function's "Line limits" row names, 0-based.
     static std::pair<LONG, LONG> limits(LONG lLimitsRow) {
-        const char *p = g_functionsList.array_fctn[lLimitsRow];
+        const char *p = fnMainFile()->functionsList.array_fctn[lLimitsRow];
         while (*p && (*p < '0' || *p > '9'))
             p++;
         long lFirst = 0, lLast = 0;
@@ -57,8 +57,8 @@ class TextWindowTest : public ShellTest {
 
     static std::vector<LONG> maskedLines() {
         std::vector<LONG> v;
-        for (LONG l = 0; l < g_lineStore.lLineCount; l++) {
-            WORD w = g_lineStore.lhpLineInfoArr[l];
+        for (LONG l = 0; l < fnMainFile()->lineStore.lLineCount; l++) {
+            WORD w = fnMainFile()->lineStore.lhpLineInfoArr[l];
             EXPECT_EQ((w & LI_MASKED) != 0, (w & LI_SHOWN_MASKED) != 0) << l;
             if (w & LI_MASKED)
                 v.push_back(l);
@@ -90,23 +90,23 @@ TEST(ClickTable, ZeroOneTwoOne) {
 
 TEST_F(TextWindowTest, OneTitleRowClicksMaskUnmaskAndMaskAgain) {
     showFunctions(FT_ONE_LINE);
-    ASSERT_EQ(g_functionsList.nFunctionCount, 3);
-    ASSERT_EQ(g_functionsList.nRowCount, 9);
+    ASSERT_EQ(fnMainFile()->functionsList.nFunctionCount, 3);
+    ASSERT_EQ(fnMainFile()->functionsList.nRowCount, 9);
     std::vector<LONG> two = range(limits(4));
     EXPECT_EQ(two.front(), 5);
     EXPECT_EQ(two.back(), 8);
 
     clickRow(3);
-    EXPECT_EQ(g_functionsList.bFline_click[3], 1);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[3], 1);
     EXPECT_EQ(maskedLines(), two);
     clickRow(3);
-    EXPECT_EQ(g_functionsList.bFline_click[3], 2);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[3], 2);
     EXPECT_EQ(maskedLines(), std::vector<LONG>{});
     clickRow(3);
-    EXPECT_EQ(g_functionsList.bFline_click[3], 1);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[3], 1);
     EXPECT_EQ(maskedLines(), two);
     // The report is not refreshed by a click.
-    EXPECT_EQ(g_reportText.nLineCount, 0);
+    EXPECT_EQ(fnMainFile()->reportText.nLineCount, 0);
 }
 
 TEST_F(TextWindowTest, ClickedRowsAreDrawnGrayWithBlackThenWhiteText) {
@@ -140,18 +140,18 @@ TEST_F(TextWindowTest, ClickedRowsAreDrawnGrayWithBlackThenWhiteText) {
 
 TEST_F(TextWindowTest, TwoTitleRowsChangeTogether) {
     showFunctions(FT_TWO_LINES);
-    ASSERT_EQ(g_functionsList.nRowCount, 12);
+    ASSERT_EQ(fnMainFile()->functionsList.nRowCount, 12);
     std::vector<LONG> three = range(limits(10));
     clickRow(9); // the second title row of the third function
-    EXPECT_EQ(g_functionsList.bFline_click[8], 1);
-    EXPECT_EQ(g_functionsList.bFline_click[9], 1);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[8], 1);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[9], 1);
     EXPECT_EQ(maskedLines(), three);
     clickRow(8);
-    EXPECT_EQ(g_functionsList.bFline_click[8], 2);
-    EXPECT_EQ(g_functionsList.bFline_click[9], 2);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[8], 2);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[9], 2);
     EXPECT_EQ(maskedLines(), std::vector<LONG>{});
     clickRow(9);
-    EXPECT_EQ(g_functionsList.bFline_click[8], 1);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[8], 1);
     EXPECT_EQ(maskedLines(), three);
 }
 
@@ -174,14 +174,14 @@ TEST_F(TextWindowTest, OtherRowsAndDragsDoNothing) {
         showFunctions(c.nTwoLine);
         clickRow(c.lRow);
         EXPECT_EQ(maskedLines(), std::vector<LONG>{});
-        for (LONG r = 0; r < g_functionsList.nRowCount; r++)
-            EXPECT_EQ(g_functionsList.bFline_click[r], 0) << r;
+        for (LONG r = 0; r < fnMainFile()->functionsList.nRowCount; r++)
+            EXPECT_EQ(fnMainFile()->functionsList.bFline_click[r], 0) << r;
     }
     showFunctions(FT_ONE_LINE);
     g_mainState.bDragging = 1;
     clickRow(0);
     g_mainState.bDragging = 0;
-    EXPECT_EQ(g_functionsList.bFline_click[0], 0);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[0], 0);
 }
 
 TEST_F(TextWindowTest, AClickOfThePointerMasks) {
@@ -193,14 +193,14 @@ TEST_F(TextWindowTest, AClickOfThePointerMasks) {
     TestMouse(hwndFunctions, WM_LBUTTONUP, 10, nRowPitch / 2);
     TestDispatchPending();
     // Whether the activating press counts is the desktop's affair; the second one does.
-    EXPECT_NE(g_functionsList.bFline_click[0], 0);
+    EXPECT_NE(fnMainFile()->functionsList.bFline_click[0], 0);
 }
 
 TEST_F(TextWindowTest, ClearAllClearsTheMarks) {
     showFunctions(FT_ONE_LINE);
     clickRow(0);
     command(IDM_CLEARALL);
-    EXPECT_EQ(g_functionsList.bFline_click[0], 0);
+    EXPECT_EQ(fnMainFile()->functionsList.bFline_click[0], 0);
     EXPECT_EQ(maskedLines(), std::vector<LONG>{});
 }
 

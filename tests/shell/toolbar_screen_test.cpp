@@ -103,7 +103,7 @@ TEST_F(ToolbarScreenTest, TipsClicksAndTheBandOnARealDesktop) {
     HWND hwndMain = fnMainWindow();
     ASSERT_TRUE(pumpUntil(toolbarOnItsWindow, 5000));
     readFile(TQ_SAMPLES "/wordfreq.c");
-    ASSERT_GT(g_lineStore.lLineCount, 0);
+    ASSERT_GT(fnMainFile()->lineStore.lLineCount, 0);
 
     // A click in the view gives the main window the focus that tips ask for.
     RECT rcMain = rectOf(hwndMain);
@@ -129,12 +129,13 @@ TEST_F(ToolbarScreenTest, TipsClicksAndTheBandOnARealDesktop) {
 
     // Clicks: Report shows the report; Clear All unmasks what was masked; Close File closes.
     xdotool("mousemove " + at(centreOf(buttonFor(IDT_SHOWREPORT))) + " click 1");
-    ASSERT_TRUE(pumpUntil([] { return g_reportText.nLineCount > 0; }, 5000));
-    fnMaskLines(0, 5);
+    ASSERT_TRUE(pumpUntil([] { return fnMainFile()->reportText.nLineCount > 0; }, 5000));
+    fnMaskLines(fnMainFile(), 0, 5);
     xdotool("mousemove " + at(centreOf(buttonFor(IDT_CLEARALL))) + " click 1");
-    ASSERT_TRUE(pumpUntil([] { return !(g_lineStore.lhpLineInfoArr[0] & LI_MASKED); }, 5000));
+    ASSERT_TRUE(
+        pumpUntil([] { return !(fnMainFile()->lineStore.lhpLineInfoArr[0] & LI_MASKED); }, 5000));
     xdotool("mousemove " + at(centreOf(buttonFor(IDT_CLOSEFILE))) + " click 1");
-    ASSERT_TRUE(pumpUntil([] { return g_lineStore.lLineCount == 0; }, 5000));
+    ASSERT_TRUE(pumpUntil([] { return fnMainFile()->lineStore.lLineCount == 0; }, 5000));
     EXPECT_EQ(GetActiveWindow(), hwndMain);
 
     // The band off and on again.

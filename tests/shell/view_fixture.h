@@ -123,7 +123,8 @@ class ViewTest : public ShellTest {
     // text at horizontal position 0).
     static std::map<COLORREF, int> cell(int nRow, int nColumn) {
         int y = nRow * pitch();
-        return colours(nColumn * cw(), y, (nColumn + 1) * cw(), y + g_mainState.screenFont.nLineHeight);
+        return colours(nColumn * cw(), y, (nColumn + 1) * cw(),
+                       y + g_mainState.screenFont.nLineHeight);
     }
 
     // The background of a row where it has a blank cell at nColumn: every pixel of it.
@@ -135,7 +136,8 @@ class ViewTest : public ShellTest {
     // Whether the row's first nColumns text columns show the colour anywhere.
     static bool rowShows(int nRow, int nColumns, COLORREF cr) {
         int y = nRow * pitch();
-        return colours(cw(), y, (nColumns + 1) * cw(), y + g_mainState.screenFont.nLineHeight).count(cr) > 0;
+        return colours(cw(), y, (nColumns + 1) * cw(), y + g_mainState.screenFont.nLineHeight)
+                   .count(cr) > 0;
     }
 
     // The whole row's width, and the whole row, in one colour.

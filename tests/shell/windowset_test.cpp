@@ -2,7 +2,8 @@
 // closing and the end of the program.
 #include "shell_fixture.h"
 
-#include "model/linestore.h"
+#include "model/loadedfile.h"
+#include "support/failing_memory.h"
 
 #include <algorithm>
 #include <string>
@@ -303,20 +304,23 @@ class CreationFailureTest : public ShellTest {
 };
 
 TEST_F(CreationFailureTest, EachFailureIsReportedAndEndsTheProgram) {
+    // The first allocation of each: the screen builder's 1021-byte blocks, the line store's
+    // word array and the Functions list's row array.
     struct Case {
         const char *szSite;
+        size_t nBytes;
         const char *szText;
         const char *szCaption;
     };
     const Case cases[] = {
-        {"print blocks", "Insufficient memory, first call", "Tallyquill, lhpLineInfoArr"},
-        {"initial line arrays", "Insufficient memory", "Tallyquill"},
-        {"initial functions arrays", "Insufficient memory", "Tallyquill"},
+        {"print blocks", 1021, "Insufficient memory, first call", "Tallyquill, lhpLineInfoArr"},
+        {"initial line arrays", 64, "Insufficient memory", "Tallyquill"},
+        {"initial functions arrays", sizeof(char *), "Insufficient memory", "Tallyquill"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.szSite);
         TestReset();
-        TestFailAllocation(c.szSite);
+        FailingMemory fail(0, -1, FailingMemory::exactly(FailingMemory::MALLOC, c.nBytes));
         fnStartUp(PlatformInstance(), nullptr, SW_SHOWNORMAL);
         ASSERT_EQ(TestMessageBoxLog().size(), 1u);
         EXPECT_EQ(TestMessageBoxLog()[0].szText, c.szText);
@@ -328,7 +332,7 @@ TEST_F(CreationFailureTest, EachFailureIsReportedAndEndsTheProgram) {
 }
 
 TEST_F(CreationFailureTest, WorkBufferFailuresAreReportedAndStartUpGoesOn) {
-    TestFailAllocation("read buffer");
+    FailingMemory fail(0, -1, FailingMemory::exactly(FailingMemory::MALLOC, READ_BUFFER_SIZE));
     fnStartUp(PlatformInstance(), nullptr, SW_SHOWNORMAL);
     TestDispatchPending();
     ASSERT_EQ(TestMessageBoxLog().size(), 1u);
