@@ -45,12 +45,6 @@ void TestUseRealDesktop();
 void TestScriptMessageBoxes(const std::vector<int> &answers);
 const std::vector<TestMessageBox> &TestMessageBoxLog();
 
-// Going away: tests refuse allocations through the seam (tests/support/failing_memory.h). Until
-// the controls' tests do, the allocation named szSite fails after nSkip successful ones, nTimes
-// times in a row (nTimes < 0: every time from then on); named_failures.cpp says what the names
-// still mean.
-void TestFailAllocation(const std::string &szSite, int nSkip = 0, int nTimes = -1);
-
 const std::vector<TestWindowCall> &TestWindowCallLog();
 const std::vector<TestDebugEntry> &TestDebugLog();
 

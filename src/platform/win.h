@@ -159,15 +159,6 @@ const char *PlatformWindowsDirectory();
 // them; the calls that make windows, dialogs, timers, GDI objects and printer DCs fail when it
 // refuses what they need.
 
-// Going away with its last caller, the ratio bar's record, which is to come from the seam
-// itself: whether an allocation may go ahead, asked of the seam with a byte of its own. The
-// name is not looked at.
-inline bool PlatformAllocOk(const char *) {
-    void *p = PlatformAlloc(1);
-    std::free(p);
-    return p != nullptr;
-}
-
 // Bytes the system could still give this process: the honest stand-in for the 16-bit heaps'
 // "largest free block" and "stack available" figures.
 unsigned long PlatformMemoryAvailable();

@@ -5,6 +5,8 @@
 #include "support/store_fixture.h"
 #include "support/temp_dir.h"
 
+#include "support/failing_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -72,8 +74,11 @@ TEST_F(PrinterMetricsTest, NoPrinterKeepsThePreviousMetrics) {
     }
     TestReset();
     device("Tallyquill PDF,PDF," + dir.file("x.pdf"));
-    TestFailAllocation("CreateDC");
-    EXPECT_EQ(fnPageMetrics(nullptr, m_print.records), 0);
+    {
+        // The printer's context cannot be made when nothing can be had.
+        FailingMemory fail;
+        EXPECT_EQ(fnPageMetrics(nullptr, m_print.records), 0);
+    }
     EXPECT_EQ(TestMessageBoxLog().size(), 1u);
 }
 

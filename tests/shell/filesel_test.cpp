@@ -6,6 +6,7 @@
 #include "res/filefilter.h"
 #include "settings/store.h"
 #include "shell/filesel.h"
+#include "support/failing_memory.h"
 
 #include <string>
 
@@ -125,8 +126,11 @@ TEST_F(FileSelectionTest, StatusIsResetBeforeTheCompanionStarts) {
 }
 
 TEST_F(FileSelectionTest, NoTimerIsReported) {
-    TestFailAllocation("SetTimer");
-    EXPECT_EQ(pick(), 0);
+    {
+        // Nothing can be had, the wait's timer among it.
+        FailingMemory fail;
+        EXPECT_EQ(pick(), 0);
+    }
     ASSERT_EQ(TestMessageBoxLog().size(), 1u);
     EXPECT_EQ(TestMessageBoxLog()[0].szText, "No more internal timers available!");
     EXPECT_EQ(TestMessageBoxLog()[0].szCaption, "Tallyquill");

@@ -305,22 +305,29 @@ class CreationFailureTest : public ShellTest {
 
 TEST_F(CreationFailureTest, EachFailureIsReportedAndEndsTheProgram) {
     // The first allocation of each: the screen builder's 1021-byte blocks, the line store's
-    // word array and the Functions list's row array.
+    // word array and the Functions list's row array, which comes right after the line store's
+    // 128-byte line array (the layer makes allocations of a pointer's size of its own).
     struct Case {
         const char *szSite;
+        size_t nAfter; // only after an allocation of this many bytes; 0 from the start
         size_t nBytes;
         const char *szText;
         const char *szCaption;
     };
     const Case cases[] = {
-        {"print blocks", 1021, "Insufficient memory, first call", "Tallyquill, lhpLineInfoArr"},
-        {"initial line arrays", 64, "Insufficient memory", "Tallyquill"},
-        {"initial functions arrays", sizeof(char *), "Insufficient memory", "Tallyquill"},
+        {"print blocks", 0, 1021, "Insufficient memory, first call", "Tallyquill, lhpLineInfoArr"},
+        {"initial line arrays", 0, 64, "Insufficient memory", "Tallyquill"},
+        {"initial functions arrays", 128, sizeof(char *), "Insufficient memory", "Tallyquill"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.szSite);
         TestReset();
-        FailingMemory fail(0, -1, FailingMemory::exactly(FailingMemory::MALLOC, c.nBytes));
+        bool bAfter = c.nAfter == 0;
+        FailingMemory fail(0, -1, [&](const FailingMemory::Request &r) {
+            if (r.kind == FailingMemory::MALLOC && r.nBytes == c.nAfter)
+                bAfter = true;
+            return bAfter && r.kind == FailingMemory::MALLOC && r.nBytes == c.nBytes;
+        });
         fnStartUp(PlatformInstance(), nullptr, SW_SHOWNORMAL);
         ASSERT_EQ(TestMessageBoxLog().size(), 1u);
         EXPECT_EQ(TestMessageBoxLog()[0].szText, c.szText);

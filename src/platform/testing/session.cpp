@@ -1,7 +1,6 @@
 // A test's session with the layer: putting everything back to its start, the message boxes'
 // answers, the logs, the clock and the waits with nothing to do.
 #include "platform/testing/desktops.h"
-#include "platform/testing/named_failures.h"
 
 using platform::script;
 
@@ -10,7 +9,6 @@ void TestReset() {
     platform::forgetMadeUpFrames();
     // Tests drive the task: the clock, the pointer and the answers are theirs.
     platform::freshScript().bVirtualClock = true;
-    platform::forgetNamedFailures();
     platform::g_nDisplayBits = 24;
 }
 
@@ -18,7 +16,6 @@ void TestUseRealDesktop() {
     platform::resetWindowSystem();
     platform::forgetMadeUpFrames();
     platform::freshWatched().bRealBoxes = true;
-    platform::forgetNamedFailures();
 }
 
 void TestScriptMessageBoxes(const std::vector<int> &answers) {
