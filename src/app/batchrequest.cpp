@@ -162,7 +162,8 @@ int fnParseBatchArguments(int argc, char **argv, BatchRequest *pReq) {
         } else if (szArg == "--ext") {
             ExtStyle ext;
             if (!bHasValue || !fnParseExtOption(argv[++i], &ext))
-                return fnBatchUsage("--ext takes EXT=STYLE, STYLE c, fortran or none (--ext inc=fortran)");
+                return fnBatchUsage(
+                    "--ext takes EXT=STYLE, STYLE c, fortran or none (--ext inc=fortran)");
             pReq->tree.exts.push_back(ext);
         } else if (szArg == "--exclude") {
             if (!bHasValue || !*argv[i + 1])
@@ -204,7 +205,6 @@ int fnParseBatchArguments(int argc, char **argv, BatchRequest *pReq) {
     pReq->tree.bYes = pReq->bYes;
     return EXIT_DONE;
 }
-
 
 int fnBatchSettings(BatchRequest *pReq, Settings *pSettings) {
     fnDefaultSettings(pSettings);

@@ -22,7 +22,9 @@ FilePlace fnFilePlace(const std::string &szFile) {
     std::free(szReal);
     size_t nSlash = place.szPath.rfind('/');
     place.szName = nSlash == std::string::npos ? place.szPath : place.szPath.substr(nSlash + 1);
-    place.szDir = nSlash == std::string::npos ? "." : nSlash == 0 ? "/" : place.szPath.substr(0, nSlash);
+    place.szDir = nSlash == std::string::npos ? "."
+                  : nSlash == 0               ? "/"
+                                              : place.szPath.substr(0, nSlash);
     return place;
 }
 
@@ -57,8 +59,7 @@ void countFunctions(const LoadedFile *pFile, short nStyle, FileResult *pResult) 
         if (list.nTwoLine)
             fn.szHeading = fn.szHeading + "\n" + list.array_fctn[lTitle + 1];
         LONG lFirst, lLast;
-        if (!fnLineLimitsOfRow(pFile, list.array_fctn[lTitle + 1 + list.nTwoLine], &lFirst,
-                               &lLast))
+        if (!fnLineLimitsOfRow(pFile, list.array_fctn[lTitle + 1 + list.nTwoLine], &lFirst, &lLast))
             continue;
         fnCountLines(pFile, lFirst, lLast, nStyle, &fn.counts);
         fn.lFirst = lFirst + 1;

@@ -35,8 +35,8 @@ void fnCountFile(Counter *pCounter, const CountJob &job, FileResult *pResult);
 struct FilePlace {
     std::string szPath;
     std::string szName;
-    std::string szDir;  // "/" for a file at the root; "." when the path names no folder
-    bool bResolved;     // the links were resolved: szPath is the file's real, absolute path
+    std::string szDir; // "/" for a file at the root; "." when the path names no folder
+    bool bResolved;    // the links were resolved: szPath is the file's real, absolute path
 };
 FilePlace fnFilePlace(const std::string &szFile);
 

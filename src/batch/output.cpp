@@ -228,8 +228,7 @@ class JsonOutput : public TreeOutput {
     void begin() override {
         // Said only of the modern rules, so that a classic run's output stays as it was.
         std::fprintf(m_pOut, "{\"schema\":\"%s\",\"version\":%d,%s\n\"files\":[", s_szSchema,
-                     JSON_SCHEMA_VERSION,
-                     m_nRules == RS_MODERN ? "\"rules\":\"modern\"," : "");
+                     JSON_SCHEMA_VERSION, m_nRules == RS_MODERN ? "\"rules\":\"modern\"," : "");
     }
     void file(const FileResult &r) override {
         json j = json::object();

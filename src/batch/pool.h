@@ -45,8 +45,8 @@ class CountingPool {
     std::condition_variable m_cvResults; // a result waits
     std::deque<Job> m_jobs;
     std::vector<Result> m_results;
-    size_t m_nInFlight = 0; // jobs handed out and not taken
-    size_t m_nIdle = 0;     // threads waiting for a job
+    size_t m_nInFlight = 0;     // jobs handed out and not taken
+    size_t m_nIdle = 0;         // threads waiting for a job
     bool m_bCollecting = false; // the run waits for a result
     bool m_bStopping = false;
 };

@@ -89,7 +89,8 @@ void writeReady(TreeRun *pRun) {
 
 int fnRunTree(const TreeOptions &opts) {
     int nJobs = opts.nJobs > 0 ? opts.nJobs : fnProcessorCount();
-    CountingPool pool(nJobs, CountSettings{opts.settings, opts.bApplyGra, opts.bFunctions, opts.bYes});
+    CountingPool pool(nJobs,
+                      CountSettings{opts.settings, opts.bApplyGra, opts.bFunctions, opts.bYes});
     std::string szError;
     if (!pool.start(&szError)) {
         std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());

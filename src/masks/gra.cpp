@@ -108,8 +108,7 @@ static GraSave saveGra(LoadedFile *pFile, const Settings &settings, const char *
     return GRA_WRITTEN;
 }
 
-int fnSaveGra(LoadedFile *pFile, const Settings &settings, const char *szName,
-              const char *szDir) {
+int fnSaveGra(LoadedFile *pFile, const Settings &settings, const char *szName, const char *szDir) {
     return saveGra(pFile, settings, szName, szDir) == GRA_NO_MEMORY ? 1 : 0;
 }
 
@@ -146,8 +145,7 @@ static long long storedCount(const BYTE *pHeader) {
 }
 
 // Lines 0 to lApply - 1 take their bits, as far as the file holds their mask bytes.
-static void applyMasks(LoadedFile *pFile, const BYTE *pMasks, size_t nMaskBytes,
-                       long long lApply) {
+static void applyMasks(LoadedFile *pFile, const BYTE *pMasks, size_t nMaskBytes, long long lApply) {
     WORD *pInfo = pFile->lineStore.lhpLineInfoArr;
     BYTE bMask = 0;
     for (LONG k = 0; k < lApply && (size_t)k / 8 < nMaskBytes; k++) {
@@ -215,8 +213,7 @@ int fnApplyGra(LoadedFile *pFile, const char *szName, const GraAsk &asker, const
 
 int fnSaveGraCommand(LoadedFile *pFile, const Settings &settings, const char *szName,
                      const GraAsk &asker, const char *szDir) {
-    if (fnGraExists(szName, szDir) &&
-        !ask(asker, "Do you wish to overwrite previous .GRA file?"))
+    if (fnGraExists(szName, szDir) && !ask(asker, "Do you wish to overwrite previous .GRA file?"))
         return 1;
     GraSave save = saveGra(pFile, settings, szName, szDir);
     if (save == GRA_NO_MEMORY)

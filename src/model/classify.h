@@ -169,8 +169,8 @@ void fnFortranUnitLine(LoadedFile *pFile, FortranUnit *pUnit, LONG lLine, bool b
 bool fnClassifyFortranInParallel(LoadedFile *pFile, bool bModern, bool bUnits = true);
 // The same on chunks of lines starting at the given line indexes (the first 0), each chunk on a
 // thread of its own; the words and the units queued are exactly the one-thread run's.
-void fnClassifyFortranChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts,
-                              bool bModern, bool bUnits = true);
+void fnClassifyFortranChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts, bool bModern,
+                              bool bUnits = true);
 // The modern rules' classifiers: the C/C++ one queues the functions it finds as it goes.
 void fnClassifyCModern(LoadedFile *pFile);
 void fnClassifyFortranModern(LoadedFile *pFile, bool bUnits = true);

@@ -113,8 +113,8 @@ void classifyNoneLines(LineStore *pStore, LONG lFrom, LONG lTo) {
 
 } // namespace
 
-void fnClassifyFortranChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts,
-                              bool bModern, bool bUnits) {
+void fnClassifyFortranChunked(LoadedFile *pFile, const std::vector<LONG> &chunkStarts, bool bModern,
+                              bool bUnits) {
     if (bModern)
         classifyChunked<fnFortranKindModern>(pFile, chunkStarts, bUnits);
     else

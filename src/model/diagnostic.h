@@ -8,13 +8,13 @@
 #include <vector>
 
 enum DiagnosticCode : short {
-    DG_CANNOT_READ,     // the file is missing, cannot be opened, is no plain file or a read failed
-    DG_TOO_LARGE,       // the file is larger than 2 GiB
-    DG_LINE_TOO_LARGE,  // a line is longer than 1000 characters once its tabs are spaces
-    DG_TOO_MANY_LINES,  // more lines than a 32-bit count holds
-    DG_NO_MEMORY,       // an allocation was refused
-    DG_MASK_FILE,       // the .GRA file could not be read or written
-    DG_QUESTION,        // the caller must ask before the step goes on
+    DG_CANNOT_READ,    // the file is missing, cannot be opened, is no plain file or a read failed
+    DG_TOO_LARGE,      // the file is larger than 2 GiB
+    DG_LINE_TOO_LARGE, // a line is longer than 1000 characters once its tabs are spaces
+    DG_TOO_MANY_LINES, // more lines than a 32-bit count holds
+    DG_NO_MEMORY,      // an allocation was refused
+    DG_MASK_FILE,      // the .GRA file could not be read or written
+    DG_QUESTION,       // the caller must ask before the step goes on
 };
 
 struct Diagnostic {

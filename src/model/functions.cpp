@@ -104,8 +104,7 @@ template <class Braces> static void braceScan(const char *p, LONG i, Braces *pBr
 }
 
 // The braces of line i outside comments, strings and character literals, by pass 1's words.
-template <class Braces>
-static void lineBraces(const LineStore *pStore, LONG i, Braces *pBraces) {
+template <class Braces> static void lineBraces(const LineStore *pStore, LONG i, Braces *pBraces) {
     const WORD *pInfo = pStore->lhpLineInfoArr;
     const char *szText = pStore->lhpLineArray[i];
     WORD wPrev = i > 0 ? pInfo[i - 1] : 0;
@@ -579,7 +578,8 @@ static void sizeArrays(LoadedFile *pFile) {
     if (!ppRows)
         return arrayRefused(pFile, "Tallyquill, array_fctn");
     list.array_fctn = ppRows;
-    WORD *pClicks = (WORD *)PlatformRealloc(list.bFline_click, (size_t)list.nRowCount * sizeof(WORD));
+    WORD *pClicks =
+        (WORD *)PlatformRealloc(list.bFline_click, (size_t)list.nRowCount * sizeof(WORD));
     if (!pClicks)
         return arrayRefused(pFile, "Tallyquill, bFline_click");
     list.bFline_click = pClicks;
@@ -595,7 +595,9 @@ static LONG storeGroups(const LoadedFile *pFile, const std::vector<FunctionExten
     // each group would wait for memory twice, for the line's address and for its text.
     const LONG lAhead = 8;
     char **ppText = pStore->lhpLineArray;
-    auto topOf = [&](LONG l) { return std::clamp<LONG>(extents[l].lTop, 0, pStore->lLineCount - 1); };
+    auto topOf = [&](LONG l) {
+        return std::clamp<LONG>(extents[l].lTop, 0, pStore->lLineCount - 1);
+    };
     for (LONG l = lFrom; l < lTo; l++) {
         if (l + 2 * lAhead < lTo)
             __builtin_prefetch(ppText + topOf(l + 2 * lAhead));

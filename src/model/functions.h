@@ -10,11 +10,11 @@
 
 struct RowBlock;
 struct FunctionsList {
-    char **array_fctn = nullptr;  // rows shown in the Functions window, top to bottom
-    WORD *bFline_click = nullptr; // per row: 0 never clicked, 1 masked by last click, 2 unmasked
-    LONG nFunctionCount = 0;      // row groups
-    LONG nRowCount = 0;           // (3 + nTwoLine) x nFunctionCount
-    WORD nTwoLine = 0;            // 1 when Function Top is Two Lines (151)
+    char **array_fctn = nullptr;    // rows shown in the Functions window, top to bottom
+    WORD *bFline_click = nullptr;   // per row: 0 never clicked, 1 masked by last click, 2 unmasked
+    LONG nFunctionCount = 0;        // row groups
+    LONG nRowCount = 0;             // (3 + nTwoLine) x nFunctionCount
+    WORD nTwoLine = 0;              // 1 when Function Top is Two Lines (151)
     RowBlock *pRowBlocks = nullptr; // the rows' texts, released all together by the next build
 };
 

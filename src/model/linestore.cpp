@@ -56,8 +56,9 @@ static bool otherProcessorFree() {
 static void prepareAhead(TextSupply *pSupply, size_t nExpected) {
     if (pSupply->aheadThread.joinable() || pSupply->pAhead || !otherProcessorFree())
         return;
-    pSupply->aheadThread = std::thread(
-        [pSupply, nExpected] { pSupply->pAhead = newTextBlock(TEXT_BLOCK_BYTES, nExpected, true); });
+    pSupply->aheadThread = std::thread([pSupply, nExpected] {
+        pSupply->pAhead = newTextBlock(TEXT_BLOCK_BYTES, nExpected, true);
+    });
 }
 
 void fnArenaExpect(TextArena *pArena, size_t nBytes) {

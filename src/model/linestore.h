@@ -28,12 +28,12 @@
 #define FIRST_LINE_CAPACITY 1000L
 
 struct LineStore {
-    LONG lLineCount = 0;               // lines loaded; 0 when no file is loaded
-    char **lhpLineArray = nullptr;     // text of each line, zero-terminated; capacity runs ahead
-                                       // while loading
-    WORD *lhpLineInfoArr = nullptr;    // LineInfo word of each line; exactly lLineCount entries
-                                       // after a load
-    short nLineWidth = 0;              // columns the views use (fnLineWidth); 0 with no file
+    LONG lLineCount = 0;            // lines loaded; 0 when no file is loaded
+    char **lhpLineArray = nullptr;  // text of each line, zero-terminated; capacity runs ahead
+                                    // while loading
+    WORD *lhpLineInfoArr = nullptr; // LineInfo word of each line; exactly lLineCount entries
+                                    // after a load
+    short nLineWidth = 0;           // columns the views use (fnLineWidth); 0 with no file
 };
 
 // Line texts come from large blocks handed out front to back: a million small allocations

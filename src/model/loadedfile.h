@@ -25,8 +25,8 @@ struct FileReading {
 // How a load splits a large file over threads. The defaults are the program's; a test cuts a
 // file into more slices, or a small one into several, to see every cut.
 struct LoadTuning {
-    unsigned nSlices = 0;          // 0: a slice for each processor allowed (at most 8)
-    long long lMinBytes = -1;      // files smaller than this load on one thread; < 0: 4 MiB
+    unsigned nSlices = 0;     // 0: a slice for each processor allowed (at most 8)
+    long long lMinBytes = -1; // files smaller than this load on one thread; < 0: 4 MiB
 };
 
 struct LoadedFile {
@@ -36,8 +36,8 @@ struct LoadedFile {
     LoadedFile &operator=(const LoadedFile &) = delete;
 
     LineStore lineStore;
-    short nFileStyle = FS_NONE; // FileStyle: from the name at each load, or as the user chose
-    WORD bFunctionsDone = 0;    // classified and listed in the current style since the load
+    short nFileStyle = FS_NONE;  // FileStyle: from the name at each load, or as the user chose
+    WORD bFunctionsDone = 0;     // classified and listed in the current style since the load
     FunctionQueue functionQueue; // filled by classification, emptied by the Functions list
     FunctionsList functionsList;
     ReportText reportText;
@@ -51,8 +51,8 @@ struct LoadedFile {
     unsigned nSlicesUsed = 0; // slices the last load was split into; 0 when split serially
 
     // The room the lines are read and stored in.
-    char *pReadBuffer = nullptr; // the 8192-byte chunk buffer; NULL until the work buffers
-    char **pScratch = nullptr;   // must exist for lhpLineArray to grow, as it always had to
+    char *pReadBuffer = nullptr;   // the 8192-byte chunk buffer; NULL until the work buffers
+    char **pScratch = nullptr;     // must exist for lhpLineArray to grow, as it always had to
     LONG lLinesHint = 0x7FFFFFFFL; // the most lines the load in progress can make
     TextSupply textSupply;
     TextArena texts = {nullptr, SIZE_MAX, SIZE_MAX, &textSupply};

@@ -570,17 +570,9 @@ bool splitSlice(int fd, Slice *pSlice, char **ppLines, char *pBuffer, bool bEnds
     char aWork[WORK_BUFFER_SIZE];
     LONG lMost = (LONG)pSlice->lLineFeeds + (bEndsFile ? 1 : 0);
     pSlice->texts.nWhole = pSlice->nTextBytes;
-    SplitState state = {nullptr,
-                        aWork,
-                        nullptr,
-                        0,
-                        nullptr,
-                        &pSlice->texts,
-                        ppLines + pSlice->lFirst,
-                        0,
-                        lMost + 1,
-                        nTabs,
-                        true};
+    SplitState state = {
+        nullptr, aWork,     nullptr, 0,   nullptr, &pSlice->texts, ppLines + pSlice->lFirst,
+        0,       lMost + 1, nTabs,   true};
     startLine(&state, nullptr);
     for (off_t lPos = pSlice->lFrom; lPos < pSlice->lTo;) {
         size_t nWant = (size_t)std::min<off_t>(SLICE_BUFFER_SIZE, pSlice->lTo - lPos);
@@ -658,15 +650,15 @@ bool splitSlices(LineStore *pStore, int fd, long long lSize, std::vector<Slice> 
         // Room for the last line without a line feed and the one slot the array keeps spare.
         if (lTotal + 2 > LINE_CAPACITY_MAX)
             return;
-        char **pArray = (char **)PlatformRealloc(pStore->lhpLineArray,
-                                                  (size_t)(lTotal + 2) * sizeof(char *));
+        char **pArray =
+            (char **)PlatformRealloc(pStore->lhpLineArray, (size_t)(lTotal + 2) * sizeof(char *));
         if (!pArray)
             return;
         pStore->lhpLineArray = pArray;
         fnOfferHugePages(pArray, (size_t)(lTotal + 2) * sizeof(char *));
         // The words too, so that the kernel clears their pages on every thread.
-        WORD *pInfo = (WORD *)PlatformRealloc(pStore->lhpLineInfoArr,
-                                               (size_t)(lTotal + 1) * sizeof(WORD));
+        WORD *pInfo =
+            (WORD *)PlatformRealloc(pStore->lhpLineInfoArr, (size_t)(lTotal + 1) * sizeof(WORD));
         if (!pInfo)
             return;
         pStore->lhpLineInfoArr = pInfo;
@@ -685,8 +677,8 @@ bool splitSlices(LineStore *pStore, int fd, long long lSize, std::vector<Slice> 
             return;
         for (size_t k; (k = nNextSplit++) < nSlices;) {
             Slice &slice = slices[k];
-            slice.bSplit = splitSlice(fd, &slice, pStore->lhpLineArray, aBuffer,
-                                      slice.lTo == lSize, nTabs);
+            slice.bSplit =
+                splitSlice(fd, &slice, pStore->lhpLineArray, aBuffer, slice.lTo == lSize, nTabs);
             // The word of a last line without a line feed is the last slice's to clear.
             size_t nWords = (size_t)slice.lLineFeeds + (k + 1 == nSlices ? 1 : 0);
             std::memset(pStore->lhpLineInfoArr + slice.lFirst, 0, nWords * sizeof(WORD));
@@ -757,7 +749,8 @@ int linesplit(LoadedFile *pFile, const Settings &settings, const char *szPath) {
     pFile->nSlicesUsed = 0;
 
     LONG lCapacity = FIRST_LINE_CAPACITY;
-    char **pArray = (char **)PlatformRealloc(store.lhpLineArray, (size_t)lCapacity * sizeof(char *));
+    char **pArray =
+        (char **)PlatformRealloc(store.lhpLineArray, (size_t)lCapacity * sizeof(char *));
     if (!pArray) {
         fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY, "Insufficient memory, first call",
                    "Tallyquill, lhpLineArray");
@@ -782,9 +775,9 @@ int linesplit(LoadedFile *pFile, const Settings &settings, const char *szPath) {
             pFile->reading.fdOpened = fd;
     }
     char aWork[WORK_BUFFER_SIZE];
-    SplitState state = {pFile,   aWork,     nullptr,          0,    nullptr,
-                        &pFile->texts, store.lhpLineArray, 0, lCapacity, settings.nTabs,
-                        false};
+    SplitState state = {
+        pFile, aWork,     nullptr,        0,    nullptr, &pFile->texts, store.lhpLineArray,
+        0,     lCapacity, settings.nTabs, false};
     int nSplit = splitFile(&state, szPath);
     fnArenaExpect(&pFile->texts, SIZE_MAX);
     closeReading(&pFile->reading);

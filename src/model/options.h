@@ -31,20 +31,20 @@
 #define RS_MODERN 1
 
 struct Settings {
-    short nColorScheme = 220;        // 220-225
-    short nSpacing = VS_SINGLE;      // 110-113
-    short nLineNum = LN_ON;          // 120 on, 121 off
+    short nColorScheme = 220;            // 220-225
+    short nSpacing = VS_SINGLE;          // 110-113
+    short nLineNum = LN_ON;              // 120 on, 121 off
     short nScrLineStyle = SL_FILE_LINES; // ScreenLineMode, 140 File Lines or 141 Printer Lines
-    short nTwoLine = FT_ONE_LINE;    // Function Top, 150 One Line or 151 Two Lines
-    short nOrphanAdjust = OA_LEFT;   // 190 Left, 191 Right
-    short nTabs = 8;                 // spaces per tab (a hand-edited INI may hold any value)
-    short nGdiVersion = GDI_VERSION1; // 210 Version 1, 211 Version 2
-    double dMarginTB = 0.80;         // top and bottom margin, inches
-    double dMarginLR = 0.60;         // left and right margin, inches
-    WORD nRptFirstPage = 1;          // report page limits, not stored
+    short nTwoLine = FT_ONE_LINE;        // Function Top, 150 One Line or 151 Two Lines
+    short nOrphanAdjust = OA_LEFT;       // 190 Left, 191 Right
+    short nTabs = 8;                     // spaces per tab (a hand-edited INI may hold any value)
+    short nGdiVersion = GDI_VERSION1;    // 210 Version 1, 211 Version 2
+    double dMarginTB = 0.80;             // top and bottom margin, inches
+    double dMarginLR = 0.60;             // left and right margin, inches
+    WORD nRptFirstPage = 1;              // report page limits, not stored
     WORD nRptLastPage = 1;
-    short nDisplayColors = 0;        // colours the display is taken to show (16: VGA); 0, its own
-    short nRules = RS_CLASSIC;       // RS_CLASSIC or RS_MODERN
+    short nDisplayColors = 0;  // colours the display is taken to show (16: VGA); 0, its own
+    short nRules = RS_CLASSIC; // RS_CLASSIC or RS_MODERN
 };
 
 // The defaults of a fresh install, before TLYQUILL.INI is read.

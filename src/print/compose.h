@@ -77,8 +77,7 @@ struct Composition {
 // Wrap rule on one candidate piece lpLine (prefix or its blanks included): *pnCut characters go
 // into the piece; *pbLast 1 when it is the last, and *pnCut then counts the terminating zero.
 // 0 after "lpLine size off limits." when lpLine is longer than 1024 characters.
-int fnFitLine(HWND hwnd, const Composition *pComp, const char *lpLine, short *pnCut,
-              short *pbLast);
+int fnFitLine(HWND hwnd, const Composition *pComp, const char *lpLine, short *pnCut, short *pbLast);
 
 // ---- Print builder -------------------------------------------------------------------------
 

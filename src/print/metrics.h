@@ -35,10 +35,10 @@ struct ScreenFont;
 // The records printing reads and writes, all of them its caller's: the main window's, or the
 // batch print command's.
 struct PrintRecords {
-    LoadedFile *pFile;         // the lines printed; their count gives the page count
-    Settings *pSettings;       // the margins are limited to 0-2 inches whenever the page is laid out
-    ScreenFont *pFont;         // measured on the printer at its point size
-    PageMetrics *pMetrics;     // the page as last measured
+    LoadedFile *pFile;     // the lines printed; their count gives the page count
+    Settings *pSettings;   // the margins are limited to 0-2 inches whenever the page is laid out
+    ScreenFont *pFont;     // measured on the printer at its point size
+    PageMetrics *pMetrics; // the page as last measured
     Composition *pComposition; // where the printer lines are made
     // Disables the program's windows while a job runs (bEnable FALSE) and enables them again;
     // NULL where there are none.

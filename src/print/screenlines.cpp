@@ -100,8 +100,8 @@ static int buildPieces(HWND hwnd, const PrintRecords &records, PieceStore *pStor
     for (LONG l = 0; l < lLines; l++) {
         // Wrapped with the prefix of the index the first piece will have, which is the one
         // painting shows.
-        if (!fnComposeScreenLines(hwnd, records.pComposition, lines.lhpLineArray[l],
-                                  pStore->lCount, OA_LEFT))
+        if (!fnComposeScreenLines(hwnd, records.pComposition, lines.lhpLineArray[l], pStore->lCount,
+                                  OA_LEFT))
             return 0;
         if (!storePieces(hwnd, records.pFile, records.pComposition, pStore,
                          lines.lhpLineInfoArr[l]))

@@ -10,8 +10,8 @@
 
 #define FIELD_CHARS 9 // characters read from each field
 
-static short s_nGdiChoice;         // the version checked in the open Advanced Options dialog
-static Settings *s_pAdvSettings;   // the open dialog's record, from its WM_INITDIALOG
+static short s_nGdiChoice;       // the version checked in the open Advanced Options dialog
+static Settings *s_pAdvSettings; // the open dialog's record, from its WM_INITDIALOG
 
 static const RadioChoice s_gdiChoice = {GDI_VERSION1,  GDI_VERSION2,       &Settings::nGdiVersion,
                                         &s_nGdiChoice, INI_SEC_GDIVERSION, INI_KEY_GDIVERSION};

@@ -2,8 +2,8 @@
 
 #include "model/options.h"
 #include "settings/optiondlgs.h"
-#include "shell/state.h"
 #include "settings/store.h"
+#include "shell/state.h"
 
 ColorScheme g_colorScheme;
 

@@ -4,10 +4,10 @@
 #include "shell/filesel.h"
 
 #include "platform/alert.h"
-#include "shell/winmain.h"
 #include "res/filefilter.h"
 #include "settings/store.h"
 #include "shell/state.h"
+#include "shell/winmain.h"
 
 #include <climits>
 #include <cstdio>

@@ -111,7 +111,8 @@ static LineColors lineColors(HDC hdc, LONG lLine, WORD wInfo) {
 // The last row of each printer page, and the file's last row, show the page number in place
 // of the line number. Without lines per page there are no pages to number.
 static void pageRowPrefix(LONG lLine, char szPrefix[PREFIX_SIZE]) {
-    if (g_mainState.settings.nScrLineStyle != SL_PRINTER_LINES || g_mainState.settings.nLineNum != LN_ON)
+    if (g_mainState.settings.nScrLineStyle != SL_PRINTER_LINES ||
+        g_mainState.settings.nLineNum != LN_ON)
         return;
     long long nPerPage = g_mainState.pageMetrics.nLinesPerPage;
     if (nPerPage == 0)
@@ -126,8 +127,9 @@ static void pageRowPrefix(LONG lLine, char szPrefix[PREFIX_SIZE]) {
 }
 
 static bool justifiedRow(WORD wInfo) {
-    return g_mainState.settings.nOrphanAdjust == OA_RIGHT && g_mainState.settings.nScrLineStyle == SL_PRINTER_LINES &&
-           (wInfo & LI_CONTINUATION) && !(wInfo & LI_CONT_EXEMPT);
+    return g_mainState.settings.nOrphanAdjust == OA_RIGHT &&
+           g_mainState.settings.nScrLineStyle == SL_PRINTER_LINES && (wInfo & LI_CONTINUATION) &&
+           !(wInfo & LI_CONT_EXEMPT);
 }
 
 // Room for a row when pLineBuff is missing or too short: the longest line and the longest
@@ -463,7 +465,8 @@ void fnFileViewSize(HWND, WORD nClientWidth, WORD nClientHeight) {
         sizeControl(st.hwndHorzBar, view.nHorzBarWidth, view.nHorzBarHeight);
         sizeControl(st.hwndSplotch, view.nSplotchWidth, view.nSplotchHeight);
     }
-    view.nLinePitch = (WORD)fnLinePitch(g_mainState.settings.nSpacing, g_mainState.screenFont.nLineHeight);
+    view.nLinePitch =
+        (WORD)fnLinePitch(g_mainState.settings.nSpacing, g_mainState.screenFont.nLineHeight);
     fnSyncScroll(nClientWidth, nClientHeight, view.nLinePitch);
 }
 

@@ -10,17 +10,16 @@
 #include "shell/textwnd.h"
 #include "shell/winmain.h"
 
-#include "platform/alert.h"
-#include "shell/winmain.h"
 #include "model/commands.h"
 #include "model/functions.h"
 #include "model/loadedfile.h"
 #include "model/loader.h"
 #include "model/options.h"
 #include "model/report.h"
+#include "platform/alert.h"
+#include "platform/memory.h"
 #include "print/metrics.h"
 #include "print/screenlines.h"
-#include "platform/memory.h"
 #include "res/amenu.h"
 
 #include <cstdio>
@@ -87,7 +86,8 @@ static void refreshView(HWND hwnd) {
         g_fileView.nHorzPos = 0;
         g_fileView.nVertBarPos = 0;
     }
-    g_fileView.nLinePitch = (WORD)fnLinePitch(g_mainState.settings.nSpacing, g_mainState.screenFont.nLineHeight);
+    g_fileView.nLinePitch =
+        (WORD)fnLinePitch(g_mainState.settings.nSpacing, g_mainState.screenFont.nLineHeight);
     fnSyncScroll(g_fileView.nClientWidth, g_fileView.nClientHeight, g_fileView.nLinePitch);
     g_mainState.bSearchOn = 0;
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -127,8 +127,8 @@ static void readFileLoaded(HWND hwnd, HCURSOR hPrevious) {
 static void readChosenFile(HWND hwnd) {
     MainWindowState &st = g_mainState;
     HCURSOR hPrevious = beginWait();
-    int nLoaded = fnReadFileModel(fnMainFile(), st.settings, st.szFilePath, st.szFileName,
-                                  st.bReRead != 0);
+    int nLoaded =
+        fnReadFileModel(fnMainFile(), st.settings, st.szFilePath, st.szFileName, st.bReRead != 0);
     fnTellFileNews(hwnd);
     if (!nLoaded) {
         st.bReRead = 0;
@@ -185,10 +185,10 @@ static void cmdCloseFile(HWND hwnd) {
 static void cmdShowReport(HWND hwnd) {
     if (!fnMainFile()->bFunctionsDone)
         sendCommand(hwnd, IDM_SHOWFUNCTIONS);
+    fnLogReportMemory();
     fnShowReportModel(fnMainFile(), g_mainState.settings, g_mainState.pageMetrics.nLinesPerPage,
                       g_mainState.szFileName);
     fnTellFileNews(hwnd);
-    fnLogReportMemory();
     resizeReportWindow();
     HWND hwndReport = textWindow(WINDOW_REPORT);
     SendMessage(hwndReport, WM_VSCROLL, SB_THUMBTRACK, MAKELPARAM(REPORT_TOP_ROW, 0));

@@ -8,18 +8,18 @@
 #include "shell/state.h"
 #include "shell/textwnd.h"
 
-#include "platform/alert.h"
-#include "shell/winmain.h"
 #include "model/commands.h"
 #include "model/functions.h"
 #include "model/loadedfile.h"
 #include "model/loader.h"
 #include "model/options.h"
+#include "platform/alert.h"
 #include "print/compose.h"
 #include "print/metrics.h"
 #include "res/amenu.h"
 #include "settings/optiondlgs.h"
 #include "settings/store.h"
+#include "shell/winmain.h"
 
 #include <cstdlib>
 #include <new>

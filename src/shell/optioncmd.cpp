@@ -4,8 +4,8 @@
 #include "shell/mainwnd.h"
 #include "shell/state.h"
 
-#include "platform/alert.h"
 #include "model/options.h"
+#include "platform/alert.h"
 #include "print/fontchoice.h"
 #include "print/metrics.h"
 #include "res/advoptions.h"
@@ -27,7 +27,8 @@ static bool fileLoaded() {
 
 static void remeasureView() {
     FileView &view = g_fileView;
-    view.nLinePitch = (WORD)fnLinePitch(g_mainState.settings.nSpacing, g_mainState.screenFont.nLineHeight);
+    view.nLinePitch =
+        (WORD)fnLinePitch(g_mainState.settings.nSpacing, g_mainState.screenFont.nLineHeight);
     fnSyncScroll(view.nClientWidth, view.nClientHeight, view.nLinePitch);
 }
 

@@ -4,9 +4,9 @@
 #include "shell/textwnd.h"
 
 #include "masks/gra.h"
-#include "platform/alert.h"
 #include "model/functions.h"
 #include "model/options.h"
+#include "platform/alert.h"
 #include "print/printjob.h"
 #include "res/amenu.h"
 #include "res/canceldlg.h"

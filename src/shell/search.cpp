@@ -3,13 +3,13 @@
 #include "shell/fileview.h"
 #include "shell/state.h"
 
-#include "platform/alert.h"
-#include "shell/winmain.h"
 #include "model/loadedfile.h"
+#include "platform/alert.h"
 #include "platform/memory.h"
 #include "res/amenu.h"
 #include "res/searchbox.h"
 #include "settings/optiondlgs.h"
+#include "shell/winmain.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -68,7 +68,9 @@ int fnFindString(const char *szSearch, LONG *plPosition) {
     upperAsciiLetters(pTempStr);
     // Every line fits the line width; the buffer's size is the same for all of them, so one
     // serves the whole search.
-    size_t nLineSize = (size_t)(fnMainFile()->lineStore.nLineWidth > 0 ? fnMainFile()->lineStore.nLineWidth : 0) + 20;
+    size_t nLineSize =
+        (size_t)(fnMainFile()->lineStore.nLineWidth > 0 ? fnMainFile()->lineStore.nLineWidth : 0) +
+        20;
     char *pTempLine = (char *)PlatformAlloc(nLineSize);
     if (!pTempLine) {
         std::free(pTempStr);

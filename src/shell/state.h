@@ -46,11 +46,11 @@ struct MainWindowState {
 
     // The loaded file: made by the creation, released by the destruction; NULL outside them.
     std::unique_ptr<LoadedFile> pFile;
-    Settings settings;        // the options, read from TLYQUILL.INI by the creation
-    PageMetrics pageMetrics;  // the default printer's page as last measured
-    ScreenFont screenFont;    // the font of the view and of printed files
-    Composition composition;  // the printer lines of printing and of the Printer Lines mode
-    LinePrefix viewPrefix;    // the line-number prefix as the file view made it last
+    Settings settings;       // the options, read from TLYQUILL.INI by the creation
+    PageMetrics pageMetrics; // the default printer's page as last measured
+    ScreenFont screenFont;   // the font of the view and of printed files
+    Composition composition; // the printer lines of printing and of the Printer Lines mode
+    LinePrefix viewPrefix;   // the line-number prefix as the file view made it last
 
     // Filled by the file selection; an empty szFileName means no file is loaded.
     char szFilePath[FILE_PATH_SIZE];   // full path of the loaded file; ""

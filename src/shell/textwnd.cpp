@@ -4,10 +4,10 @@
 #include "shell/fileview.h"
 #include "shell/state.h"
 
-#include "shell/winmain.h"
 #include "model/functions.h"
 #include "model/loadedfile.h"
 #include "model/report.h"
+#include "shell/winmain.h"
 
 #include <algorithm>
 #include <cctype>

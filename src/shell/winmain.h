@@ -11,8 +11,8 @@
 #define WINDOW_COUNT 4
 
 struct WindowEntry {
-    HWND hwnd;    // NULL until created
-    short x;      // outer geometry, screen pixels
+    HWND hwnd; // NULL until created
+    short x;   // outer geometry, screen pixels
     short y;
     short width;
     short height;

@@ -80,8 +80,8 @@ std::string joined(const std::set<std::string> &names) {
 TEST(LayeringTest, EachFolderLinksExactlyWhatItIncludes) {
     Graph graph = linkedFolders();
     // Every subsystem of the design is a library of its own.
-    for (const char *szFolder : {"platform", "model", "masks", "res", "settings", "print",
-                                 "batch", "controls", "shell"})
+    for (const char *szFolder :
+         {"platform", "model", "masks", "res", "settings", "print", "batch", "controls", "shell"})
         EXPECT_EQ(graph.count(szFolder), 1u) << szFolder << " is no library of its own";
     for (const auto &[szFolder, linked] : graph)
         EXPECT_EQ(joined(includedFolders(szFolder)), joined(linked))

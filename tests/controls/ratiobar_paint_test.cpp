@@ -72,7 +72,8 @@ TEST_F(RatioBarTest, CreationMakesAHiddenEmptyPopupWithAFreshRecord) {
 
 TEST_F(RatioBarTest, ARecordThatCannotBeAllocatedTakesTheWindowWithIt) {
     {
-        FailingMemory fail(0, 1, FailingMemory::exactly(FailingMemory::MALLOC, sizeof(RatioBarData)));
+        FailingMemory fail(0, 1,
+                           FailingMemory::exactly(FailingMemory::MALLOC, sizeof(RatioBarData)));
         EXPECT_EQ(CreateRatioBar(hwndOwner, RB_HORZ, 300, 35), nullptr);
         EXPECT_EQ(fail.refused(), 1);
     }

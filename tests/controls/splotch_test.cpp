@@ -103,7 +103,8 @@ TEST_F(SplotchTest, ABarThatCannotBeMadeLeavesItsHandleEmpty) {
     FrameBars bars;
     {
         // The second bar's record.
-        FailingMemory fail(1, 1, FailingMemory::exactly(FailingMemory::MALLOC, sizeof(RatioBarData)));
+        FailingMemory fail(1, 1,
+                           FailingMemory::exactly(FailingMemory::MALLOC, sizeof(RatioBarData)));
         bars = fnCreateFrameBars(hwndOwner);
     }
     EXPECT_NE(bars.hwndVertBar, nullptr);

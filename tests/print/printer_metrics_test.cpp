@@ -1,5 +1,5 @@
 // The page metrics measured on a real printer: the PDF printer, whose numbers are known.
-#include "print_records.h"
+#include "support/print_records.h"
 
 #include "platform/testing.h"
 #include "support/store_fixture.h"

@@ -1,4 +1,4 @@
-#include "print_records.h"
+#include "support/print_records.h"
 
 #include "model/classify.h"
 #include "platform/testing.h"

@@ -12,6 +12,7 @@
 #include "res/canceldlg.h"
 #include "support/failing_memory.h"
 #include "support/pdf_reader.h"
+#include "support/print_records.h"
 #include "support/store_fixture.h"
 #include "support/temp_dir.h"
 
@@ -36,19 +37,18 @@ std::vector<std::string> numberedLines(int nCount) {
 class PrintJobTest : public ::testing::Test {
   protected:
     TempDir dir;
-    LoadedFile file;
-    Settings settings;
-    ScreenFont font;
-    PageMetrics metrics;
-    Composition comp;
-    PrintRecords records = {&file, &settings, &font, &metrics, &comp, nullptr};
+    TestPrintRecords print;
+    LoadedFile &file = print.file;
+    Settings &settings = print.settings;
+    ScreenFont &font = print.font;
+    PageMetrics &metrics = print.metrics;
+    Composition &comp = print.comp;
+    PrintRecords &records = print.records;
 
     void SetUp() override {
         setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
         TestReset();
         fnAddCancelDialog();
-        comp.pSettings = &settings;
-        comp.pMetrics = &metrics;
         ASSERT_TRUE(fnCreateLineStore(&file));
         useDefaultPrinter("Metrics PDF,PDF," + dir.file("metrics.pdf"));
         GetObject(GetStockObject(SYSTEM_FIXED_FONT), sizeof(LOGFONT), &font.lf);

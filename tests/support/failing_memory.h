@@ -85,11 +85,12 @@ class FailingMemory {
     }
     static void *failingRealloc(void *p, size_t nBytes) {
         return s_pActive && s_pActive->refuse({REALLOC, nBytes}) ? nullptr
-                                                                  : std::realloc(p, nBytes);
+                                                                 : std::realloc(p, nBytes);
     }
     static void *failingAligned(size_t nAlign, size_t nBytes) {
-        return s_pActive && s_pActive->refuse({ALIGNED, nBytes}) ? nullptr
-                                                                  : std::aligned_alloc(nAlign, nBytes);
+        return s_pActive && s_pActive->refuse({ALIGNED, nBytes})
+                   ? nullptr
+                   : std::aligned_alloc(nAlign, nBytes);
     }
 
     static inline FailingMemory *s_pActive = nullptr;
