@@ -32,6 +32,8 @@ for sample in "${samples[@]}"; do
   seed fuzz_model "$name-c" '\x00\x01\x00\x05\x00' "$sample"
   seed fuzz_model "$name-f" '\x01\x00\x00\x00\x00' "$sample"
   seed fuzz_model "$name-none" '\x02\x00\x00\x00\x00' "$sample"
+  seed fuzz_model "$name-c-modern" '\x00\x01\x80\x05\x00' "$sample"
+  seed fuzz_model "$name-f-modern" '\x01\x00\x80\x00\x00' "$sample"
   seed fuzz_compose "$name" '\x03\x50\x00\x07\x00\x01\x00 ' ""
   head -c 400 "$sample" | tr '\n\t' '  ' >>"$build/corpus/fuzz_compose/seed-$name"
 done

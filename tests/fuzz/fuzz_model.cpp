@@ -1,5 +1,6 @@
-// Load, classify in the fuzzed style, find functions and count, on fuzzed bytes and options;
-// every result is checked against a plain reference of the load and the counting rules.
+// Load, classify in the fuzzed style and rules, find functions and count, on fuzzed bytes and
+// options; every result is checked against a plain reference of the load and the counting rules,
+// and the tree runs' counting (its own file, no Functions list) against the desktop's.
 #include "fuzz_support.h"
 
 #include "model/classify.h"
@@ -52,7 +53,8 @@ bool allWhite(const char *sz) {
     return true;
 }
 
-void checkCounts(const LoadedFile *pFile, LONG lFirstMasked, LONG lLastMasked) {
+// bRules: the classic rules' own line checks apply.
+void checkCounts(const LoadedFile *pFile, LONG lFirstMasked, LONG lLastMasked, bool bRules) {
     LONG lLines = fnLineCount(pFile);
     short nStyle = pFile->nFileStyle;
     LineCounts counts = {};
@@ -65,7 +67,7 @@ void checkCounts(const LoadedFile *pFile, LONG lFirstMasked, LONG lLastMasked) {
     if (nStyle == FS_NONE)
         FUZZ_CHECK(counts.lComment[0] + counts.lComment[1] == 0, "style None has no comments");
     LONG lBlank = 0;
-    for (LONG l = 0; l < lLines; l++) {
+    for (LONG l = 0; bRules && l < lLines; l++) {
         WORD w = fnLineInfo(pFile, l);
         const char *szText = fnLineText(pFile, l);
         bool bWhite = allWhite(szText);
@@ -95,7 +97,25 @@ void checkCounts(const LoadedFile *pFile, LONG lFirstMasked, LONG lLastMasked) {
                    "a masked line shows as masked");
         lBlank += bWhite;
     }
-    FUZZ_CHECK(counts.lBlank[0] + counts.lBlank[1] == lBlank, "blank lines are counted");
+    if (bRules)
+        FUZZ_CHECK(counts.lBlank[0] + counts.lBlank[1] == lBlank, "blank lines are counted");
+}
+
+// A tree run counts the file in a file of its own, without the Functions list, and must read
+// every line as the desktop's classification did: no input may crash it or set it apart.
+void checkCounter(const LoadedFile *pFile, const Settings &settings, const std::string &szPath,
+                  const char *szName) {
+    static LoadedFile *pCounter = fuzz::newPreparedFile();
+    pCounter->diagnostics.clear();
+    FUZZ_CHECK(fnReadFileToCount(pCounter, settings, szPath.c_str(), szName) == 1,
+               "the counter loads what the desktop loaded");
+    fnClassifyToCount(pCounter, pCounter->nFileStyle, settings.nRules);
+    FUZZ_CHECK(fnLineCount(pCounter) == fnLineCount(pFile), "the counter has every line");
+    const WORD wMasks = LI_MASKED | LI_SHOWN_MASKED;
+    for (LONG l = 0; l < fnLineCount(pFile); l++)
+        FUZZ_CHECK((fnLineInfo(pCounter, l) & ~wMasks) == (fnLineInfo(pFile, l) & ~wMasks),
+                   "the counter reads each line as the desktop does");
+    FUZZ_CHECK(pCounter->diagnostics.empty(), "the counter says nothing of a file that loads");
 }
 
 void checkReport(const LoadedFile *pFile, LONG lLines) {
@@ -143,6 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) 
     settings.nTabs = (short)(1 + (bOptions / 3) % 16);
     settings.nTwoLine = (bOptions & 0x80) ? FT_TWO_LINES : FT_ONE_LINE;
     unsigned nMaskA = in.word(), nMaskB = in.word();
+    // The first mask word's top bit picks the modern rules.
+    settings.nRules = (nMaskA & 0x8000) ? RS_MODERN : RS_CLASSIC;
+    nMaskA &= 0x7FFF;
     std::string szBytes = in.rest();
     std::string szPath = fuzz::file(szName);
     fuzz::writeFile(szPath, szBytes.data(), szBytes.size());
@@ -171,9 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) 
             fnMaskLines(pFile, lFirst, lLast);
     }
     fnShowReportModel(pFile, settings, 0, szName);
-    checkCounts(pFile, lFirst, lLast);
+    checkCounts(pFile, lFirst, lLast, settings.nRules == RS_CLASSIC);
     checkReport(pFile, lLines);
     checkFunctions(pFile, lLines);
     FUZZ_CHECK(pFile->diagnostics.empty(), "counting a file says nothing");
+    checkCounter(pFile, settings, szPath, szName);
     return 0;
 }

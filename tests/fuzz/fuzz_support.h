@@ -50,13 +50,15 @@ inline std::string readFile(const std::string &szPath) {
 
 // A loaded file with the buffers a load needs and its Functions list, made once for the run:
 // each input's lines replace the last one's.
+inline LoadedFile *newPreparedFile() {
+    LoadedFile *p = new LoadedFile;
+    if (!fnCreateLineStore(p) || !fnAllocWorkBuffers(p) || !fnCreateFunctionsList(p))
+        std::abort();
+    return p;
+}
+
 inline LoadedFile *preparedFile() {
-    static LoadedFile *pFile = [] {
-        LoadedFile *p = new LoadedFile;
-        if (!fnCreateLineStore(p) || !fnAllocWorkBuffers(p) || !fnCreateFunctionsList(p))
-            std::abort();
-        return p;
-    }();
+    static LoadedFile *pFile = newPreparedFile();
     return pFile;
 }
 
