@@ -89,7 +89,7 @@ void loadLines(long nLines) {
     st.nLineBuffSize = (WORD)(nWidth + 20);
     st.pLineBuff = (char *)std::malloc(st.nLineBuffSize);
     std::snprintf(st.szFileName, sizeof st.szFileName, "bench.c");
-    FileView &view = g_fileView;
+    FileView &view = g_mainState.fileView;
     view.lTopLine = lCount / 2;
     fnSyncScroll(view.nClientWidth, view.nClientHeight, view.nLinePitch);
     InvalidateRect(mainWindow(), nullptr, TRUE);
@@ -114,7 +114,8 @@ void BM_FullRepaint(benchmark::State &state) {
         pump();
     }
     state.counters["lines"] = fnLineCount(fnMainFile());
-    state.counters["rows"] = g_fileView.nClientHeight / std::max<int>(g_fileView.nLinePitch, 1);
+    state.counters["rows"] =
+        g_mainState.fileView.nClientHeight / std::max<int>(g_mainState.fileView.nLinePitch, 1);
     referencePaths(false);
 }
 

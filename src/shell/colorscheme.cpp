@@ -5,8 +5,6 @@
 #include "settings/store.h"
 #include "shell/state.h"
 
-ColorScheme g_colorScheme;
-
 // Several letters share a colour: the schemes were written with a letter per place.
 struct ColorLetter {
     short nLetter;
@@ -82,12 +80,13 @@ BOOL ApplyColorScheme(short nColorScheme) {
     const ColorScheme *pLetters = fnSchemeLetters(nColorScheme);
     // A hand-edited scheme number would leave the letters at 0, which are no colours at all:
     // the view starts in the first scheme's colours instead, the number itself kept as read.
-    bool bNeverApplied = g_colorScheme.nText == 0 && g_colorScheme.nClicked == 0 &&
-                         g_colorScheme.nCorona == 0 && g_colorScheme.nBackdrop == 0;
+    bool bNeverApplied =
+        g_mainState.colorScheme.nText == 0 && g_mainState.colorScheme.nClicked == 0 &&
+        g_mainState.colorScheme.nCorona == 0 && g_mainState.colorScheme.nBackdrop == 0;
     if (!pLetters && bNeverApplied)
         pLetters = fnSchemeLetters(CS_FIRST_SCHEME);
     if (pLetters)
-        g_colorScheme = *pLetters;
+        g_mainState.colorScheme = *pLetters;
     return TRUE;
 }
 

@@ -19,8 +19,6 @@ struct ColorScheme {
     short nBackdrop; // BACKDROP: background of normal lines and of the empty window; 0
 };
 
-extern ColorScheme g_colorScheme;
-
 // The colour of a letter on hdc; CLR_INVALID for a value that is no letter. Only "Off White"
 // asks the device: the first of three pale tints it shows exactly, else cyan.
 COLORREF ColorFromLetter(HDC hdc, short nLetter);

@@ -28,7 +28,7 @@ static int atLeastOne(int n) {
 }
 
 static int viewPitch() {
-    return atLeastOne(g_fileView.nLinePitch);
+    return atLeastOne(g_mainState.fileView.nLinePitch);
 }
 
 static int charWidth() {
@@ -44,7 +44,7 @@ static WORD barPosition(LONG lTopLine, LONG lMaxTopLine) {
 // ---- Scroll synchronisation -----------------------------------------------------------------
 
 static void syncVertical(WORD nClientHeight, int nPitch) {
-    FileView &view = g_fileView;
+    FileView &view = g_mainState.fileView;
     LONG lCount = fnLineCount(fnMainFile());
     LONG lRows = nClientHeight / nPitch;
     // Two empty rows follow the last line at the largest top line.
@@ -61,7 +61,7 @@ static void syncVertical(WORD nClientHeight, int nPitch) {
 }
 
 static void syncHorizontal(WORD nClientWidth) {
-    FileView &view = g_fileView;
+    FileView &view = g_mainState.fileView;
     int nColumns = nClientWidth / charWidth();
     int nLineWidth = fnMainFile()->lineStore.nLineWidth;
     int nHorzMax = nLineWidth ? std::max(nLineWidth - nColumns + VIEW_EXTRA_COLUMNS, 0) : 0;
@@ -94,7 +94,7 @@ static COLORREF schemeColor(HDC hdc, short nLetter, COLORREF crUnset) {
 }
 
 static LineColors lineColors(HDC hdc, LONG lLine, WORD wInfo) {
-    const ColorScheme &scheme = g_colorScheme;
+    const ColorScheme &scheme = g_mainState.colorScheme;
     LineColors colors;
     if (wInfo & LI_SHOWN_MASKED) {
         colors.crBk = schemeColor(hdc, scheme.nCorona, RGB(192, 192, 192));
@@ -180,7 +180,7 @@ static void paintLine(HDC hdc, LONG lLine) {
     pageRowPrefix(lLine, szPrefix);
     char *pRow = nullptr;
     int nLen = assembleRow(szPrefix, fnLineText(fnMainFile(), lLine), wInfo, &pRow);
-    const FileView &view = g_fileView;
+    const FileView &view = g_mainState.fileView;
     int x = (1 - (int)view.nHorzPos) * charWidth();
     int y = (int)(lLine - view.lTopLine) * viewPitch();
     TextOut(hdc, x, y, pRow, nLen);
@@ -188,7 +188,7 @@ static void paintLine(HDC hdc, LONG lLine) {
 
 // The lines whose rows meet the band from y top to y bottom, plus one line above.
 static void linesOfBand(int nTop, int nBottom, LONG *plFirst, LONG *plLast) {
-    long long lTop = g_fileView.lTopLine;
+    long long lTop = g_mainState.fileView.lTopLine;
     long long lFirst = nTop / viewPitch() + lTop - 1;
     long long lLast = nBottom / viewPitch() + lTop;
     *plFirst = (LONG)std::max(lFirst, 0LL);
@@ -202,7 +202,7 @@ static void paintRange(const RECT &rcPaint, LONG *plFirst, LONG *plLast) {
         return;
     }
     // Lines of the drag range that lie off the view would draw nothing.
-    linesOfBand(0, g_fileView.nClientHeight, plFirst, plLast);
+    linesOfBand(0, g_mainState.fileView.nClientHeight, plFirst, plLast);
     *plFirst = std::max(*plFirst, lDragFirst);
     *plLast = std::min(*plLast, lDragLast);
 }
@@ -237,7 +237,7 @@ void fnFileViewPaint(HWND hwnd) {
 LRESULT fnFileViewEraseBkgnd(HWND hwnd, HDC hdc) {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    short nBackdrop = g_colorScheme.nBackdrop;
+    short nBackdrop = g_mainState.colorScheme.nBackdrop;
     if (nBackdrop == CL_BLACK) {
         FillRect(hdc, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
     } else if (nBackdrop == CL_OFFWHITE) {
@@ -256,7 +256,7 @@ LRESULT fnFileViewEraseBkgnd(HWND hwnd, HDC hdc) {
 // ---- Scrolling ------------------------------------------------------------------------------
 
 static long long vertStep(WORD nCode, LPARAM lParam) {
-    const FileView &view = g_fileView;
+    const FileView &view = g_mainState.fileView;
     long long lRows = view.nClientHeight / viewPitch();
     switch (nCode) {
     case SB_LINEUP:
@@ -284,7 +284,7 @@ static long long vertStep(WORD nCode, LPARAM lParam) {
 }
 
 void fnFileViewVScroll(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    FileView &view = g_fileView;
+    FileView &view = g_mainState.fileView;
     long long lStep = vertStep(LOWORD(wParam), lParam);
     lStep =
         std::clamp(lStep, -(long long)view.lTopLine, (long long)view.lMaxTopLine - view.lTopLine);
@@ -314,14 +314,14 @@ static int horzStep(WORD nCode, LPARAM lParam) {
     case SB_PAGEDOWN:
         return VIEW_PAGE_COLUMNS;
     case SB_THUMBPOSITION:
-        return (int)LOWORD(lParam) - (int)g_fileView.nHorzPos;
+        return (int)LOWORD(lParam) - (int)g_mainState.fileView.nHorzPos;
     }
     // SB_THUMBTRACK too: the view jumps when the thumb is released.
     return 0;
 }
 
 void fnFileViewHScroll(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    FileView &view = g_fileView;
+    FileView &view = g_mainState.fileView;
     int nStep = std::clamp(horzStep(LOWORD(wParam), lParam), -(int)view.nHorzPos,
                            (int)view.nHorzMax - (int)view.nHorzPos);
     if (nStep == 0)
@@ -382,7 +382,7 @@ static bool frameLaidOut(HWND hwnd) {
 // Shrinks the client rectangle by the toolbar band at the top, the horizontal bar at the
 // bottom and the vertical bar at the right, and notes the sizes of all four.
 static void takeFrameRoom(RECT *prc) {
-    FileView &view = g_fileView;
+    FileView &view = g_mainState.fileView;
     view.nToolbarHeight = 0;
     view.nToolbarWidth = 0;
     if (g_mainState.bToolbarOn) {
@@ -443,7 +443,7 @@ void fnFileViewMove(HWND, int x, int y) {
     if (!g_mainState.bControlsMade)
         return;
     const MainWindowState &st = g_mainState;
-    const FileView &view = g_fileView;
+    const FileView &view = g_mainState.fileView;
     placeControl(st.hwndToolBar, x, y - view.nToolbarHeight);
     placeControl(st.hwndVertBar, x + view.nClientWidth, y);
     placeControl(st.hwndHorzBar, x, y + view.nClientHeight);
@@ -455,7 +455,7 @@ static void sizeControl(HWND hwndControl, int cx, int cy) {
 }
 
 void fnFileViewSize(HWND, WORD nClientWidth, WORD nClientHeight) {
-    FileView &view = g_fileView;
+    FileView &view = g_mainState.fileView;
     view.nClientWidth = nClientWidth;
     view.nClientHeight = nClientHeight;
     if (g_mainState.bControlsMade) {

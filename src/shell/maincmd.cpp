@@ -82,13 +82,14 @@ static int allocLineBuff() {
 // The view after a load: the positions go back to the top unless the file is read again.
 static void refreshView(HWND hwnd) {
     if (!g_mainState.bReRead) {
-        g_fileView.lTopLine = 0;
-        g_fileView.nHorzPos = 0;
-        g_fileView.nVertBarPos = 0;
+        g_mainState.fileView.lTopLine = 0;
+        g_mainState.fileView.nHorzPos = 0;
+        g_mainState.fileView.nVertBarPos = 0;
     }
-    g_fileView.nLinePitch =
+    g_mainState.fileView.nLinePitch =
         (WORD)fnLinePitch(g_mainState.settings.nSpacing, g_mainState.screenFont.nLineHeight);
-    fnSyncScroll(g_fileView.nClientWidth, g_fileView.nClientHeight, g_fileView.nLinePitch);
+    fnSyncScroll(g_mainState.fileView.nClientWidth, g_mainState.fileView.nClientHeight,
+                 g_mainState.fileView.nLinePitch);
     g_mainState.bSearchOn = 0;
     InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -173,12 +174,13 @@ static void cmdCloseFile(HWND hwnd) {
     resizeReportWindow();
     InvalidateRect(textWindow(WINDOW_REPORT), nullptr, TRUE);
     SetWindowText(hwnd, MAIN_TITLE);
-    g_fileView.lTopLine = 0;
-    g_fileView.lMaxTopLine = 0;
-    g_fileView.nVertBarPos = 0;
-    g_fileView.nHorzPos = 0;
+    g_mainState.fileView.lTopLine = 0;
+    g_mainState.fileView.lMaxTopLine = 0;
+    g_mainState.fileView.nVertBarPos = 0;
+    g_mainState.fileView.nHorzPos = 0;
     fnMainFile()->lineStore.nLineWidth = 0;
-    fnSyncScroll(g_fileView.nClientWidth, g_fileView.nClientHeight, g_fileView.nLinePitch);
+    fnSyncScroll(g_mainState.fileView.nClientWidth, g_mainState.fileView.nClientHeight,
+                 g_mainState.fileView.nLinePitch);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 

@@ -25,14 +25,12 @@
 #include <new>
 
 MainWindowState g_mainState;
-FixedFontMetrics g_fixedFont;
-FileView g_fileView;
 
 static void measureFixedFont(HDC hdc) {
     TEXTMETRIC tm{};
     GetTextMetrics(hdc, &tm);
-    g_fixedFont.nCharWidth = (short)tm.tmAveCharWidth;
-    g_fixedFont.nLineHeight = (short)(tm.tmHeight + tm.tmExternalLeading);
+    g_mainState.fixedFont.nCharWidth = (short)tm.tmAveCharWidth;
+    g_mainState.fixedFont.nLineHeight = (short)(tm.tmHeight + tm.tmExternalLeading);
 }
 
 // The screen font's height from its point size, and its measures, on the main window's context.
@@ -100,8 +98,6 @@ static LRESULT failCreation(HWND hwnd, const char *szText, const char *szCaption
 // Everything the main window owns starts afresh with it.
 static void resetState() {
     g_mainState = MainWindowState{};
-    g_fileView = FileView{};
-    g_fixedFont = FixedFontMetrics{};
     Composition &comp = g_mainState.composition;
     comp.pSettings = &g_mainState.settings;
     comp.pMetrics = &g_mainState.pageMetrics;

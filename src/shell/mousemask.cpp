@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-DragState g_dragState;
-
 static LONG lastLine() {
     return fnLineCount(fnMainFile()) - 1;
 }
@@ -20,8 +18,8 @@ static bool leftButtonDown() {
 // LI_SHOWN_MASKED of every line from lEnd to the anchor: the inverse of LI_MASKED for the
 // preview, LI_MASKED itself to undo it.
 static void showRange(LONG lEnd, bool bInverse) {
-    LONG lFrom = std::min(lEnd, g_dragState.lDragAnchor);
-    LONG lTo = std::max(lEnd, g_dragState.lDragAnchor);
+    LONG lFrom = std::min(lEnd, g_mainState.dragState.lDragAnchor);
+    LONG lTo = std::max(lEnd, g_mainState.dragState.lDragAnchor);
     WORD *pInfo = fnMainFile()->lineStore.lhpLineInfoArr;
     WORD wFlip = bInverse ? LI_MASKED : 0;
     for (LONG l = lFrom; l <= lTo; l++) {
@@ -41,20 +39,20 @@ static void takeKeys(HWND hwnd, bool bPaging) {
         if (!bPaging || (msg.wParam != VK_PRIOR && msg.wParam != VK_NEXT))
             continue;
         scrollView(hwnd, msg.wParam == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN);
-        g_dragState.bDragPaged = 1;
+        g_mainState.dragState.bDragPaged = 1;
     }
 }
 
 static void dragOverView(HWND hwnd, int py, WORD nClientHeight, int nPitch) {
     takeKeys(hwnd, true);
     LONG lRow = std::max(std::min(py / nPitch, nClientHeight / nPitch), 0);
-    g_dragState.lDragEnd = std::min(g_fileView.lTopLine + lRow, lastLine());
+    g_mainState.dragState.lDragEnd = std::min(g_mainState.fileView.lTopLine + lRow, lastLine());
 }
 
 static void dragAboveView(HWND hwnd) {
-    DragState &drag = g_dragState;
-    drag.lDragEnd = g_fileView.lTopLine;
-    if (g_fileView.lTopLine > 0) {
+    DragState &drag = g_mainState.dragState;
+    drag.lDragEnd = g_mainState.fileView.lTopLine;
+    if (g_mainState.fileView.lTopLine > 0) {
         scrollView(hwnd, SB_LINEUP);
         drag.lDragEnd--;
     }
@@ -62,15 +60,15 @@ static void dragAboveView(HWND hwnd) {
 }
 
 static void dragBelowView(HWND hwnd, WORD nClientHeight, int nPitch) {
-    DragState &drag = g_dragState;
-    drag.lDragEnd = std::min(g_fileView.lTopLine + nClientHeight / nPitch, lastLine());
+    DragState &drag = g_mainState.dragState;
+    drag.lDragEnd = std::min(g_mainState.fileView.lTopLine + nClientHeight / nPitch, lastLine());
     scrollView(hwnd, SB_LINEDOWN);
     drag.lDragEnd = std::min(drag.lDragEnd + 1, lastLine());
     takeKeys(hwnd, false);
 }
 
 static void updatePreview(HWND hwnd) {
-    DragState &drag = g_dragState;
+    DragState &drag = g_mainState.dragState;
     showRange(drag.lDragPrev, false);
     showRange(drag.lDragEnd, true);
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -92,7 +90,7 @@ static void rest(bool bBeyondView) {
 }
 
 void fnDragLoop(HWND hwnd, WORD nClientHeight, WORD nLinePitch) {
-    DragState &drag = g_dragState;
+    DragState &drag = g_mainState.dragState;
     int nPitch = std::max<int>(nLinePitch, 1);
     while (drag.bDragLoop == 1) {
         if (!leftButtonDown())
@@ -120,9 +118,9 @@ void fnMaskButtonDown(HWND hwnd, int, int y) {
         return;
     st.bDragging = 1;
     SetCapture(hwnd);
-    DragState &drag = g_dragState;
-    long long lLine =
-        (WORD)y / std::max<int>(g_fileView.nLinePitch, 1) + (long long)g_fileView.lTopLine;
+    DragState &drag = g_mainState.dragState;
+    long long lLine = (WORD)y / std::max<int>(g_mainState.fileView.nLinePitch, 1) +
+                      (long long)g_mainState.fileView.lTopLine;
     drag.lDragAnchor = (LONG)std::min(lLine, (long long)lastLine());
     drag.lDragPrev = drag.lDragAnchor;
     drag.lDragEnd = drag.lDragAnchor;
@@ -130,14 +128,14 @@ void fnMaskButtonDown(HWND hwnd, int, int y) {
     // Nothing is repainted yet: the first change of the drag end, or the release, shows it.
     showRange(drag.lDragAnchor, true);
     drag.bDragLoop = 1;
-    fnDragLoop(hwnd, g_fileView.nClientHeight, g_fileView.nLinePitch);
+    fnDragLoop(hwnd, g_mainState.fileView.nClientHeight, g_mainState.fileView.nLinePitch);
 }
 
 void fnMaskButtonUp(HWND hwnd) {
     MainWindowState &st = g_mainState;
     if (!st.bDragging)
         return;
-    DragState &drag = g_dragState;
+    DragState &drag = g_mainState.dragState;
     drag.bDragLoop = 0;
     ReleaseCapture();
     LONG lFrom = std::min(drag.lDragEnd, drag.lDragAnchor);
@@ -151,7 +149,7 @@ void fnMaskButtonUp(HWND hwnd) {
 }
 
 bool fnDragPaintRange(LONG *plFirst, LONG *plLast) {
-    const DragState &drag = g_dragState;
+    const DragState &drag = g_mainState.dragState;
     if (!g_mainState.bDragging || drag.bDragPaged)
         return false;
     *plFirst = std::min(drag.lDragPrev, drag.lDragEnd);

@@ -18,8 +18,6 @@ struct DragState {
     LONG lDragEnd;    // current drag end; 0
 };
 
-extern DragState g_dragState;
-
 // How long a pass of the drag loop rests while the pointer stays above or below the view, so
 // that the view scrolls by itself at about 33 lines a second; and at most how long it waits for
 // the pointer while it is over the view.

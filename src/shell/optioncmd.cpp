@@ -26,7 +26,7 @@ static bool fileLoaded() {
 }
 
 static void remeasureView() {
-    FileView &view = g_fileView;
+    FileView &view = g_mainState.fileView;
     view.nLinePitch =
         (WORD)fnLinePitch(g_mainState.settings.nSpacing, g_mainState.screenFont.nLineHeight);
     fnSyncScroll(view.nClientWidth, view.nClientHeight, view.nLinePitch);

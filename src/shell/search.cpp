@@ -131,8 +131,9 @@ INT_PTR SEARCHDLGPROC(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
 // ---- Commands -------------------------------------------------------------------------------
 
 static void showTopLine(HWND hwnd, LONG lLine) {
-    g_fileView.lTopLine = lLine;
-    fnSyncScroll(g_fileView.nClientWidth, g_fileView.nClientHeight, g_fileView.nLinePitch);
+    g_mainState.fileView.lTopLine = lLine;
+    fnSyncScroll(g_mainState.fileView.nClientWidth, g_mainState.fileView.nClientHeight,
+                 g_mainState.fileView.nLinePitch);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
@@ -150,7 +151,8 @@ static void grayAllFurther(HWND hwnd) {
         lSearchLine++;
     }
     g_mainState.bSearchOn = 0;
-    fnSyncScroll(g_fileView.nClientWidth, g_fileView.nClientHeight, g_fileView.nLinePitch);
+    fnSyncScroll(g_mainState.fileView.nClientWidth, g_mainState.fileView.nClientHeight,
+                 g_mainState.fileView.nLinePitch);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
@@ -164,7 +166,7 @@ static void cmdFindString(HWND hwnd) {
     if (nResult != 1 || !s_search.pSearchStr)
         return;
     g_mainState.bSearchOn = 1;
-    lSearchLine = g_fileView.lTopLine;
+    lSearchLine = g_mainState.fileView.lTopLine;
     if (s_search.bGrayAll) {
         grayAllFurther(hwnd);
         return;
@@ -178,8 +180,8 @@ static void cmdFindString(HWND hwnd) {
 static void cmdNext(HWND hwnd) {
     if (!s_search.pSearchStr || !g_mainState.bSearchOn)
         return;
-    if (lSearchLine < g_fileView.lTopLine)
-        lSearchLine = g_fileView.lTopLine;
+    if (lSearchLine < g_mainState.fileView.lTopLine)
+        lSearchLine = g_mainState.fileView.lTopLine;
     lSearchLine++;
     if (fnFindString(s_search.pSearchStr, &lSearchLine))
         showTopLine(hwnd, lSearchLine);

@@ -8,6 +8,8 @@
 #include "print/metrics.h"
 #include "print/screenfont.h"
 #include "settings/optiondlgs.h"
+#include "shell/colorscheme.h"
+#include "shell/mousemask.h"
 
 #include <memory>
 
@@ -46,11 +48,15 @@ struct MainWindowState {
 
     // The loaded file: made by the creation, released by the destruction; NULL outside them.
     std::unique_ptr<LoadedFile> pFile;
-    Settings settings;       // the options, read from TLYQUILL.INI by the creation
-    PageMetrics pageMetrics; // the default printer's page as last measured
-    ScreenFont screenFont;   // the font of the view and of printed files
-    Composition composition; // the printer lines of printing and of the Printer Lines mode
-    LinePrefix viewPrefix;   // the line-number prefix as the file view made it last
+    Settings settings;          // the options, read from TLYQUILL.INI by the creation
+    PageMetrics pageMetrics;    // the default printer's page as last measured
+    ScreenFont screenFont;      // the font of the view and of printed files
+    Composition composition;    // the printer lines of printing and of the Printer Lines mode
+    LinePrefix viewPrefix;      // the line-number prefix as the file view made it last
+    FileView fileView;          // the view's scroll state and the frame controls' room
+    FixedFontMetrics fixedFont; // the system fixed font, measured by the creation
+    ColorScheme colorScheme;    // the letters of the scheme applied; all 0 until one is
+    DragState dragState;        // the drag over the view, while the button is held
 
     // Filled by the file selection; an empty szFileName means no file is loaded.
     char szFilePath[FILE_PATH_SIZE];   // full path of the loaded file; ""
@@ -88,8 +94,6 @@ struct MainWindowState {
 };
 
 extern MainWindowState g_mainState;
-extern FixedFontMetrics g_fixedFont;
-extern FileView g_fileView;
 
 // The main window's loaded file. Outside the window's lifetime (a paint of a text window
 // during the shutdown, a creation that failed) it is a file of no lines, never NULL.

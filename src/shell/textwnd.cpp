@@ -33,8 +33,8 @@ static void takeMetrics() {
         return;
     s_bMetricsTaken = true;
     // A window whose font could not be measured still divides safely.
-    s_nCharWidth = std::max<short>(g_fixedFont.nCharWidth, 1);
-    s_nLineHeight = std::max<short>(g_fixedFont.nLineHeight, 1);
+    s_nCharWidth = std::max<short>(g_mainState.fixedFont.nCharWidth, 1);
+    s_nLineHeight = std::max<short>(g_mainState.fixedFont.nLineHeight, 1);
     s_nRowPitch = (short)std::max(s_nLineHeight * 12 / 10, 1);
 }
 

@@ -31,7 +31,7 @@ class ColorSchemeTest : public ::testing::Test {
             bResources = true;
         }
         g_mainState.settings = Settings{};
-        g_colorScheme = ColorScheme{};
+        g_mainState.colorScheme = ColorScheme{};
     }
 
     void TearDown() override { TestReset(); }
@@ -39,7 +39,7 @@ class ColorSchemeTest : public ::testing::Test {
     std::string ini() const { return dir.read(INI_FILE); }
 
     static std::string letters() {
-        const ColorScheme &s = g_colorScheme;
+        const ColorScheme &s = g_mainState.colorScheme;
         return std::string{(char)s.nText, (char)s.nClicked, (char)s.nCorona, (char)s.nBackdrop};
     }
 
@@ -153,10 +153,10 @@ TEST_F(ColorSchemeTest, AStartWithoutAColourSchemeKeyShowsBlackOnWhite) {
     ApplyColorScheme(settings.nColorScheme);
     EXPECT_EQ(settings.nColorScheme, 220);
     HDC hdc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
-    EXPECT_EQ(ColorFromLetter(hdc, g_colorScheme.nText), RGB(0, 0, 0));
-    EXPECT_EQ(ColorFromLetter(hdc, g_colorScheme.nBackdrop), RGB(255, 255, 255));
-    EXPECT_EQ(ColorFromLetter(hdc, g_colorScheme.nClicked), RGB(0, 0, 0));
-    EXPECT_EQ(ColorFromLetter(hdc, g_colorScheme.nCorona), RGB(192, 192, 192));
+    EXPECT_EQ(ColorFromLetter(hdc, g_mainState.colorScheme.nText), RGB(0, 0, 0));
+    EXPECT_EQ(ColorFromLetter(hdc, g_mainState.colorScheme.nBackdrop), RGB(255, 255, 255));
+    EXPECT_EQ(ColorFromLetter(hdc, g_mainState.colorScheme.nClicked), RGB(0, 0, 0));
+    EXPECT_EQ(ColorFromLetter(hdc, g_mainState.colorScheme.nCorona), RGB(192, 192, 192));
     DeleteDC(hdc);
 }
 
@@ -177,8 +177,8 @@ TEST_F(ColorSchemeTest, Command60ShowsMaskedLinesPurpleAtOnce) {
     });
     fnColorSchemeCommand(nullptr);
     EXPECT_EQ(letters(), "PWe_");
-    EXPECT_EQ(ColorFromLetter(nullptr, g_colorScheme.nClicked), RGB(128, 0, 128));
-    EXPECT_EQ(ColorFromLetter(nullptr, g_colorScheme.nCorona), RGB(192, 192, 192));
+    EXPECT_EQ(ColorFromLetter(nullptr, g_mainState.colorScheme.nClicked), RGB(128, 0, 128));
+    EXPECT_EQ(ColorFromLetter(nullptr, g_mainState.colorScheme.nCorona), RGB(192, 192, 192));
 }
 
 TEST_F(ColorSchemeTest, Scheme222OnA16ColourDisplayHasAYellowBackdrop) {

@@ -216,7 +216,7 @@ TEST_F(CommandsTest, CloseFileResetsCaptionReportAndFunctions) {
     EXPECT_EQ(std::string(g_mainState.szFileName), "");
     EXPECT_EQ(fnMainFile()->nFileStyle, FS_NONE);
     EXPECT_EQ(fnMainFile()->lineStore.nLineWidth, 0);
-    EXPECT_EQ(g_fileView.lTopLine, 0);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 0);
 }
 
 TEST_F(CommandsTest, FailedLoadLeavesNoFile) {

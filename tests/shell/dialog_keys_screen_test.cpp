@@ -90,7 +90,7 @@ TEST_F(DialogKeysTest, EveryDialogWithTheKeyboardAlone) {
 
     // Search: typed text, Return for OK.
     EXPECT_EQ(useDialog(SEARCHBOX_TEMPLATE, IDM_FINDSTRING, "type WORDS\nkey Return"), 1);
-    EXPECT_EQ(g_fileView.lTopLine, 2);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 2);
     EXPECT_TRUE(g_mainState.bSearchOn);
     // The previous text is selected, so typing replaces it; Tab reaches the check box and the
     // space bar ticks it.

@@ -87,7 +87,7 @@ TEST_F(ViewTest, OnlyTheSearchLinesTextChangesColourDerivedFromItsOwnColours) {
 
 TEST_F(ViewTest, LettersNeverSetShowTheFirstSchemesColours) {
     loadNumbered(2, {LI_SHOWN_MASKED, 0});
-    g_colorScheme = ColorScheme{};
+    g_mainState.colorScheme = ColorScheme{};
     repaint();
     EXPECT_EQ(blankCell(0, blankColumn()), GRAY);
     EXPECT_TRUE(rowShows(0, 14, BLACK));
@@ -193,8 +193,8 @@ static std::vector<WORD> everyThirdMasked(int n) {
 // The whole client area, pixel by pixel.
 static std::vector<COLORREF> image() {
     std::vector<COLORREF> v;
-    for (int y = 0; y < g_fileView.nClientHeight; y++)
-        for (int x = 0; x < g_fileView.nClientWidth; x++)
+    for (int y = 0; y < g_mainState.fileView.nClientHeight; y++)
+        for (int x = 0; x < g_mainState.fileView.nClientWidth; x++)
             v.push_back(TestWindowPixel(fnMainWindow(), x, y));
     return v;
 }
@@ -223,7 +223,7 @@ TEST_F(ViewTest, ScrolledPixelsAreThoseOfAFreshPaint) {
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(s.szName);
-        LONG lTop = g_fileView.lTopLine;
+        LONG lTop = g_mainState.fileView.lTopLine;
         SendMessage(mainWindow(), s.uMsg, s.nCode, MAKELPARAM(s.nPos, 0));
         RECT rcInvalid = TestInvalidRect(mainWindow());
         EXPECT_TRUE(IsRectEmpty(&rcInvalid)) << "updated at once";
@@ -231,10 +231,10 @@ TEST_F(ViewTest, ScrolledPixelsAreThoseOfAFreshPaint) {
         repaint();
         EXPECT_TRUE(scrolled == image());
         if (s.uMsg == WM_VSCROLL) {
-            EXPECT_NE(g_fileView.lTopLine, lTop);
+            EXPECT_NE(g_mainState.fileView.lTopLine, lTop);
         }
         // The masked rows follow the top line.
-        LONG lTopNow = g_fileView.lTopLine;
+        LONG lTopNow = g_mainState.fileView.lTopLine;
         int nFirstMasked = (int)((3 - lTopNow % 3) % 3);
         EXPECT_EQ(blankCell(nFirstMasked, 20), GRAY);
         EXPECT_EQ(blankCell(nFirstMasked + 1, 20), WHITE);
@@ -245,23 +245,23 @@ TEST_F(ViewTest, AtTheLargestTopLineTwoEmptyRowsFollowTheLastLine) {
     loadNumbered(100);
     int v = rows();
     SendMessage(mainWindow(), WM_KEYDOWN, VK_END, 0);
-    EXPECT_EQ(g_fileView.lMaxTopLine, 100 - v + 2);
-    EXPECT_EQ(g_fileView.lTopLine, g_fileView.lMaxTopLine);
-    EXPECT_EQ(g_fileView.nVertBarPos, VIEW_BAR_SCALE);
+    EXPECT_EQ(g_mainState.fileView.lMaxTopLine, 100 - v + 2);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, g_mainState.fileView.lMaxTopLine);
+    EXPECT_EQ(g_mainState.fileView.nVertBarPos, VIEW_BAR_SCALE);
     EXPECT_TRUE(rowShows(v - 3, 14, BLACK)); // line 100 in the third row from the bottom
     EXPECT_TRUE(rowIsAll(v - 2, WHITE));
     EXPECT_TRUE(rowIsAll(v - 1, WHITE));
     SendMessage(mainWindow(), WM_KEYDOWN, VK_NEXT, 0);
-    EXPECT_EQ(g_fileView.lTopLine, g_fileView.lMaxTopLine);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, g_mainState.fileView.lMaxTopLine);
 }
 
 TEST_F(ViewTest, AFileShorterThanTheViewDoesNotScroll) {
     loadNumbered(10);
-    EXPECT_EQ(g_fileView.lMaxTopLine, 0);
+    EXPECT_EQ(g_mainState.fileView.lMaxTopLine, 0);
     for (WPARAM vk : {VK_NEXT, VK_DOWN, VK_END})
         SendMessage(mainWindow(), WM_KEYDOWN, vk, 0);
-    EXPECT_EQ(g_fileView.lTopLine, 0);
-    EXPECT_EQ(g_fileView.nVertBarPos, 0);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 0);
+    EXPECT_EQ(g_mainState.fileView.nVertBarPos, 0);
     short nPos, nMin, nMax, nPage;
     GetRatioBarInfo(g_mainState.hwndVertBar, &nPos, &nMin, &nMax, &nPage);
     EXPECT_EQ(nPos, 0);
@@ -273,9 +273,9 @@ TEST_F(ViewTest, KeysScrollAsTheirBarCodesAndOtherKeysDoNothing) {
     std::vector<std::string> lines(1000, std::string(100, 'x'));
     load(lines);
     int v = rows();
-    LONG lMax = g_fileView.lMaxTopLine;
-    int nCols = g_fileView.nClientWidth / cw();
-    EXPECT_EQ(g_fileView.nHorzMax, 100 - nCols + VIEW_EXTRA_COLUMNS);
+    LONG lMax = g_mainState.fileView.lMaxTopLine;
+    int nCols = g_mainState.fileView.nClientWidth / cw();
+    EXPECT_EQ(g_mainState.fileView.nHorzMax, 100 - nCols + VIEW_EXTRA_COLUMNS);
     struct {
         WPARAM vk;
         LONG lTop;
@@ -289,45 +289,45 @@ TEST_F(ViewTest, KeysScrollAsTheirBarCodesAndOtherKeysDoNothing) {
     for (const auto &c : cases) {
         SCOPED_TRACE((int)c.vk);
         SendMessage(mainWindow(), WM_KEYDOWN, c.vk, 0);
-        EXPECT_EQ(g_fileView.lTopLine, c.lTop);
-        EXPECT_EQ(g_fileView.nHorzPos, c.nHorz);
-        EXPECT_EQ(GetRatioBarPos(g_mainState.hwndVertBar), (short)g_fileView.nVertBarPos);
+        EXPECT_EQ(g_mainState.fileView.lTopLine, c.lTop);
+        EXPECT_EQ(g_mainState.fileView.nHorzPos, c.nHorz);
+        EXPECT_EQ(GetRatioBarPos(g_mainState.hwndVertBar), (short)g_mainState.fileView.nVertBarPos);
         EXPECT_EQ(GetRatioBarPos(g_mainState.hwndHorzBar), (short)c.nHorz);
     }
     // Typed into the main window, the keys arrive as the user's.
     TestKey(VK_NEXT, true);
     TestDispatchPending();
-    EXPECT_EQ(g_fileView.lTopLine, v);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, v);
     // Right stops 22 columns beyond the widest line.
     for (int i = 0; i < 40; i++)
         SendMessage(mainWindow(), WM_KEYDOWN, VK_RIGHT, 0);
-    EXPECT_EQ(g_fileView.nHorzPos, g_fileView.nHorzMax);
+    EXPECT_EQ(g_mainState.fileView.nHorzPos, g_mainState.fileView.nHorzMax);
 }
 
 TEST_F(ViewTest, TheVerticalThumbTracksAndTheHorizontalOneJumpsOnRelease) {
     std::vector<std::string> lines(3201, std::string(200, 'y'));
     load(lines);
-    LONG lMax = g_fileView.lMaxTopLine;
+    LONG lMax = g_mainState.fileView.lMaxTopLine;
     SendMessage(mainWindow(), WM_VSCROLL, SB_THUMBTRACK, MAKELPARAM(800, 0));
-    EXPECT_EQ(g_fileView.lTopLine, (LONG)(800 * 0.000625 * lMax));
+    EXPECT_EQ(g_mainState.fileView.lTopLine, (LONG)(800 * 0.000625 * lMax));
     // Back to 1, the truncated ratio leaves the view a line or so below the top ...
     SendMessage(mainWindow(), WM_VSCROLL, SB_THUMBTRACK, MAKELPARAM(1, 0));
-    EXPECT_GT(g_fileView.lTopLine, 0);
+    EXPECT_GT(g_mainState.fileView.lTopLine, 0);
     // ... and 0 is the top, always.
     SendMessage(mainWindow(), WM_VSCROLL, SB_THUMBTRACK, MAKELPARAM(0, 0));
-    EXPECT_EQ(g_fileView.lTopLine, 0);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 0);
     SendMessage(mainWindow(), WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(900, 0));
-    EXPECT_EQ(g_fileView.lTopLine, 0);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 0);
     SendMessage(mainWindow(), WM_HSCROLL, SB_THUMBTRACK, MAKELPARAM(50, 0));
-    EXPECT_EQ(g_fileView.nHorzPos, 0);
+    EXPECT_EQ(g_mainState.fileView.nHorzPos, 0);
     SendMessage(mainWindow(), WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(50, 0));
-    EXPECT_EQ(g_fileView.nHorzPos, 50);
+    EXPECT_EQ(g_mainState.fileView.nHorzPos, 50);
     EXPECT_EQ(GetRatioBarPos(g_mainState.hwndHorzBar), 50);
     // Positions beyond the range stop at its ends.
     SendMessage(mainWindow(), WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(60000, 0));
-    EXPECT_EQ(g_fileView.nHorzPos, g_fileView.nHorzMax);
+    EXPECT_EQ(g_mainState.fileView.nHorzPos, g_mainState.fileView.nHorzMax);
     SendMessage(mainWindow(), WM_VSCROLL, SB_THUMBTRACK, MAKELPARAM(60000, 0));
-    EXPECT_EQ(g_fileView.lTopLine, lMax);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, lMax);
 }
 
 TEST_F(ViewTest, ScrollSynchronisationClampsAndSetsTheBars) {
@@ -339,23 +339,24 @@ TEST_F(ViewTest, ScrollSynchronisationClampsAndSetsTheBars) {
     fnMainFile()->lineStore.nLineWidth = 0;
     sync();
     LONG lMax = 50 - rows() + 2;
-    EXPECT_EQ(g_fileView.lMaxTopLine, lMax);
-    EXPECT_EQ(g_fileView.lTopLine, lMax);
-    EXPECT_EQ(g_fileView.nHorzMax, 0);
-    EXPECT_EQ(g_fileView.nHorzPos, 0);
+    EXPECT_EQ(g_mainState.fileView.lMaxTopLine, lMax);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, lMax);
+    EXPECT_EQ(g_mainState.fileView.nHorzMax, 0);
+    EXPECT_EQ(g_mainState.fileView.nHorzPos, 0);
     short nPos, nMin, nMax, nPage;
     EXPECT_EQ(GetRatioBarInfo(g_mainState.hwndVertBar, &nPos, &nMin, &nMax, &nPage),
-              (VIEW_BAR_SCALE / lMax) * ((g_fileView.nClientHeight + pitch() - 1) / pitch()));
+              (VIEW_BAR_SCALE / lMax) *
+                  ((g_mainState.fileView.nClientHeight + pitch() - 1) / pitch()));
     EXPECT_EQ(nPos, VIEW_BAR_SCALE);
     EXPECT_EQ(nMax, VIEW_BAR_SCALE);
     GetRatioBarInfo(g_mainState.hwndHorzBar, &nPos, &nMin, &nMax, &nPage);
     EXPECT_EQ(nMax, 0);
-    EXPECT_EQ(nPage, g_fileView.nClientWidth / cw());
+    EXPECT_EQ(nPage, g_mainState.fileView.nClientWidth / cw());
     // No lines: nothing to scroll, and an empty range on the vertical bar.
     fnMainFile()->lineStore.lLineCount = 0;
     sync();
-    EXPECT_EQ(g_fileView.lMaxTopLine, 0);
-    EXPECT_EQ(g_fileView.lTopLine, 0);
+    EXPECT_EQ(g_mainState.fileView.lMaxTopLine, 0);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 0);
     GetRatioBarInfo(g_mainState.hwndVertBar, &nPos, &nMin, &nMax, &nPage);
     EXPECT_EQ(nMax, 0);
 }
@@ -412,8 +413,8 @@ TEST_F(ViewTest, TheBarsAndTheSplotchStandAlongTheClientArea) {
     POINT pt = clientOrigin();
     int nBarX = GetSystemMetrics(SM_CXVSCROLL) - 1;
     int nBarY = GetSystemMetrics(SM_CYHSCROLL) - 1;
-    EXPECT_EQ(g_fileView.nClientWidth, rcClient.right);
-    EXPECT_EQ(g_fileView.nClientHeight, rcClient.bottom);
+    EXPECT_EQ(g_mainState.fileView.nClientWidth, rcClient.right);
+    EXPECT_EQ(g_mainState.fileView.nClientHeight, rcClient.bottom);
     expectRect(st.hwndVertBar, pt.x + rcClient.right, pt.y, nBarX, rcClient.bottom);
     expectRect(st.hwndHorzBar, pt.x, pt.y + rcClient.bottom, rcClient.right, nBarY);
     expectRect(st.hwndSplotch, pt.x + rcClient.right, pt.y + rcClient.bottom, nBarX, nBarY);
@@ -440,13 +441,14 @@ TEST_F(ViewTest, TheToolbarBandTakesItsTallnessAboveTheClientArea) {
     GetClientRect(mainWindow(), &rcOn);
     POINT ptOn = clientOrigin();
     expectRect(st.hwndToolBar, ptOn.x, ptOn.y - TOOLBAR_TALL,
-               g_fileView.nClientWidth + g_fileView.nVertBarWidth, TOOLBAR_TALL);
+               g_mainState.fileView.nClientWidth + g_mainState.fileView.nVertBarWidth,
+               TOOLBAR_TALL);
     EXPECT_TRUE(IsWindowVisible(st.hwndToolBar));
     // Toolbar off: the band goes and the client area takes its room back.
     command(IDM_TOOLBAR);
     EXPECT_EQ(st.bToolbarOn, 0);
     EXPECT_EQ(clientOrigin().y, ptOn.y - TOOLBAR_TALL);
-    EXPECT_EQ(g_fileView.nClientHeight, rcOn.bottom + TOOLBAR_TALL);
+    EXPECT_EQ(g_mainState.fileView.nClientHeight, rcOn.bottom + TOOLBAR_TALL);
     RECT rcBand = rectOf(st.hwndToolBar);
     EXPECT_EQ(rcBand.right - rcBand.left, 0);
     // And on again, in the same place.
@@ -454,7 +456,8 @@ TEST_F(ViewTest, TheToolbarBandTakesItsTallnessAboveTheClientArea) {
     EXPECT_EQ(st.bToolbarOn, 1);
     EXPECT_EQ(clientOrigin().y, ptOn.y);
     expectRect(st.hwndToolBar, ptOn.x, ptOn.y - TOOLBAR_TALL,
-               g_fileView.nClientWidth + g_fileView.nVertBarWidth, TOOLBAR_TALL);
+               g_mainState.fileView.nClientWidth + g_mainState.fileView.nVertBarWidth,
+               TOOLBAR_TALL);
 }
 
 TEST_F(ViewTest, AWindowWithoutRoomGivesTheBarsWhatIsLeft) {
@@ -462,19 +465,19 @@ TEST_F(ViewTest, AWindowWithoutRoomGivesTheBarsWhatIsLeft) {
     int cx = rcWindow.right - rcWindow.left;
     int cy = rcWindow.bottom - rcWindow.top;
     // What the window's own frame takes, besides the bars.
-    int nFrameX = cx - g_fileView.nClientWidth - g_fileView.nVertBarWidth;
-    int nFrameY = cy - g_fileView.nClientHeight - g_fileView.nHorzBarHeight;
+    int nFrameX = cx - g_mainState.fileView.nClientWidth - g_mainState.fileView.nVertBarWidth;
+    int nFrameY = cy - g_mainState.fileView.nClientHeight - g_mainState.fileView.nHorzBarHeight;
     // Room for 5 pixels of height: too little for the horizontal bar, which gets none.
     TestDesktopMoveWindow(mainWindow(), rcWindow.left, rcWindow.top, cx, nFrameY + 5);
     TestDispatchPending();
-    EXPECT_EQ(g_fileView.nHorzBarHeight, 0);
-    EXPECT_EQ(g_fileView.nClientHeight, 5);
-    EXPECT_EQ(g_fileView.nVertBarHeight, 5);
+    EXPECT_EQ(g_mainState.fileView.nHorzBarHeight, 0);
+    EXPECT_EQ(g_mainState.fileView.nClientHeight, 5);
+    EXPECT_EQ(g_mainState.fileView.nVertBarHeight, 5);
     // Room for 6 pixels of width: the vertical bar takes all of it.
     TestDesktopMoveWindow(mainWindow(), rcWindow.left, rcWindow.top, nFrameX + 6, cy);
     TestDispatchPending();
-    EXPECT_EQ(g_fileView.nVertBarWidth, 6);
-    EXPECT_EQ(g_fileView.nClientWidth, 0);
+    EXPECT_EQ(g_mainState.fileView.nVertBarWidth, 6);
+    EXPECT_EQ(g_mainState.fileView.nClientWidth, 0);
     RECT rcBar = rectOf(g_mainState.hwndVertBar);
     EXPECT_EQ(rcBar.right - rcBar.left, 6);
 }

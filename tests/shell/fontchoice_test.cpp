@@ -148,7 +148,7 @@ TEST_F(FontChoiceTest, InFileLinesTheViewIsMeasuredAgainAndTheFileKept) {
     size_t nBoxes = TestMessageBoxLog().size();
     command(IDM_FONTS);
     EXPECT_EQ(TestMessageBoxLog().size(), nBoxes);
-    EXPECT_EQ(g_fileView.nLinePitch, g_mainState.screenFont.nLineHeight);
+    EXPECT_EQ(g_mainState.fileView.nLinePitch, g_mainState.screenFont.nLineHeight);
     EXPECT_GT(g_mainState.screenFont.nLineHeight, 24);
     EXPECT_TRUE(fnMainFile()->lineStore.lhpLineInfoArr[1] & LI_MASKED);
     EXPECT_EQ(fnLineCount(fnMainFile()), 3);
@@ -163,7 +163,7 @@ TEST_F(FontChoiceTest, InPrinterLinesItAsksFirstThenReadsTheFileAgain) {
     readFile(szSource);
     for (int i = 0; i < 30; i++)
         SendMessage(mainWindow(), WM_VSCROLL, SB_LINEDOWN, 0);
-    ASSERT_EQ(g_fileView.lTopLine, 30);
+    ASSERT_EQ(g_mainState.fileView.lTopLine, 30);
     WORD nPages = g_mainState.pageMetrics.nPageCount;
 
     // Cancel in the question: no dialog.
@@ -186,7 +186,7 @@ TEST_F(FontChoiceTest, InPrinterLinesItAsksFirstThenReadsTheFileAgain) {
     EXPECT_EQ(TestWinExecLog().size(), nCompanions);
     EXPECT_GT(g_mainState.pageMetrics.nPageCount, nPages);
     EXPECT_EQ(g_mainState.settings.nRptLastPage, g_mainState.pageMetrics.nPageCount);
-    EXPECT_EQ(g_fileView.lTopLine, 30);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 30);
     EXPECT_FALSE(g_mainState.bReRead);
 }
 

@@ -367,7 +367,7 @@ class GenOptionsCommandTest : public GenOptionsTest {
         for (int i = 0; i < 40; i++)
             SendMessage(mainWindow(), WM_VSCROLL, SB_LINEDOWN, 0);
         TestDispatchPending();
-        ASSERT_EQ(g_fileView.lTopLine, 40);
+        ASSERT_EQ(g_mainState.fileView.lTopLine, 40);
     }
 };
 
@@ -378,19 +378,20 @@ TEST_F(GenOptionsCommandTest, AChangeThatNeedsAReReadReadsTheSameFileAgainInPlac
     // Read File was posted; it runs once the dialog's command is over.
     EXPECT_STREQ(fnLineText(fnMainFile(), 0), "  int item1;");
     EXPECT_EQ(TestWinExecLog().size(), nCompanions);
-    EXPECT_EQ(g_fileView.lTopLine, 40);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 40);
     EXPECT_FALSE(g_mainState.bReRead);
     EXPECT_EQ(fnLineCount(fnMainFile()), 150);
 }
 
 TEST_F(GenOptionsCommandTest, SpacingAloneOnlyRemeasuresTheView) {
-    WORD nPitch = g_fileView.nLinePitch;
+    WORD nPitch = g_mainState.fileView.nLinePitch;
     run(press(VS_200));
-    EXPECT_EQ(g_fileView.nLinePitch, fnLinePitch(VS_200, g_mainState.screenFont.nLineHeight));
-    EXPECT_GT(g_fileView.nLinePitch, nPitch);
+    EXPECT_EQ(g_mainState.fileView.nLinePitch,
+              fnLinePitch(VS_200, g_mainState.screenFont.nLineHeight));
+    EXPECT_GT(g_mainState.fileView.nLinePitch, nPitch);
     EXPECT_TRUE(boxTexts().empty());
     EXPECT_EQ(fnMainFile()->reportText.nLineCount, 0);
-    EXPECT_EQ(g_fileView.lTopLine, 40);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 40);
 }
 
 TEST_F(GenOptionsCommandTest, AStyleChangeShowsTheFunctionsAndTheReportInThatStyle) {
@@ -423,10 +424,10 @@ TEST_F(GenOptionsCommandTest, SpacingInPrinterLinesWarnsThatPagesMayHaveChanged)
 }
 
 TEST_F(GenOptionsCommandTest, CancelLeavesTheViewAsItWas) {
-    WORD nPitch = g_fileView.nLinePitch;
+    WORD nPitch = g_mainState.fileView.nLinePitch;
     run(press(VS_200), IDOK, IDCANCEL);
     EXPECT_EQ(flags(), "");
-    EXPECT_EQ(g_fileView.nLinePitch, nPitch);
+    EXPECT_EQ(g_mainState.fileView.nLinePitch, nPitch);
     EXPECT_EQ(TestInvalidRect(mainWindow()).bottom, 0);
 }
 

@@ -27,7 +27,9 @@ class MouseMaskTest : public ViewTest {
     static std::vector<TestPointerStep> path(const std::vector<int> &rowsOnPath) {
         std::vector<TestPointerStep> steps;
         for (int nRow : rowsOnPath) {
-            int y = nRow == -1 ? -10 : nRow == -2 ? g_fileView.nClientHeight + 10 : yOfRow(nRow);
+            int y = nRow == -1   ? -10
+                    : nRow == -2 ? g_mainState.fileView.nClientHeight + 10
+                                 : yOfRow(nRow);
             steps.push_back({mainWindow(), X_IN_VIEW, y, true, 5});
         }
         return steps;
@@ -181,11 +183,11 @@ TEST_F(MouseMaskTest, BelowTheViewItScrollsALineAPassToTheEndAndAboveItBackToThe
     int v = rows();
     LONG lMax = 100 - v + 2;
     std::vector<LONG> tops;
-    eachPass([&](int) { tops.push_back(g_fileView.lTopLine); });
+    eachPass([&](int) { tops.push_back(g_mainState.fileView.lTopLine); });
     drag(5, path(std::vector<int>(120, -2)));
     TestSetPollHook(nullptr);
-    EXPECT_EQ(g_fileView.lMaxTopLine, lMax);
-    EXPECT_EQ(g_fileView.lTopLine, lMax);
+    EXPECT_EQ(g_mainState.fileView.lMaxTopLine, lMax);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, lMax);
     ASSERT_EQ(tops.size(), 120u);
     for (size_t i = 0; i < tops.size(); i++)
         EXPECT_EQ(tops[i], std::min<LONG>((LONG)i, lMax)) << i;
@@ -196,7 +198,7 @@ TEST_F(MouseMaskTest, BelowTheViewItScrollsALineAPassToTheEndAndAboveItBackToThe
 
     // From the last line upwards, above the view, back to line 0: lines 0 to 99 toggle.
     drag(v - 3, path(std::vector<int>(120, -1)));
-    EXPECT_EQ(g_fileView.lTopLine, 0);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 0);
     EXPECT_EQ(maskedLines(), range(0, 4));
     for (int nRow = 0; nRow < v; nRow++)
         EXPECT_EQ(blankCell(nRow, 5), nRow <= 4 ? GRAY : WHITE) << nRow;
@@ -223,7 +225,7 @@ TEST_F(MouseMaskTest, PageDownDuringADragScrollsAPageAndRepaintsTheWholeView) {
             drawn[call.y / pitch()] = true;
     TestRecordDrawing(false);
     // Page Down only: the other keys were dropped, neither acted on nor left queued.
-    EXPECT_EQ(g_fileView.lTopLine, v);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, v);
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, mainWindow(), WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
     EXPECT_EQ(drawn, std::vector<bool>(v, true)); // every row of the new page painted
@@ -247,7 +249,7 @@ TEST_F(MouseMaskTest, KeysPressedBeyondTheViewAreDropped) {
     drag(10, path({-2, -2, -2}));
     TestSetPollHook(nullptr);
     // A line for each of the three steps and for the pass that finds the button up.
-    EXPECT_EQ(g_fileView.lTopLine, 4);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 4);
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, mainWindow(), WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
 }
@@ -316,9 +318,10 @@ TEST(MouseMaskScreenTest, ADragBelowTheViewScrollsAtAReadableSpeedAndLeavesThePr
     SetActiveWindow(hwndMain);
     fnTestPumpFor(1000); // past the desktop's own activation, which a click would only complete
 
-    POINT pt{40, 3 * g_fileView.nLinePitch + g_fileView.nLinePitch / 2};
+    POINT pt{40, 3 * g_mainState.fileView.nLinePitch + g_mainState.fileView.nLinePitch / 2};
     ClientToScreen(hwndMain, &pt);
-    int yBelow = pt.y - 3 * g_fileView.nLinePitch + g_fileView.nClientHeight + 30;
+    int yBelow =
+        pt.y - 3 * g_mainState.fileView.nLinePitch + g_mainState.fileView.nClientHeight + 30;
     std::string szShot;
     if (const char *szDir = std::getenv("TQ_SCREENSHOTS"))
         szShot = std::string(" && import -window root '") + szDir + "/view-drag.png'";
@@ -336,10 +339,10 @@ TEST(MouseMaskScreenTest, ADragBelowTheViewScrollsAtAReadableSpeedAndLeavesThePr
 
     EXPECT_EQ(g_mainState.bDragging, 0);
     // About 30 lines a second below the view (the screenshot, when taken, adds a little).
-    LONG lTop = g_fileView.lTopLine;
+    LONG lTop = g_mainState.fileView.lTopLine;
     EXPECT_GE(lTop, 15);
     EXPECT_LE(lTop, 60);
-    LONG lEnd = lTop + g_fileView.nClientHeight / g_fileView.nLinePitch;
+    LONG lEnd = lTop + g_mainState.fileView.nClientHeight / g_mainState.fileView.nLinePitch;
     for (LONG l = 0; l < 2000; l++)
         EXPECT_EQ((fnMainFile()->lineStore.lhpLineInfoArr[l] & LI_MASKED) != 0, l >= 3 && l <= lEnd)
             << l;

@@ -125,7 +125,7 @@ TEST_F(ScreenTest, ReadReportFunctions) {
     command(IDM_SHOWFUNCTIONS);
     ASSERT_GT(fnMainFile()->functionsList.nFunctionCount, 1);
     // A click on the second function's title masks its lines.
-    int nPitch = g_fixedFont.nLineHeight * 12 / 10;
+    int nPitch = g_mainState.fixedFont.nLineHeight * 12 / 10;
     SendMessage(window(WINDOW_FUNCTIONS), WM_LBUTTONDOWN, MK_LBUTTON,
                 MAKELPARAM(10, 3 * nPitch + nPitch / 2));
     command(IDM_SHOWREPORT);

@@ -121,36 +121,36 @@ class SearchTest : public ViewTest {
 
     // The user clicks the bar's arrows until the top line is lTop.
     static void scrollTo(LONG lTop) {
-        for (int n = 0; n < 200 && g_fileView.lTopLine != lTop; n++)
+        for (int n = 0; n < 200 && g_mainState.fileView.lTopLine != lTop; n++)
             SendMessage(mainWindow(), WM_VSCROLL,
-                        g_fileView.lTopLine < lTop ? SB_LINEDOWN : SB_LINEUP, 0);
+                        g_mainState.fileView.lTopLine < lTop ? SB_LINEDOWN : SB_LINEUP, 0);
         TestDispatchPending();
     }
 };
 
 TEST_F(SearchTest, FindStartsAtTheTopLineAndNextAfterIt) {
     loadWithNeedles({4, 9, 20, 30});
-    ASSERT_GT(g_fileView.lMaxTopLine, 30);
+    ASSERT_GT(g_mainState.fileView.lMaxTopLine, 30);
     findString("NEEDLE");
-    EXPECT_EQ(g_fileView.lTopLine, 3);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 3);
     EXPECT_EQ(lSearchLine, 3);
     EXPECT_TRUE(g_mainState.bSearchOn);
     // The match is on the top line now: Find again finds it there.
     findString("needle");
-    EXPECT_EQ(g_fileView.lTopLine, 3);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 3);
     command(IDM_NEXT);
-    EXPECT_EQ(g_fileView.lTopLine, 8);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 8);
     // The user scrolls to a line that matches: Next does not search the top line itself.
     scrollTo(19);
-    ASSERT_EQ(g_fileView.lTopLine, 19);
+    ASSERT_EQ(g_mainState.fileView.lTopLine, 19);
     command(IDM_NEXT);
-    EXPECT_EQ(g_fileView.lTopLine, 29);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 29);
     EXPECT_EQ(lSearchLine, 29);
     EXPECT_TRUE(boxTexts().empty());
     // Past the last match the highlight goes and the user is told.
     command(IDM_NEXT);
     EXPECT_FALSE(g_mainState.bSearchOn);
-    EXPECT_EQ(g_fileView.lTopLine, 29);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 29);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Could not find string"});
     // Next does nothing while no highlight is on.
     command(IDM_NEXT);
@@ -161,9 +161,9 @@ TEST_F(SearchTest, AMatchNearTheEndIsHighlightedWhereItStands) {
     loadWithNeedles({59});
     findString("needle");
     EXPECT_EQ(lSearchLine, 58);
-    EXPECT_EQ(g_fileView.lTopLine, g_fileView.lMaxTopLine);
-    ASSERT_LT(g_fileView.lTopLine, 58);
-    int nRow = 58 - g_fileView.lTopLine;
+    EXPECT_EQ(g_mainState.fileView.lTopLine, g_mainState.fileView.lMaxTopLine);
+    ASSERT_LT(g_mainState.fileView.lTopLine, 58);
+    int nRow = 58 - g_mainState.fileView.lTopLine;
     // Black on white turns blue on the found line, and on that line only.
     COLORREF crFound = fnSearchTextColor(BLACK, WHITE);
     EXPECT_TRUE(rowShows(nRow, 14, crFound));
@@ -190,7 +190,7 @@ TEST_F(SearchTest, NothingFoundOrNoFileSaysSo) {
         size_t nBefore = TestMessageBoxLog().size();
         findString("needle");
         EXPECT_FALSE(g_mainState.bSearchOn);
-        EXPECT_EQ(g_fileView.lTopLine, 0);
+        EXPECT_EQ(g_mainState.fileView.lTopLine, 0);
         ASSERT_EQ(TestMessageBoxLog().size(), nBefore + 1);
         const TestMessageBox &box = TestMessageBoxLog().back();
         EXPECT_EQ(box.szText, "Could not find string");
@@ -202,14 +202,14 @@ TEST_F(SearchTest, NothingFoundOrNoFileSaysSo) {
 TEST_F(SearchTest, GrayAllMasksEveryFurtherMatchAndLeavesTheView) {
     loadWithNeedles({2, 12, 13, 40, 60});
     scrollTo(10);
-    ASSERT_EQ(g_fileView.lTopLine, 10);
+    ASSERT_EQ(g_mainState.fileView.lTopLine, 10);
     findString("needle", true);
     for (LONG l = 0; l < 60; l++) {
         bool bWant = l == 11 || l == 12 || l == 39 || l == 59;
         EXPECT_EQ(masked(l), bWant) << l;
         EXPECT_EQ(shownMasked(l), bWant) << l;
     }
-    EXPECT_EQ(g_fileView.lTopLine, 10);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 10);
     EXPECT_FALSE(g_mainState.bSearchOn);
     EXPECT_TRUE(TestMessageBoxLog().empty());
     // The masked rows are painted as masked at once: gray behind them.
@@ -248,10 +248,10 @@ TEST_F(SearchTest, TheDialogOffersThePreviousTextSelectedAndCancelKeepsEverythin
     // Cancel changed nothing: the same text, the same highlight, and Next goes on from it.
     EXPECT_STREQ(fnSearchText(), "needle");
     EXPECT_TRUE(g_mainState.bSearchOn);
-    EXPECT_EQ(g_fileView.lTopLine, 4);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 4);
     EXPECT_FALSE(masked(0));
     command(IDM_NEXT);
-    EXPECT_EQ(g_fileView.lTopLine, 6);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, 6);
 }
 
 TEST_F(SearchTest, ALongTextKeepsItsFirst126Characters) {
@@ -281,9 +281,9 @@ TEST_F(SearchTest, ASearchTextThatCannotBeStoredLeavesNone) {
     EXPECT_EQ(TestMessageBoxLog()[0].hwndOwner, mainWindow());
     EXPECT_EQ(fnSearchText(), nullptr);
     // Without a search text Next does nothing, though the highlight is still on.
-    LONG lTop = g_fileView.lTopLine;
+    LONG lTop = g_mainState.fileView.lTopLine;
     command(IDM_NEXT);
-    EXPECT_EQ(g_fileView.lTopLine, lTop);
+    EXPECT_EQ(g_mainState.fileView.lTopLine, lTop);
     EXPECT_EQ(TestMessageBoxLog().size(), 1u);
 }
 

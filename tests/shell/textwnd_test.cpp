@@ -36,7 +36,7 @@ class TextWindowTest : public ShellTest {
         readFile(dir.write("three.c", THREE_FUNCTIONS));
         command(IDM_SHOWFUNCTIONS);
         hwndFunctions = window(WINDOW_FUNCTIONS);
-        nRowPitch = g_fixedFont.nLineHeight * 12 / 10;
+        nRowPitch = g_mainState.fixedFont.nLineHeight * 12 / 10;
     }
 
     void clickRow(LONG lRow) {
@@ -77,7 +77,7 @@ class TextWindowTest : public ShellTest {
         UpdateWindow(hwndFunctions);
         // Left of the text, inside the text cell's background: column 0 is the blank margin,
         // so look at the cell of the first character's left edge.
-        return TestWindowPixel(hwndFunctions, g_fixedFont.nCharWidth + 1,
+        return TestWindowPixel(hwndFunctions, g_mainState.fixedFont.nCharWidth + 1,
                                (int)lRow * nRowPitch + 1);
     }
 };
@@ -210,7 +210,8 @@ TEST_F(TextWindowTest, ReportScrollsToItsFifthRowAndByKeys) {
     // A report window too short for the report: it scrolls.
     RECT rc;
     GetWindowRect(hwndReport, &rc);
-    MoveWindow(hwndReport, rc.left, rc.top, rc.right - rc.left, 6 * g_fixedFont.nLineHeight, TRUE);
+    MoveWindow(hwndReport, rc.left, rc.top, rc.right - rc.left,
+               6 * g_mainState.fixedFont.nLineHeight, TRUE);
     command(IDM_SHOWREPORT);
     const TextWindowState *pState = fnTextWindowState(WINDOW_REPORT);
     ASSERT_GT(pState->lVertMax, 4);
@@ -258,15 +259,16 @@ TEST_F(TextWindowTest, ShortReportHasNoVerticalRangeAndHorizontalRangeStopsAtSix
     HWND hwndReport = window(WINDOW_REPORT);
     RECT rc;
     GetWindowRect(hwndReport, &rc);
-    MoveWindow(hwndReport, rc.left, rc.top, 10 * g_fixedFont.nCharWidth, 600, TRUE);
+    MoveWindow(hwndReport, rc.left, rc.top, 10 * g_mainState.fixedFont.nCharWidth, 600, TRUE);
     TestDispatchPending();
     const TextWindowState *pState = fnTextWindowState(WINDOW_REPORT);
     EXPECT_EQ(pState->lVertMax, 0);
     EXPECT_FALSE(TestScrollBarVisible(hwndReport, SB_VERT));
     EXPECT_LE(fnTextWidth(WINDOW_REPORT), 60);
-    EXPECT_EQ(pState->nHorzMax, std::max(fnTextWidth(WINDOW_REPORT) -
-                                             pState->nClientWidth / g_fixedFont.nCharWidth + 2,
-                                         0));
+    EXPECT_EQ(pState->nHorzMax,
+              std::max(fnTextWidth(WINDOW_REPORT) -
+                           pState->nClientWidth / g_mainState.fixedFont.nCharWidth + 2,
+                       0));
     SendMessage(hwndReport, WM_KEYDOWN, VK_RIGHT, 0);
     EXPECT_EQ(pState->nHorzPos, std::min<short>(8, pState->nHorzMax));
     SendMessage(hwndReport, WM_KEYDOWN, VK_LEFT, 0);

@@ -45,7 +45,7 @@ inline void fnViewTestLoad(const std::vector<std::string> &lines,
     st.nLineBuffSize = (WORD)(nWidth + 20);
     st.pLineBuff = (char *)std::malloc(st.nLineBuffSize);
     std::snprintf(st.szFileName, sizeof st.szFileName, "view.c");
-    FileView &view = g_fileView;
+    FileView &view = g_mainState.fileView;
     view.lTopLine = 0;
     view.nHorzPos = 0;
     fnSyncScroll(view.nClientWidth, view.nClientHeight, view.nLinePitch);
@@ -57,7 +57,7 @@ class ViewTest : public ShellTest {
         ShellTest::SetUp();
         // Glyphs without smoothing have pixels of exactly the text colour.
         g_mainState.screenFont.lf.lfQuality = NONANTIALIASED_QUALITY;
-        g_dragState = DragState{};
+        g_mainState.dragState = DragState{};
         lSearchLine = 0;
         savedMetrics = g_mainState.pageMetrics;
         // The user works in the main window; start-up leaves the last text window shown active.
@@ -87,7 +87,7 @@ class ViewTest : public ShellTest {
     }
 
     static void sync() {
-        const FileView &v = g_fileView;
+        const FileView &v = g_mainState.fileView;
         fnSyncScroll(v.nClientWidth, v.nClientHeight, v.nLinePitch);
     }
 
@@ -103,9 +103,9 @@ class ViewTest : public ShellTest {
         repaint();
     }
 
-    static int pitch() { return g_fileView.nLinePitch; }
+    static int pitch() { return g_mainState.fileView.nLinePitch; }
     static int cw() { return g_mainState.screenFont.nCharWidth; }
-    static int rows() { return g_fileView.nClientHeight / pitch(); }
+    static int rows() { return g_mainState.fileView.nClientHeight / pitch(); }
     static int yOfRow(int nRow) { return nRow * pitch() + pitch() / 2; }
 
     static COLORREF pixel(int x, int y) { return TestWindowPixel(mainWindow(), x, y); }
@@ -143,7 +143,7 @@ class ViewTest : public ShellTest {
     // The whole row's width, and the whole row, in one colour.
     static bool rowIsAll(int nRow, COLORREF cr) {
         std::map<COLORREF, int> m =
-            colours(0, nRow * pitch(), g_fileView.nClientWidth, (nRow + 1) * pitch());
+            colours(0, nRow * pitch(), g_mainState.fileView.nClientWidth, (nRow + 1) * pitch());
         return m.size() == 1 && m.begin()->first == cr;
     }
 
