@@ -17,6 +17,22 @@
 // function (a class body included) or inside a directive belong to nothing new. A function's
 // heading starts at the first code after the previous declaration's end: a ';', a '{' or '}',
 // or a directive. Comments and blank lines before the heading are not part of it.
+//
+// Three kinds of line read differently from the heading they seem to open:
+//   BEGIN_NS / namespace x {      a macro invocation on lines of its own (a name in capitals, or
+//                                 a call of one, with no ';') before namespace or extern "..."
+//                                 is dropped: the block is a namespace, looked through
+//   } / TEST_END / int f() {      such an invocation right after a block's end or a namespace's
+//                                 '{' stands alone: the next heading starts after it
+//   int f(a, b) / int a, b; / {   an old-style definition: the parameter declarations' ';' do
+//                                 not end its heading, which starts at its declarator
+// A macro line after a block stands alone only where it is the next line after the brace or a
+// white line follows it: attribute macros (JSON_HEDLEY_NON_NULL(1) above a definition) belong
+// to the definition they stand over.
+//
+// Conditional directives: where the first branch of an #if leaves the braces unbalanced
+// (#if X / for (;x;) { / #else / for (;;) { / #endif), the braces of its other branches are not
+// counted, so that the block ends where the code of any one branch ends it.
 #include "model/classify.h"
 #include "model/loadedfile.h"
 
@@ -41,7 +57,35 @@ enum HeadingKind : unsigned char {
     HK_OTHER,     // anything else: a function, should a '{' come
 };
 
+// What ended the heading before the current one.
+enum HeadingStop : unsigned char {
+    HS_START,     // nothing: the file's start
+    HS_SEMICOLON, // a ';'
+    HS_SCOPE,     // the '{' of a namespace or linkage block
+    HS_BLOCK_END, // a '}'
+};
+
+// The current heading read as a macro invocation on lines of its own: NAME or NAME(...) with
+// no ';', the name in capitals.
+enum MacroLine : unsigned char {
+    ML_NONE,  // the heading is something else
+    ML_EMPTY, // nothing read yet
+    ML_NAME,  // a name in capitals
+    ML_ARGS,  // its arguments, parentheses still open
+    ML_CALL,  // its arguments closed
+    ML_LINE,  // a name or call its line ended: an invocation, should no '(', '{' or ';' follow
+};
+
 #define MAX_RAW_DELIMITER 16
+// Conditional directives nested deeper than this are followed no further.
+#define MAX_CONDITIONALS 32
+
+// An #if being read: the braces' state where it began.
+struct Conditional {
+    LONG lDepth;
+    LONG lOpenScopes;
+    bool bSkipBraces; // in a later branch of one whose first branch left the braces unbalanced
+};
 
 struct ModernScan {
     LexState state;
@@ -61,6 +105,21 @@ struct ModernScan {
     // follows the directives directly: "int f()", "#if X", "{" is one heading. -1 for none.
     HeadingKind cutHeading;
     LONG lCutHeadingLine;
+    HeadingStop lastStop; // what ended the heading before the current one
+    MacroLine macro;
+    bool bMacroCalled;    // ML_LINE: the name had its arguments
+    LONG lMacroParens;    // ML_ARGS: parentheses open
+    LONG lParens;         // parentheses open in the heading
+    bool bAfterParens;    // the last token closed the heading's outermost parentheses
+    bool bOldStyle;       // a name followed the heading's parameter list: int f(a) int a;
+    LONG lOldStyleTop;    // first line of the last old-style declarator since a brace; -1
+    LONG lStopLine;       // the line of the last ';', '{' or '}' that ended a heading
+    bool bMacroNextLine;  // the macro line is the next line after lStopLine
+    bool bMacroSpaced;    // ML_LINE: a white line followed the macro line
+    Conditional aConditionals[MAX_CONDITIONALS];
+    int nConditionals;     // #if being read, at most MAX_CONDITIONALS
+    int nDeeper;           // those nested deeper, not followed
+    int nSkippingBraces;   // of aConditionals, those whose braces are not counted
     FunctionExtent extent;
     LoadedFile *pFile; // where the functions found are queued
 };
@@ -87,6 +146,36 @@ inline bool isIdentChar(unsigned char c) {
 
 inline bool isDigit(unsigned char c) {
     return c >= '0' && c <= '9';
+}
+
+bool isWord(const char *p, size_t n, const char *szWord) {
+    return std::strlen(szWord) == n && std::memcmp(p, szWord, n) == 0;
+}
+
+// A macro's name by the convention that spells macros in capitals: no lower-case letter, and
+// at least one upper-case one.
+bool isCapitalsName(const char *p, size_t n) {
+    bool bLetter = false;
+    for (size_t k = 0; k < n; k++) {
+        if (p[k] >= 'a' && p[k] <= 'z')
+            return false;
+        bLetter = bLetter || (p[k] >= 'A' && p[k] <= 'Z');
+    }
+    return bLetter;
+}
+
+// Words that may follow a declaration's parameter list: after anything else, the list was an
+// old-style definition's names.
+bool isQualifierWord(const char *p, size_t n) {
+    static const char *const s_aszWords[] = {"const",   "volatile", "noexcept", "override",
+                                             "final",   "throw",    "asm",      "try",
+                                             "requires", "mutable", "restrict"};
+    if (n >= 2 && p[0] == '_' && p[1] == '_')
+        return true; // __attribute__, __asm__, __THROW and their kin
+    for (const char *szWord : s_aszWords)
+        if (isWord(p, n, szWord))
+            return true;
+    return false;
 }
 
 const char *skipWhite(const char *p) {
@@ -169,10 +258,20 @@ void headingCode(ModernScan *ps) {
         ps->lHeadingLine = ps->lLine;
 }
 
-void headingStop(ModernScan *ps) {
+void headingRestart(ModernScan *ps) {
     ps->heading = HK_START;
     ps->lHeadingLine = -1;
+    ps->macro = ML_EMPTY;
+    ps->lParens = 0;
+    ps->bAfterParens = false;
+    ps->bOldStyle = false;
+}
+
+void headingStop(ModernScan *ps, HeadingStop stop) {
+    headingRestart(ps);
     ps->lCutHeadingLine = -1;
+    ps->lastStop = stop;
+    ps->lStopLine = ps->lLine;
 }
 
 // The end of a directive ends the declaration before it too, but its heading is kept in case
@@ -182,8 +281,74 @@ void headingCut(ModernScan *ps) {
         ps->lCutHeadingLine = ps->lHeadingLine;
         ps->cutHeading = ps->heading;
     }
-    ps->heading = HK_START;
-    ps->lHeadingLine = -1;
+    headingRestart(ps);
+}
+
+// A heading's token, before it is read for the heading's kind: the macro-line and old-style
+// readings follow it. c is the token's first byte, n its length for a word (0 otherwise).
+void headingToken(ModernScan *ps, const char *p, size_t n) {
+    char c = *p;
+    if (ps->macro == ML_LINE) {
+        if (c == '(' && !ps->bMacroCalled) {
+            ps->macro = ML_NAME; // the call's arguments start on the next line
+        } else if (c == '{' || c == ';') {
+            ps->macro = ML_NONE; // it heads the block, or is a statement
+        } else {
+            bool bScope = n && (isWord(p, n, "namespace") || isWord(p, n, "extern"));
+            bool bAfterBlock = ps->lastStop == HS_BLOCK_END || ps->lastStop == HS_SCOPE;
+            if (bScope || (bAfterBlock && (ps->bMacroNextLine || ps->bMacroSpaced)))
+                headingRestart(ps);
+            else
+                ps->macro = ML_NONE;
+        }
+    }
+    switch (ps->macro) {
+    case ML_EMPTY:
+        ps->macro = n && isCapitalsName(p, n) ? ML_NAME : ML_NONE;
+        ps->bMacroNextLine = ps->lLine == ps->lStopLine + 1;
+        ps->bMacroSpaced = false;
+        break;
+    case ML_NAME:
+        ps->macro = c == '(' ? ML_ARGS : ML_NONE;
+        ps->lMacroParens = 1;
+        break;
+    case ML_ARGS:
+        if (c == '(')
+            ps->lMacroParens++;
+        else if (c == ')' && --ps->lMacroParens == 0)
+            ps->macro = ML_CALL;
+        break;
+    case ML_CALL:
+        ps->macro = ML_NONE;
+        break;
+    default:
+        break;
+    }
+    if (n && ps->bAfterParens && ps->lParens == 0 && !isQualifierWord(p, n))
+        ps->bOldStyle = true;
+    ps->bAfterParens = false;
+    if (c == '(') {
+        ps->lParens++;
+    } else if (c == ')' && ps->lParens > 0) {
+        ps->bAfterParens = --ps->lParens == 0;
+    }
+}
+
+// The end of a line read for headings: a name or call standing alone on it may be a macro
+// invocation.
+void headingLineEnd(ModernScan *ps) {
+    if (ps->macro == ML_NAME || ps->macro == ML_CALL) {
+        ps->bMacroCalled = ps->macro == ML_CALL;
+        ps->macro = ML_LINE;
+    }
+}
+
+// The ';' that ends a declaration; an old-style declarator's heading goes on through its
+// parameters' declarations, for the '{' that may follow them.
+void headingSemicolon(ModernScan *ps) {
+    if (ps->bOldStyle && ps->lHeadingLine >= 0)
+        ps->lOldStyleTop = ps->lHeadingLine;
+    headingStop(ps, HS_SEMICOLON);
 }
 
 void headingWord(ModernScan *ps, const char *p, size_t n) {
@@ -225,14 +390,21 @@ void openBrace(ModernScan *ps) {
         ps->lHeadingLine = ps->lCutHeadingLine;
         ps->heading = ps->cutHeading;
     }
-    if (ps->heading == HK_NAMESPACE || ps->heading == HK_LINKAGE) {
+    if (ps->lHeadingLine < 0 && ps->lastStop == HS_SEMICOLON && ps->lOldStyleTop >= 0) {
+        // A body right after declarations: those of an old-style definition's parameters.
+        ps->lHeadingLine = ps->lOldStyleTop;
+        ps->heading = HK_OTHER;
+    }
+    ps->lOldStyleTop = -1;
+    bool bScope = ps->heading == HK_NAMESPACE || ps->heading == HK_LINKAGE;
+    if (bScope) {
         ps->lOpenScopes++;
     } else {
         ps->lDepth = 1;
         ps->extent.lStart = ps->lLine;
         ps->extent.lTop = ps->lHeadingLine >= 0 ? ps->lHeadingLine : ps->lLine;
     }
-    headingStop(ps);
+    headingStop(ps, bScope ? HS_SCOPE : HS_BLOCK_END);
 }
 
 void closeBrace(ModernScan *ps) {
@@ -244,7 +416,8 @@ void closeBrace(ModernScan *ps) {
     } else if (ps->lOpenScopes > 0) {
         ps->lOpenScopes--;
     }
-    headingStop(ps);
+    ps->lOldStyleTop = -1;
+    headingStop(ps, HS_BLOCK_END);
 }
 
 // ---- The scan ----
@@ -344,7 +517,7 @@ const char *skimCode(const char *pLine, const char *p, ModernScan *ps) {
             break;
         }
         default: // a brace
-            if (ps->bDirective) {
+            if (ps->bDirective || ps->nSkippingBraces > 0) {
                 p++;
                 break;
             }
@@ -354,6 +527,34 @@ const char *skimCode(const char *pLine, const char *p, ModernScan *ps) {
                 closeBrace(ps);
             if (ps->lDepth == 0)
                 return p; // back to reading headings
+        }
+    }
+}
+
+// The directive whose '#' is at p, for the conditionals it opens, divides and closes.
+void conditionalDirective(const char *p, ModernScan *ps) {
+    p = skipWhite(p + 1);
+    const char *pName = p;
+    while (*p >= 'a' && *p <= 'z')
+        p++;
+    size_t n = (size_t)(p - pName);
+    if (n >= 2 && std::memcmp(pName, "if", 2) == 0) {
+        if (ps->nConditionals == MAX_CONDITIONALS) {
+            ps->nDeeper++;
+            return;
+        }
+        ps->aConditionals[ps->nConditionals++] = {ps->lDepth, ps->lOpenScopes, false};
+    } else if (ps->nDeeper > 0 || ps->nConditionals == 0) {
+        if (ps->nDeeper > 0 && isWord(pName, n, "endif"))
+            ps->nDeeper--;
+    } else if (isWord(pName, n, "endif")) {
+        ps->nSkippingBraces -= ps->aConditionals[--ps->nConditionals].bSkipBraces;
+    } else if (n >= 4 && (std::memcmp(pName, "elif", 4) == 0 || isWord(pName, n, "else"))) {
+        Conditional &cond = ps->aConditionals[ps->nConditionals - 1];
+        if (!cond.bSkipBraces &&
+            (cond.lDepth != ps->lDepth || cond.lOpenScopes != ps->lOpenScopes)) {
+            cond.bSkipBraces = true;
+            ps->nSkippingBraces++;
         }
     }
 }
@@ -368,21 +569,25 @@ const char *readHeading(const char *p, ModernScan *ps) {
         if (startsComment(p))
             return comment(p, ps);
         ps->bCode = true;
+        bool bWord = isIdentChar(c) && !isDigit(c);
+        const char *pWord = p;
+        size_t n = 0;
+        if (bWord) {
+            while (isIdentChar((unsigned char)pWord[n]))
+                n++;
+            p += n;
+        }
+        bool bRaw = bWord && *p == '"' && isRawPrefix(pWord, n);
+        bool bPrefixed = bRaw || (bWord && (*p == '"' || *p == '\'') && isLiteralPrefix(pWord, n));
+        headingToken(ps, pWord, bPrefixed ? 0 : n);
         if (c != '{' && c != '}' && c != ';')
             headingCode(ps);
-        if (isIdentChar(c) && !isDigit(c)) {
-            const char *pWord = p;
-            while (isIdentChar((unsigned char)*p))
-                p++;
-            size_t n = (size_t)(p - pWord);
-            bool bRaw = *p == '"' && isRawPrefix(pWord, n);
-            if (bRaw || ((*p == '"' || *p == '\'') && isLiteralPrefix(pWord, n))) {
-                headingString(ps);
-                if (!(p = literal(p, bRaw, ps)))
-                    return nullptr;
-            } else {
-                headingWord(ps, pWord, n);
-            }
+        if (bPrefixed) {
+            headingString(ps);
+            if (!(p = literal(p, bRaw, ps)))
+                return nullptr;
+        } else if (bWord) {
+            headingWord(ps, pWord, n);
         } else if (isDigit(c) || (c == '.' && isDigit((unsigned char)p[1]))) {
             headingPunctuation(ps);
             p = numberEnd(p + 1);
@@ -394,7 +599,10 @@ const char *readHeading(const char *p, ModernScan *ps) {
             if (!(p = literal(p, false, ps)))
                 return nullptr;
         } else if (c == ';') {
-            headingStop(ps);
+            headingSemicolon(ps);
+            p++;
+        } else if ((c == '{' || c == '}') && ps->nSkippingBraces > 0) {
+            headingPunctuation(ps);
             p++;
         } else if (c == '{') {
             openBrace(ps);
@@ -477,10 +685,14 @@ WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps)
     const char *p = carryOver(szText, ps);
     if (p && ps->state == LX_CODE && !ps->bDirective) {
         const char *pFirst = fnSkipWhite(p);
-        if (*pFirst == '#' && p == szText)
+        if (*pFirst == '#' && p == szText) {
             ps->bDirective = true;
+            conditionalDirective(pFirst, ps);
+        }
     }
     const char *pEnd = p ? scanCode(szText, p, ps) : nullptr;
+    if (ps->lDepth == 0 && !ps->bDirective)
+        headingLineEnd(ps);
     // Most lines are scanned to their end; the others are measured from where the scan stopped.
     if (!pEnd)
         pEnd = ps->pResume + std::strlen(ps->pResume);
@@ -490,6 +702,8 @@ WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps)
     // line, even when it is white or holds only a comment; a comment that starts in it and runs
     // on to the next line still makes a comment line.
     bool bBlank = *fnSkipWhite(szText) == '\0';
+    if (bBlank && ps->macro == ML_LINE)
+        ps->bMacroSpaced = true;
     bool bCommentRunsOn =
         ps->state == LX_BLOCK_COMMENT || (ps->state == LX_LINE_COMMENT && bBackslash);
     if (ps->bJoined && !bStartsInComment && !bCommentRunsOn) {
@@ -533,6 +747,9 @@ void fnClassifyCModern(LoadedFile *pFile) {
     ModernScan scan = {};
     scan.lHeadingLine = -1;
     scan.lCutHeadingLine = -1;
+    scan.lOldStyleTop = -1;
+    scan.lStopLine = -1;
+    scan.macro = ML_EMPTY;
     scan.pFile = pFile;
     for (LONG i = 0; i < lCount; i++) {
         bool bNextIsPiece = i + 1 < lCount && isPiece(pInfo[i + 1]);
