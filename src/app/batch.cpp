@@ -45,6 +45,8 @@ static int countOneFile(const BatchRequest &req, const Settings &settings) {
     }
     fnAllocWorkBuffers(&file);
     fnTellBatchDiagnostics(&file);
+    // Counting by the modern rules takes a line of any length, as tree runs do.
+    file.bAnyLineLength = settings.nRules == RS_MODERN;
     std::string szPath, szName;
     int nStatus = fnEnterBatchFile(req, &szPath, &szName);
     if (nStatus != EXIT_DONE)
@@ -54,8 +56,8 @@ static int countOneFile(const BatchRequest &req, const Settings &settings) {
     fnTellBatchDiagnostics(&file);
     if (!nLoaded)
         return EXIT_FILE_FAILED;
-    if (req.nStyle)
-        file.nFileStyle = req.nStyle;
+    if (req.nLanguage)
+        fnSetFileLanguage(&file, req.nLanguage);
     nStatus = fnApplyBatchMasks(&file, settings, req, szName.c_str());
     if (nStatus != EXIT_DONE)
         return nStatus;

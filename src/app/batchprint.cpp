@@ -153,8 +153,8 @@ int runRequest(PrintRun *pRun) {
     fnTellBatchDiagnostics(pFile);
     if (!nLoaded)
         return EXIT_FILE_FAILED;
-    if (req.nStyle)
-        pFile->nFileStyle = req.nStyle;
+    if (req.nLanguage)
+        fnSetFileLanguage(pFile, req.nLanguage);
     if (bPrinterLines && readPrinterLines(pRun) != EXIT_DONE)
         return EXIT_FILE_FAILED;
     nStatus = fnApplyBatchMasks(pFile, pRun->settings, req, szName.c_str());

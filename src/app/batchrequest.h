@@ -23,7 +23,7 @@ struct BatchRequest {
     std::string szCommand;        // report, functions or lines
     std::string szFile;           // as given
     TreeOptions tree;             // the paths and the options of a tree run
-    short nStyle = 0;             // FileStyle to use; 0 for the one the name gives
+    short nLanguage = 0;          // the language (FL_*) to count as; 0 for the one the name gives
     short nRules = -1;            // RS_CLASSIC or RS_MODERN; -1 for the settings' rules
     short nTabs = 0;              // spaces per tab; 0 for the settings' value
     bool bTwoLine = false;        // Function Top Two Lines

@@ -11,6 +11,8 @@
 bool fnStartCounter(Counter *pCounter, const CountSettings *pSettings) {
     pCounter->pSettings = pSettings;
     LoadedFile *pFile = &pCounter->file;
+    // The modern rules count a line of any length; the classic ones keep the desktop's limit.
+    pFile->bAnyLineLength = pSettings->settings.nRules == RS_MODERN;
     return fnCreateLineStore(pFile) && fnCreateFunctionsList(pFile) && fnAllocWorkBuffers(pFile);
 }
 
@@ -98,11 +100,18 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
     }
     // Classified right below: the load's blank-only run would only be undone.
     int nLoaded = fnReadFileToCount(pFile, cs.settings, szPath.c_str(), szName.c_str());
+    // A walk passes by what is not text, as it passes by files of other names.
+    if (!nLoaded && !job.bNamed && !pFile->diagnostics.empty() &&
+        pFile->diagnostics.back().nCode == DG_NOT_TEXT) {
+        fnTakeDiagnostics(pFile);
+        pResult->bSkipped = true;
+        return false;
+    }
     takeMessages(pFile, pMessages);
     if (!nLoaded)
         return false;
-    if (job.nStyle)
-        pFile->nFileStyle = job.nStyle;
+    if (job.nLanguage)
+        fnSetFileLanguage(pFile, job.nLanguage);
     if (cs.bApplyGra && fnGraExists(szName.c_str(), szDir.c_str())) {
         Answers answers = {cs.bYes, pMessages};
         int nFailed =
@@ -118,7 +127,7 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
     else
         fnClassifyToCount(pFile, pFile->nFileStyle, cs.settings.nRules);
     takeMessages(pFile, pMessages);
-    pResult->nStyle = pFile->nFileStyle;
+    pResult->nLanguage = fnFileLanguage(pFile);
     fnCountLines(pFile, 0, fnLineCount(pFile) - 1, pFile->nFileStyle, &pResult->counts);
     if (cs.bFunctions)
         countFunctions(pFile, pFile->nFileStyle, pResult);

@@ -11,7 +11,9 @@
 
 struct CountJob {
     std::string szPath; // as found, relative to the directory the run started in
-    short nStyle;       // 0 for the one the name gives
+    short nLanguage;    // FL_*; 0 for the one the name gives
+    bool bNamed;        // named on the command line: a file that is not text fails, where a
+                        // walk leaves it out
 };
 
 struct CountSettings {

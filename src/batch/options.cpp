@@ -4,21 +4,24 @@
 
 #include <cctype>
 
-// The extensions whose files are C/C++ or FORTRAN 77 source, as the name of a file loaded alone
-// tells its style by the letter after its dot. Headers (.h) load with style None, so a walk
+// The extensions a walk by the classic rules counts, as the name of a file loaded alone tells
+// its style by the letter after its dot. Headers (.h) load with style None, so such a walk
 // counts them only when --ext says how.
-static const ExtStyle s_aSourceExts[] = {
-    {"c", FS_C},   {"cc", FS_C},      {"cp", FS_C},        {"cpp", FS_C},       {"cxx", FS_C},
-    {"c++", FS_C}, {"f", FS_FORTRAN}, {"for", FS_FORTRAN}, {"f77", FS_FORTRAN}, {"ftn", FS_FORTRAN},
+static const ExtStyle s_aClassicExts[] = {
+    {"c", FL_C},           {"cc", FL_C},          {"cp", FL_C},        {"cpp", FL_C},
+    {"cxx", FL_C},         {"c++", FL_C},         {"f", FL_FORTRAN77}, {"for", FL_FORTRAN77},
+    {"f77", FL_FORTRAN77}, {"ftn", FL_FORTRAN77},
 };
 
-short fnStyleFromName(const std::string &szName) {
-    if (szName == "c")
-        return FS_C;
-    if (szName == "fortran")
-        return FS_FORTRAN;
-    if (szName == "none")
-        return FS_NONE;
+short fnLanguageFromName(const std::string &szName) {
+    static const ExtStyle s_aNames[] = {{"c", FL_C},
+                                        {"c++", FL_CPP},
+                                        {"fortran", FL_FORTRAN77},
+                                        {"fortran90", FL_FORTRAN90},
+                                        {"none", FL_NONE}};
+    for (const ExtStyle &name : s_aNames)
+        if (name.szExt == szName)
+            return name.nLanguage;
     return 0;
 }
 
@@ -35,10 +38,10 @@ bool fnParseExtOption(const std::string &szValue, ExtStyle *pExt) {
     std::string szExt = szValue.substr(0, nEquals);
     if (!szExt.empty() && szExt[0] == '.')
         szExt.erase(0, 1);
-    short nStyle = fnStyleFromName(szValue.substr(nEquals + 1));
-    if (szExt.empty() || szExt.find_first_of("./") != std::string::npos || !nStyle)
+    short nLanguage = fnLanguageFromName(szValue.substr(nEquals + 1));
+    if (szExt.empty() || szExt.find_first_of("./") != std::string::npos || !nLanguage)
         return false;
-    *pExt = ExtStyle{lowered(szExt), nStyle};
+    *pExt = ExtStyle{lowered(szExt), nLanguage};
     return true;
 }
 
@@ -50,28 +53,24 @@ static std::string extensionOf(const std::string &szName) {
     return lowered(szName.substr(nDot + 1));
 }
 
-short fnExtOptionStyle(const TreeOptions &opts, const std::string &szName) {
+short fnExtOptionLanguage(const TreeOptions &opts, const std::string &szName) {
     std::string szExt = extensionOf(szName);
     for (auto it = opts.exts.rbegin(); !szExt.empty() && it != opts.exts.rend(); ++it)
         if (it->szExt == szExt)
-            return it->nStyle;
+            return it->nLanguage;
     return 0;
 }
 
-short fnWalkStyle(const TreeOptions &opts, const std::string &szName) {
-    if (short nStyle = fnExtOptionStyle(opts, szName))
-        return nStyle;
+short fnWalkLanguage(const TreeOptions &opts, const std::string &szName) {
+    if (short nLanguage = fnExtOptionLanguage(opts, szName))
+        return nLanguage;
+    if (opts.settings.nRules == RS_MODERN) {
+        short nLanguage = fnExtensionLanguage(szName.c_str());
+        return nLanguage == FL_NONE ? 0 : nLanguage;
+    }
     std::string szExt = extensionOf(szName);
-    for (const ExtStyle &ext : s_aSourceExts)
+    for (const ExtStyle &ext : s_aClassicExts)
         if (ext.szExt == szExt)
-            return ext.nStyle;
+            return ext.nLanguage;
     return 0;
-}
-
-const char *fnStyleText(short nStyle) {
-    if (nStyle == FS_C)
-        return "C";
-    if (nStyle == FS_FORTRAN)
-        return "FORTRAN 77";
-    return "None";
 }

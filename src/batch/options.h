@@ -1,15 +1,17 @@
 // What a tree run is asked to do: the paths, which files count and how, and the output's form.
 #pragma once
 
+#include "model/filetype.h"
 #include "model/options.h"
 
 #include <string>
 #include <vector>
 
-// An extension and the style its files count with: "inc" and FS_FORTRAN for --ext inc=fortran.
+// An extension and the language its files count as: "inc" and FL_FORTRAN77 for
+// --ext inc=fortran.
 struct ExtStyle {
     std::string szExt; // lower case, without the dot
-    short nStyle;      // FS_C, FS_FORTRAN or FS_NONE
+    short nLanguage;   // FL_C, FL_CPP, FL_FORTRAN77, FL_FORTRAN90 or FL_NONE
 };
 
 enum TreeFormat { TF_TABLE, TF_JSON, TF_CSV };
@@ -19,7 +21,7 @@ struct TreeOptions {
     std::vector<ExtStyle> exts;        // --ext, in the order given; a later one wins
     std::vector<std::string> excludes; // --exclude globs
     bool bNoIgnore = false;            // --no-ignore: .gitignore files are not read
-    short nStyle = 0;                  // --style for every file; 0 for the extension's
+    short nLanguage = 0;               // --style for every file (FL_*); 0 for the name's
     int nJobs = 0;                     // counting threads; 0 for one a processor
     TreeFormat format = TF_TABLE;
     bool bFunctions = false; // --functions: every function's counts (JSON only)
@@ -28,15 +30,19 @@ struct TreeOptions {
     Settings settings;       // what every file is counted with
 };
 
-// "c", "fortran", "none" to FS_C, FS_FORTRAN, FS_NONE; 0 for anything else.
-short fnStyleFromName(const std::string &szName);
+// "c", "fortran", "none" to FL_C, FL_FORTRAN77, FL_NONE, and "c++", "fortran90" to FL_CPP,
+// FL_FORTRAN90; 0 for anything else.
+short fnLanguageFromName(const std::string &szName);
+// The languages only the modern rules count: C++ as such and free-form FORTRAN.
+inline bool fnIsModernLanguage(short nLanguage) {
+    return nLanguage == FL_CPP || nLanguage == FL_FORTRAN90;
+}
 // "inc=fortran" (a leading "." allowed) into *pExt; false when it is not of that form.
 bool fnParseExtOption(const std::string &szValue, ExtStyle *pExt);
-// The style --ext gives a file of this bare name (the last --ext that names its extension); 0
-// when none does.
-short fnExtOptionStyle(const TreeOptions &opts, const std::string &szName);
-// The style a walk counts a file of this bare name with: --ext first (the last that names the
-// extension), then the C/C++ and FORTRAN 77 extensions; 0 when the walk passes it by.
-short fnWalkStyle(const TreeOptions &opts, const std::string &szName);
-// The report's name of a style: "C", "FORTRAN 77", "None".
-const char *fnStyleText(short nStyle);
+// The language --ext gives a file of this bare name (the last --ext that names its extension);
+// 0 when none does.
+short fnExtOptionLanguage(const TreeOptions &opts, const std::string &szName);
+// The language a walk counts a file of this bare name as: --ext first (the last that names the
+// extension), then the sources' extensions of the rules the run counts by (the modern rules
+// take headers too); 0 when the walk passes it by.
+short fnWalkLanguage(const TreeOptions &opts, const std::string &szName);

@@ -25,7 +25,7 @@ void TreeTotals::add(const FileResult &r) {
         lFailures++;
         return;
     }
-    StyleTotal &style = byStyle[r.nStyle];
+    StyleTotal &style = byLanguage[r.nLanguage];
     style.lFiles++;
     addCounts(&style.counts, r.counts);
     all.lFiles++;
@@ -115,15 +115,15 @@ class TableOutput : public TreeOutput {
             std::fprintf(m_pOut, "%-11s ", "failed");
         } else {
             counts(r.counts);
-            std::fprintf(m_pOut, "%-11s ", fnStyleText(r.nStyle));
+            std::fprintf(m_pOut, "%-11s ", fnLanguageText(r.nLanguage));
         }
         std::fwrite(r.szPath.data(), 1, r.szPath.size(), m_pOut);
         std::fputc('\n', m_pOut);
     }
     void end(const TreeTotals &totals) override {
         std::fprintf(m_pOut, "%s\n", std::string(m_bMasked ? 107 : 69, '-').c_str());
-        for (const auto &style : totals.byStyle)
-            total(fnStyleText(style.first), style.second);
+        for (const auto &style : totals.byLanguage)
+            total(fnLanguageText(style.first), style.second);
         total("All", totals.all);
         if (totals.lFailures)
             std::fprintf(m_pOut, "%ld failed (see the messages)\n", totals.lFailures);
@@ -159,13 +159,13 @@ class CsvOutput : public TreeOutput {
     }
     void file(const FileResult &r) override {
         bool bFailed = !r.szError.empty();
-        row("file", r.szPath, bFailed ? "" : fnStyleText(r.nStyle), bFailed ? 0 : 1, bFailed,
+        row("file", r.szPath, bFailed ? "" : fnLanguageText(r.nLanguage), bFailed ? 0 : 1, bFailed,
             r.counts, r.szError);
     }
     void end(const TreeTotals &totals) override {
-        for (const auto &style : totals.byStyle)
-            row("style", "", fnStyleText(style.first), style.second.lFiles, 0, style.second.counts,
-                "");
+        for (const auto &style : totals.byLanguage)
+            row("style", "", fnLanguageText(style.first), style.second.lFiles, 0,
+                style.second.counts, "");
         row("total", "", "", totals.all.lFiles, totals.lFailures, totals.all.counts, "");
     }
 
@@ -236,7 +236,7 @@ class JsonOutput : public TreeOutput {
         if (!r.szError.empty()) {
             setText(&j, "error", r.szError);
         } else {
-            j["style"] = fnStyleText(r.nStyle);
+            j["style"] = fnLanguageText(r.nLanguage);
             j["normal"] = countsJson(r.counts, 0);
             j["masked"] = countsJson(r.counts, 1);
         }
@@ -259,8 +259,8 @@ class JsonOutput : public TreeOutput {
     }
     void end(const TreeTotals &totals) override {
         json byStyle = json::object();
-        for (const auto &style : totals.byStyle)
-            byStyle[fnStyleText(style.first)] = totalJson(style.second);
+        for (const auto &style : totals.byLanguage)
+            byStyle[fnLanguageText(style.first)] = totalJson(style.second);
         json all = totalJson(totals.all);
         all["failures"] = totals.lFailures;
         json j = {{"by_style", byStyle}, {"all", all}};

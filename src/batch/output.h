@@ -17,7 +17,7 @@ struct StyleTotal {
 };
 
 struct TreeTotals {
-    std::map<short, StyleTotal> byStyle; // styles in the order of their values
+    std::map<short, StyleTotal> byLanguage; // in the order of their values: C first, None last
     StyleTotal all;
     long lFailures = 0;
     void add(const FileResult &r);

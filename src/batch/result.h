@@ -15,7 +15,8 @@ struct FunctionCount {
 
 struct FileResult {
     std::string szPath;                   // as found
-    short nStyle = 0;                     // the style it was counted with
+    short nLanguage = 0;                  // the language it was counted as (FL_*)
+    bool bSkipped = false;                // not text, found by a walk: neither told nor counted
     LineCounts counts{};                  // the whole file
     std::string szError;                  // why it was not counted; empty when it was
     std::vector<std::string> notes;       // messages of a file counted all the same

@@ -75,6 +75,10 @@ void tellMessages(TreeRun *pRun, const FileResult &r) {
 void writeReady(TreeRun *pRun) {
     for (auto it = pRun->ready.begin(); it != pRun->ready.end() && it->first == pRun->nNextOut;
          it = pRun->ready.erase(it)) {
+        if (it->second.bSkipped) {
+            pRun->nNextOut++;
+            continue;
+        }
         tellMessages(pRun, it->second);
         pRun->totals.add(it->second);
         pRun->out.file(it->second);
@@ -126,7 +130,7 @@ int fnRunTree(const TreeOptions &opts) {
                 run.ready.emplace(nSeq++, std::move(r));
                 continue;
             }
-            jobs.emplace_back(nSeq++, CountJob{entry.szPath, entry.nStyle});
+            jobs.emplace_back(nSeq++, CountJob{entry.szPath, entry.nLanguage, entry.bNamed});
         }
         pool.submit(std::move(jobs));
         writeReady(&run);

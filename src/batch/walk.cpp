@@ -112,8 +112,8 @@ bool TreeWalk::enterFolder(const std::string &szPath, const std::string &szRelat
     DIR *pDir = opendir(szPath.c_str());
     struct stat st;
     if (!pDir || fstat(dirfd(pDir), &st) != 0) {
-        *pEntry =
-            WalkEntry{szPath, 0, std::string("Cannot read the folder: ") + std::strerror(errno)};
+        *pEntry = WalkEntry{szPath, 0, szRelative.empty(),
+                            std::string("Cannot read the folder: ") + std::strerror(errno)};
         if (pDir)
             closedir(pDir);
         return true;
@@ -157,15 +157,15 @@ bool TreeWalk::takeChild(WalkFolder &folder, const WalkChild &child, WalkEntry *
     std::string szRelative =
         folder.szRelative.empty() ? child.szName : folder.szRelative + "/" + child.szName;
     bool bFolder = !child.nError && S_ISDIR(child.mode);
-    short nStyle = bFolder ? 0 : fnWalkStyle(m_opts, child.szName);
-    if (bFolder ? isVcsFolder(child.szName) : !nStyle)
+    short nLanguage = bFolder ? 0 : fnWalkLanguage(m_opts, child.szName);
+    if (bFolder ? isVcsFolder(child.szName) : !nLanguage)
         return false;
     if (excluded(child.szName, szRelative) ||
         (folder.bRules && m_pIgnore && m_pIgnore->isIgnored(szRelative, bFolder)))
         return false;
     if (child.nError) {
         *pEntry =
-            WalkEntry{szPath, nStyle,
+            WalkEntry{szPath, nLanguage, false,
                       std::string(child.bLink ? "Cannot follow the link: " : "Cannot read: ") +
                           std::strerror(child.nError)};
         return true;
@@ -175,12 +175,12 @@ bool TreeWalk::takeChild(WalkFolder &folder, const WalkChild &child, WalkEntry *
     if (bFolder)
         return enterFolder(szPath, szRelative, folder.bRules, pEntry);
     if (!S_ISREG(child.mode)) {
-        *pEntry = WalkEntry{szPath, nStyle, "Not a regular file"};
+        *pEntry = WalkEntry{szPath, nLanguage, false, "Not a regular file"};
         return true;
     }
     if (!firstVisit(child.dev, child.ino))
         return false;
-    *pEntry = WalkEntry{szPath, m_opts.nStyle ? m_opts.nStyle : nStyle, ""};
+    *pEntry = WalkEntry{szPath, m_opts.nLanguage ? m_opts.nLanguage : nLanguage, false, ""};
     return true;
 }
 
@@ -196,13 +196,13 @@ bool TreeWalk::startRoot(WalkEntry *pEntry) {
             return false;
         // A pipe would hold its counting process until someone writes to it.
         if (bFound && !S_ISREG(st.st_mode)) {
-            *pEntry = WalkEntry{szPath, 0, "Not a regular file"};
+            *pEntry = WalkEntry{szPath, 0, true, "Not a regular file"};
             return true;
         }
         size_t nSlash = szPath.rfind('/');
         std::string szName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
-        short nStyle = m_opts.nStyle ? m_opts.nStyle : fnExtOptionStyle(m_opts, szName);
-        *pEntry = WalkEntry{szPath, nStyle, ""};
+        short nLanguage = m_opts.nLanguage ? m_opts.nLanguage : fnExtOptionLanguage(m_opts, szName);
+        *pEntry = WalkEntry{szPath, nLanguage, true, ""};
         return true;
     }
     char *szReal = realpath(szPath.c_str(), nullptr);

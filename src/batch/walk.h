@@ -16,7 +16,8 @@
 
 struct WalkEntry {
     std::string szPath;  // as found: the path as given, then "/" and each name below it
-    short nStyle;        // the style to count it with; 0 for the one its name gives
+    short nLanguage;     // the language to count it as (FL_*); 0 for the one its name gives
+    bool bNamed;         // named on the command line, not found by the walk
     std::string szError; // why it cannot be counted; empty for a file to count
 };
 

@@ -1,6 +1,7 @@
 // The classification run and the choice of classifier by file style.
 #include "model/classify.h"
 
+#include "model/filetype.h"
 #include "model/functions.h"
 #include "model/loadedfile.h"
 
@@ -46,6 +47,10 @@ void fnClassifyLines(LoadedFile *pFile, short nStyle, short nRules, bool bUnits)
             fnClassifyCOneWalk(pFile);
         break;
     case FS_FORTRAN:
+        if (nRules == RS_MODERN && fnFileLanguage(pFile) == FL_FORTRAN90) {
+            fnClassifyFortranFree(pFile, bUnits);
+            break;
+        }
         if (fnClassifyFortranInParallel(pFile, nRules == RS_MODERN, bUnits))
             break;
         if (nRules == RS_MODERN)
@@ -55,6 +60,10 @@ void fnClassifyLines(LoadedFile *pFile, short nStyle, short nRules, bool bUnits)
         break;
     case FS_NONE:
         fnClassifyNone(pFile);
+        // A line holding only a byte-order mark is white.
+        if (nRules == RS_MODERN && fnLineCount(pFile) > 0 &&
+            fnIsBlankText(fnSkipByteOrderMark(fnLineText(pFile, 0))))
+            pFile->lineStore.lhpLineInfoArr[0] |= LI_BLANK;
         break;
     default:
         break;

@@ -75,6 +75,13 @@ inline const char *fnSkipWhite(const char *p) {
 #endif
 }
 
+// The text after a UTF-8 byte-order mark that opens it; the text itself without one. Editors
+// write the mark at the start of a file, where the modern rules read past it.
+inline const char *fnSkipByteOrderMark(const char *szText) {
+    const unsigned char *p = (const unsigned char *)szText;
+    return p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF ? szText + 3 : szText;
+}
+
 // Nothing but white space.
 inline bool fnIsBlankText(const char *szText) {
     return *fnSkipWhite(szText) == '\0';
@@ -174,3 +181,5 @@ void fnClassifyFortranChunked(LoadedFile *pFile, const std::vector<LONG> &chunkS
 // The modern rules' classifiers: the C/C++ one queues the functions it finds as it goes.
 void fnClassifyCModern(LoadedFile *pFile);
 void fnClassifyFortranModern(LoadedFile *pFile, bool bUnits = true);
+// Free-form FORTRAN, by the modern rules only.
+void fnClassifyFortranFree(LoadedFile *pFile, bool bUnits = true);

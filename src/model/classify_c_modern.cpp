@@ -107,19 +107,19 @@ struct ModernScan {
     LONG lCutHeadingLine;
     HeadingStop lastStop; // what ended the heading before the current one
     MacroLine macro;
-    bool bMacroCalled;    // ML_LINE: the name had its arguments
-    LONG lMacroParens;    // ML_ARGS: parentheses open
-    LONG lParens;         // parentheses open in the heading
-    bool bAfterParens;    // the last token closed the heading's outermost parentheses
-    bool bOldStyle;       // a name followed the heading's parameter list: int f(a) int a;
-    LONG lOldStyleTop;    // first line of the last old-style declarator since a brace; -1
-    LONG lStopLine;       // the line of the last ';', '{' or '}' that ended a heading
-    bool bMacroNextLine;  // the macro line is the next line after lStopLine
-    bool bMacroSpaced;    // ML_LINE: a white line followed the macro line
+    bool bMacroCalled;   // ML_LINE: the name had its arguments
+    LONG lMacroParens;   // ML_ARGS: parentheses open
+    LONG lParens;        // parentheses open in the heading
+    bool bAfterParens;   // the last token closed the heading's outermost parentheses
+    bool bOldStyle;      // a name followed the heading's parameter list: int f(a) int a;
+    LONG lOldStyleTop;   // first line of the last old-style declarator since a brace; -1
+    LONG lStopLine;      // the line of the last ';', '{' or '}' that ended a heading
+    bool bMacroNextLine; // the macro line is the next line after lStopLine
+    bool bMacroSpaced;   // ML_LINE: a white line followed the macro line
     Conditional aConditionals[MAX_CONDITIONALS];
-    int nConditionals;     // #if being read, at most MAX_CONDITIONALS
-    int nDeeper;           // those nested deeper, not followed
-    int nSkippingBraces;   // of aConditionals, those whose braces are not counted
+    int nConditionals;   // #if being read, at most MAX_CONDITIONALS
+    int nDeeper;         // those nested deeper, not followed
+    int nSkippingBraces; // of aConditionals, those whose braces are not counted
     FunctionExtent extent;
     LoadedFile *pFile; // where the functions found are queued
 };
@@ -167,9 +167,9 @@ bool isCapitalsName(const char *p, size_t n) {
 // Words that may follow a declaration's parameter list: after anything else, the list was an
 // old-style definition's names.
 bool isQualifierWord(const char *p, size_t n) {
-    static const char *const s_aszWords[] = {"const",   "volatile", "noexcept", "override",
-                                             "final",   "throw",    "asm",      "try",
-                                             "requires", "mutable", "restrict"};
+    static const char *const s_aszWords[] = {"const",    "volatile", "noexcept", "override",
+                                             "final",    "throw",    "asm",      "try",
+                                             "requires", "mutable",  "restrict"};
     if (n >= 2 && p[0] == '_' && p[1] == '_')
         return true; // __attribute__, __asm__, __THROW and their kin
     for (const char *szWord : s_aszWords)
@@ -754,6 +754,7 @@ void fnClassifyCModern(LoadedFile *pFile) {
     for (LONG i = 0; i < lCount; i++) {
         bool bNextIsPiece = i + 1 < lCount && isPiece(pInfo[i + 1]);
         scan.lLine = i;
-        pInfo[i] = scanLine(ppText[i], pInfo[i], bNextIsPiece, &scan);
+        const char *szText = i == 0 ? fnSkipByteOrderMark(ppText[i]) : ppText[i];
+        pInfo[i] = scanLine(szText, pInfo[i], bNextIsPiece, &scan);
     }
 }

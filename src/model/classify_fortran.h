@@ -68,7 +68,8 @@ inline FortranKind fnFortranKindModern(const char *szText, bool bPiece, bool bPr
     if (bPiece)
         return bPrevComment ? FK_COMMENT : FK_PROGRAM;
     char c0 = szText[0];
-    if (c0 == 'C' || c0 == 'c' || c0 == '*' || *pFirst == '!')
+    // A '!' in column 6 is a continuation mark like any other.
+    if (c0 == 'C' || c0 == 'c' || c0 == '*' || (*pFirst == '!' && pFirst - szText != 5))
         return FK_COMMENT;
     // Column 6 holds something other than white space or '0' (a line whose columns 1-6 are white
     // is an initial line whatever follows).
@@ -98,7 +99,11 @@ inline void fnFortranPass(LineStore *pStore, LONG lFrom, LONG lTo, OnStatement o
         WORD w = pInfo[l];
         bool bPiece = l > 0 && fnIsFortranPiece(w);
         bool bPrevComment = bPiece && (pInfo[l - 1] & LI_COMMENT);
-        FortranKind k = kind(ppText[l], bPiece, bPrevComment);
+        const char *szText = ppText[l];
+        // The modern rules read past a byte-order mark; the classic ones see it as text.
+        if (kind == fnFortranKindModern && l == 0)
+            szText = fnSkipByteOrderMark(szText);
+        FortranKind k = kind(szText, bPiece, bPrevComment);
         if (k == FK_COMMENT)
             pInfo[l] = (WORD)(w | LI_COMMENT);
         else if (k == FK_BLANK)

@@ -1,6 +1,7 @@
 #include "model/commands.h"
 
 #include "model/classify.h"
+#include "model/filetype.h"
 #include "model/loadedfile.h"
 #include "model/loader.h"
 
@@ -12,7 +13,9 @@ int fnReadFileModel(LoadedFile *pFile, const Settings &settings, const char *szP
     short nStyle = pFile->nFileStyle;
     pFile->nFileStyle = FS_NONE;
     fnShowFunctionsModel(pFile, settings);
-    pFile->nFileStyle = bKeepStyle ? nStyle : fnFileStyle(szName);
+    pFile->nFileStyle = nStyle;
+    if (!bKeepStyle)
+        fnSetFileLanguage(pFile, fnNameLanguage(szName, settings.nRules));
     pFile->bFunctionsDone = 0;
     fnReleaseReport(pFile);
     return 1;
@@ -25,7 +28,7 @@ int fnReadFileToCount(LoadedFile *pFile, const Settings &settings, const char *s
         return 0;
     fnQueueClear(&pFile->functionQueue);
     fnBuildFunctionsList(pFile, settings);
-    pFile->nFileStyle = fnFileStyle(szName);
+    fnSetFileLanguage(pFile, fnNameLanguage(szName, settings.nRules));
     pFile->bFunctionsDone = 0;
     fnReleaseReport(pFile);
     return 1;

@@ -15,6 +15,7 @@ enum DiagnosticCode : short {
     DG_NO_MEMORY,      // an allocation was refused
     DG_MASK_FILE,      // the .GRA file could not be read or written
     DG_QUESTION,       // the caller must ask before the step goes on
+    DG_NOT_TEXT,       // the modern rules: the file holds a zero byte near its start
 };
 
 struct Diagnostic {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/diagnostic.h"
+#include "model/filetype.h"
 #include "model/functions.h"
 #include "model/linestore.h"
 #include "model/options.h"
@@ -37,6 +38,9 @@ struct LoadedFile {
 
     LineStore lineStore;
     short nFileStyle = FS_NONE;  // FileStyle: from the name at each load, or as the user chose
+    // The language the name gave at the last load (FL_*); it counts only while it belongs to
+    // nFileStyle (fnFileLanguage), so that a style chosen since wins.
+    short nFileLanguage = FL_NONE;
     WORD bFunctionsDone = 0;     // classified and listed in the current style since the load
     FunctionQueue functionQueue; // filled by classification, emptied by the Functions list
     FunctionsList functionsList;
@@ -48,7 +52,10 @@ struct LoadedFile {
     bool bFunctionsRebuilt = false;
 
     LoadTuning tuning;
-    unsigned nSlicesUsed = 0; // slices the last load was split into; 0 when split serially
+    unsigned nSlicesUsed = 0;
+    // Lines longer than 1000 characters load (the batch command's counts by the modern rules);
+    // false keeps the desktop program's limit and its message.
+    bool bAnyLineLength = false; // slices the last load was split into; 0 when split serially
 
     // The room the lines are read and stored in.
     char *pReadBuffer = nullptr;   // the 8192-byte chunk buffer; NULL until the work buffers

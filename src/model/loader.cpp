@@ -163,6 +163,9 @@ int fnLineWidth(LoadedFile *pFile, short nCharsPerLine) {
 
 struct SplitState {
     LoadedFile *pFile; // whose lines these are; NULL for a slice, which tells nothing
+    // The most characters the current line has room for, plus the carriage return a line feed
+    // drops: MAX_LINE_CHARS, or a long line's room.
+    int nLimit;
     char *pWork;       // the work buffer
     char *pLine;       // where the current line is assembled: the block or the work buffer
     int nLen;          // its length so far
@@ -174,7 +177,16 @@ struct SplitState {
     int nTabs;         // spaces a tab becomes
     bool bSlice;       // one slice of a load on several threads: a failure only ends the slice,
                        // and the serial load that follows tells the user
+    bool bAnyLength;   // lines of any length load: one too long for its room moves to pLong
+    char *pLong;       // where a long line is assembled; NULL until one is met
+    size_t nLongRoom;  // its bytes
 };
+
+// Even a line of any length is held to this, so that its length fits the split's counts (a
+// file of 2 GiB of tabs would make 32 GiB of spaces).
+#define LONG_LINE_MAX (1 << 30)
+// The long line's first room: most long lines are generated tables of tens of kilobytes.
+#define LONG_LINE_FIRST_ROOM (64 * 1024)
 
 // Bytes that end a run of plain characters: line feed and tab (and the end of a chunk).
 static constexpr struct StopBytes {
@@ -222,6 +234,7 @@ static void startLineInNewRoom(SplitState *ps);
 
 __attribute__((always_inline)) static inline void startLine(SplitState *ps, char *pNext) {
     ps->nLen = 0;
+    ps->nLimit = MAX_LINE_CHARS;
     if (pNext && ps->pRoomEnd - pNext >= LINE_ROOM) {
         ps->pLine = pNext;
         return;
@@ -242,10 +255,43 @@ static void startLineInNewRoom(SplitState *ps) {
 __attribute__((cold)) static int lineTooLarge(SplitState *ps) {
     if (ps->bSlice)
         return 0;
+    if (ps->bAnyLength) {
+        fnDiagnose(&ps->pFile->diagnostics, DG_LINE_TOO_LARGE, "Line too large: over 1 GiB.",
+                   "Tallyquill, linesplit");
+        ps->pFile->lineStore.lLineCount = 0;
+        return 0;
+    }
     fnDiagnose(&ps->pFile->diagnostics, DG_LINE_TOO_LARGE, "Line too large.",
                "Tallyquill, linesplit");
     ps->pFile->lineStore.lLineCount = 0;
     return 0;
+}
+
+// The current line, nNeed characters long at least, moves to (or grows in) the long line's
+// room, which at least doubles each time: 1, or 0 when the line is too long or memory is out.
+__attribute__((cold, noinline)) static int growLongLine(SplitState *ps, size_t nNeed) {
+    if (!ps->bAnyLength || nNeed > LONG_LINE_MAX)
+        return lineTooLarge(ps);
+    size_t nRoom = ps->nLongRoom ? ps->nLongRoom : LONG_LINE_FIRST_ROOM;
+    while (nRoom < nNeed + 2)
+        nRoom *= 2;
+    char *pLong = ps->pLong;
+    if (nRoom > ps->nLongRoom) {
+        pLong = (char *)PlatformRealloc(ps->pLong, nRoom);
+        if (!pLong) {
+            if (!ps->bSlice)
+                fnDiagnose(&ps->pFile->diagnostics, DG_NO_MEMORY, "Insufficient memory");
+            return 0;
+        }
+        ps->pLong = pLong;
+        ps->nLongRoom = nRoom;
+    }
+    if (ps->pLine != pLong) {
+        std::memcpy(pLong, ps->pLine, (size_t)ps->nLen);
+        ps->pLine = pLong;
+    }
+    ps->nLimit = (int)(ps->nLongRoom - 2);
+    return 1;
 }
 
 // A slice has exactly the room its counted lines need: one line more means the file changed.
@@ -268,14 +314,14 @@ __attribute__((always_inline)) static inline int storeLine(SplitState *ps) {
     int nLen = ps->nLen;
     if (nLen > 0 && ps->pLine[nLen - 1] == '\r')
         nLen--;
-    if (__builtin_expect(nLen > MAX_LINE_CHARS, 0))
+    if (__builtin_expect(nLen > MAX_LINE_CHARS, 0) && !ps->bAnyLength)
         return lineTooLarge(ps);
     if (__builtin_expect(ps->lCount >= ps->lCapacity - 1, 0) && !growLines(ps))
         return 0;
     char *pText = nullptr;
     char *pNext = nullptr;
-    if (ps->pLine == ps->pWork) {
-        pText = fnArenaAllocText(ps->pTexts, ps->pWork, nLen);
+    if (ps->pLine == ps->pWork || ps->pLine == ps->pLong) {
+        pText = fnArenaAllocText(ps->pTexts, ps->pLine, nLen);
     } else {
         pText = ps->pLine;
         pText[nLen] = '\0';
@@ -303,7 +349,7 @@ __attribute__((always_inline)) static inline int storeLine(SplitState *ps) {
 // ending among them can be too large, and there are slots for a line a byte.
 static inline bool bulkFits(const SplitState *ps, const unsigned char *p,
                             const unsigned char *pEnd) {
-    return pEnd - p >= BULK_BYTES && ps->pLine != ps->pWork &&
+    return pEnd - p >= BULK_BYTES && ps->pLine != ps->pWork && ps->pLine != ps->pLong &&
            ps->nLen + BULK_BYTES <= MAX_LINE_CHARS &&
            ps->pRoomEnd - (ps->pLine + ps->nLen) >= BULK_BYTES + LINE_ROOM &&
            ps->lCapacity - 1 - ps->lCount > BULK_BYTES;
@@ -404,7 +450,7 @@ static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
             bBulk = false;
         }
 #endif
-        size_t nRoom = MAX_LINE_CHARS + 1 - ps->nLen;
+        size_t nRoom = ps->nLimit + 1 - ps->nLen;
         const unsigned char *pRunEnd = pEnd - p > (long)nRoom ? p + nRoom : pEnd;
         char *pDst = ps->pLine + ps->nLen;
         copyPlainRun(&p, pRunEnd, &pDst);
@@ -417,20 +463,38 @@ static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
             bBulk = true;
         } else if (*p == '\t') {
             if (ps->nTabs > 0) {
-                if (ps->nLen + ps->nTabs > MAX_LINE_CHARS + 1)
-                    return lineTooLarge(ps);
+                if (ps->nLen + ps->nTabs > ps->nLimit + 1 &&
+                    !growLongLine(ps, (size_t)ps->nLen + ps->nTabs))
+                    return 0;
                 std::memset(ps->pLine + ps->nLen, ' ', ps->nTabs);
                 ps->nLen += ps->nTabs;
             }
         } else {
-            return lineTooLarge(ps);
+            // The room is full: the byte at p is taken once there is more.
+            if (!growLongLine(ps, (size_t)ps->nLen + 1))
+                return 0;
+            continue;
         }
         p++;
     }
     return 1;
 }
 
-static int splitFile(SplitState *ps, const char *szPath) {
+// How much of a file's start is looked at for a zero byte, as git looks to tell binary files
+// from text.
+#define TEXT_PROBE_BYTES 8000
+
+static bool looksBinary(const char *pStart, size_t n) {
+    return std::memchr(pStart, '\0', std::min<size_t>(n, TEXT_PROBE_BYTES)) != nullptr;
+}
+
+__attribute__((cold)) static int notText(LoadedFile *pFile, const char *szPath) {
+    return notReading(pFile, DG_NOT_TEXT, "Not reading file: not text (it holds a zero byte)",
+                      szPath);
+}
+
+// bTextOnly: a file whose start holds a zero byte is refused.
+static int splitFile(SplitState *ps, const char *szPath, bool bTextOnly) {
     LoadedFile *pFile = ps->pFile;
     const FileReading &r = pFile->reading;
     const unsigned char *pChunk = (const unsigned char *)pFile->pReadBuffer;
@@ -440,6 +504,8 @@ static int splitFile(SplitState *ps, const char *szPath) {
         int n = 0;
         if (!fnReadFileChunk(pFile, szPath, &n))
             return 0;
+        if (bTextOnly && !bStarted && looksBinary(pFile->pReadBuffer, (size_t)n))
+            return notText(pFile, szPath);
         if (lSize < 0 && r.fdReading >= 0)
             lSize = fnFileSize(r.fdReading);
         // The file may grow while it is read; then nothing is known.
@@ -566,22 +632,40 @@ bool countSlice(int fd, Slice *pSlice, char *pBuffer, int nTabs) {
 
 // Splits the slice exactly as the serial split would; bEndsFile: its last line may lack the
 // line feed.
-bool splitSlice(int fd, Slice *pSlice, char **ppLines, char *pBuffer, bool bEndsFile, int nTabs) {
-    char aWork[WORK_BUFFER_SIZE];
-    LONG lMost = (LONG)pSlice->lLineFeeds + (bEndsFile ? 1 : 0);
-    pSlice->texts.nWhole = pSlice->nTextBytes;
-    SplitState state = {
-        nullptr, aWork,     nullptr, 0,   nullptr, &pSlice->texts, ppLines + pSlice->lFirst,
-        0,       lMost + 1, nTabs,   true};
-    startLine(&state, nullptr);
+// What a split is given: the file's settings of the load, for each slice alike.
+struct SplitWay {
+    int nTabs;
+    bool bAnyLength;
+};
+
+bool splitSliceChunks(int fd, Slice *pSlice, SplitState *ps, char *pBuffer, bool bEndsFile) {
     for (off_t lPos = pSlice->lFrom; lPos < pSlice->lTo;) {
         size_t nWant = (size_t)std::min<off_t>(SLICE_BUFFER_SIZE, pSlice->lTo - lPos);
         if (!readFully(fd, pBuffer, nWant, lPos) ||
-            !splitChunk(&state, (const unsigned char *)pBuffer, (int)nWant))
+            !splitChunk(ps, (const unsigned char *)pBuffer, (int)nWant))
             return false;
         lPos += (off_t)nWant;
     }
-    if (bEndsFile ? state.nLen > 0 && !storeLine(&state) : state.nLen != 0)
+    return bEndsFile ? ps->nLen == 0 || storeLine(ps) : ps->nLen == 0;
+}
+
+bool splitSlice(int fd, Slice *pSlice, char **ppLines, char *pBuffer, bool bEndsFile,
+                SplitWay way) {
+    char aWork[WORK_BUFFER_SIZE];
+    LONG lMost = (LONG)pSlice->lLineFeeds + (bEndsFile ? 1 : 0);
+    pSlice->texts.nWhole = pSlice->nTextBytes;
+    SplitState state = {};
+    state.pWork = aWork;
+    state.pTexts = &pSlice->texts;
+    state.ppLines = ppLines + pSlice->lFirst;
+    state.lCapacity = lMost + 1;
+    state.nTabs = way.nTabs;
+    state.bSlice = true;
+    state.bAnyLength = way.bAnyLength;
+    startLine(&state, nullptr);
+    bool bSplit = splitSliceChunks(fd, pSlice, &state, pBuffer, bEndsFile);
+    std::free(state.pLong);
+    if (!bSplit)
         return false;
     // Fewer lines than line feeds counted: the file changed between the passes.
     if (state.lCount < pSlice->lLineFeeds)
@@ -624,7 +708,8 @@ unsigned slicesWanted(const LoadTuning &tuning, long long lSize) {
 }
 
 bool splitSlices(LineStore *pStore, int fd, long long lSize, std::vector<Slice> &slices,
-                 size_t nThreads, int nTabs) {
+                 size_t nThreads, SplitWay way) {
+    int nTabs = way.nTabs;
     size_t nSlices = slices.size();
     off_t lStart = 0;
     for (size_t k = 0; k < nSlices; k++) {
@@ -678,7 +763,7 @@ bool splitSlices(LineStore *pStore, int fd, long long lSize, std::vector<Slice> 
         for (size_t k; (k = nNextSplit++) < nSlices;) {
             Slice &slice = slices[k];
             slice.bSplit =
-                splitSlice(fd, &slice, pStore->lhpLineArray, aBuffer, slice.lTo == lSize, nTabs);
+                splitSlice(fd, &slice, pStore->lhpLineArray, aBuffer, slice.lTo == lSize, way);
             // The word of a last line without a line feed is the last slice's to clear.
             size_t nWords = (size_t)slice.lLineFeeds + (k + 1 == nSlices ? 1 : 0);
             std::memset(pStore->lhpLineInfoArr + slice.lFirst, 0, nWords * sizeof(WORD));
@@ -701,9 +786,15 @@ bool splitSlices(LineStore *pStore, int fd, long long lSize, std::vector<Slice> 
 // 1 when the file was split on several threads; 0 when it is for the serial split to do,
 // with nothing left of the attempt.
 // fd is the file, open; it stays open for the serial split when this one does not split it.
-int splitOnThreads(LoadedFile *pFile, int fd, int nTabs) {
+int splitOnThreads(LoadedFile *pFile, int fd, int nTabs, bool bTextOnly) {
     if (!pFile->pReadBuffer)
         return 0;
+    // A file that is not text is refused by the serial split, which reads the same start.
+    if (bTextOnly) {
+        ssize_t n = pread(fd, pFile->pReadBuffer, TEXT_PROBE_BYTES, 0);
+        if (n < 0 || looksBinary(pFile->pReadBuffer, (size_t)n))
+            return 0;
+    }
     LineStore &store = pFile->lineStore;
     long long lSize = fnFileSize(fd);
     unsigned nSlices =
@@ -711,8 +802,9 @@ int splitOnThreads(LoadedFile *pFile, int fd, int nTabs) {
     if (nSlices < 2)
         return 0;
     std::vector<Slice> slices(nSlices);
-    bool bSplit = splitSlices(&store, fd, lSize, slices,
-                              std::min<size_t>(nSlices, PARALLEL_MAX_THREADS), nTabs);
+    bool bSplit =
+        splitSlices(&store, fd, lSize, slices, std::min<size_t>(nSlices, PARALLEL_MAX_THREADS),
+                    SplitWay{nTabs, pFile->bAnyLineLength});
     LONG lCount = 0;
     size_t nWords = 1; // made for the line feeds and a last line without one
     for (Slice &slice : slices) {
@@ -759,13 +851,15 @@ int linesplit(LoadedFile *pFile, const Settings &settings, const char *szPath) {
     }
     store.lhpLineArray = pArray;
 
+    // The modern rules count text only: what git takes for binary is refused.
+    bool bTextOnly = settings.nRules == RS_MODERN;
     // Opened once for both splits; whatever goes wrong with it, the serial split opens it again
     // and tells why.
     const char *szWhyNot = nullptr;
     int fd = fnOpenRegularFile(szPath, &szWhyNot);
     if (fd >= 0) {
         // The words of a file split on threads were made and cleared there.
-        if (pFile->pReadBuffer && splitOnThreads(pFile, fd, settings.nTabs)) {
+        if (pFile->pReadBuffer && splitOnThreads(pFile, fd, settings.nTabs, bTextOnly)) {
             close(fd);
             return 1;
         }
@@ -775,10 +869,16 @@ int linesplit(LoadedFile *pFile, const Settings &settings, const char *szPath) {
             pFile->reading.fdOpened = fd;
     }
     char aWork[WORK_BUFFER_SIZE];
-    SplitState state = {
-        pFile, aWork,     nullptr,        0,    nullptr, &pFile->texts, store.lhpLineArray,
-        0,     lCapacity, settings.nTabs, false};
-    int nSplit = splitFile(&state, szPath);
+    SplitState state = {};
+    state.pFile = pFile;
+    state.pWork = aWork;
+    state.pTexts = &pFile->texts;
+    state.ppLines = store.lhpLineArray;
+    state.lCapacity = lCapacity;
+    state.nTabs = settings.nTabs;
+    state.bAnyLength = pFile->bAnyLineLength;
+    int nSplit = splitFile(&state, szPath, bTextOnly);
+    std::free(state.pLong);
     fnArenaExpect(&pFile->texts, SIZE_MAX);
     closeReading(&pFile->reading);
     if (!nSplit) {

@@ -163,8 +163,11 @@ struct ReportBuild {
 
     int addHeading(const char *szFileName) {
         short nStyle = pFile->nFileStyle;
+        // The modern rules name the language; the classic report reads as it always has.
+        const char *szStyle = settings.nRules == RS_MODERN ? fnLanguageText(fnFileLanguage(pFile))
+                                                           : styleText(nStyle);
         if (!addLine("%s %s", "File Name:  ", szFileName) ||
-            !addLine("%s %s%s", "File Style: ", styleText(nStyle), rulesText(nStyle)))
+            !addLine("%s %s%s", "File Style: ", szStyle, rulesText(nStyle)))
             return 0;
         if (isPrinterLines())
             return addLine("%s %s %hu %s %hu", "Report on:  ", "Pages",

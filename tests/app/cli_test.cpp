@@ -82,7 +82,7 @@ TEST_F(CliTest, RulesOptionChoosesTheRuleSet) {
     std::string szFile = m_dir.write("modern.cpp", s_szModernC);
     RunResult r = run("report --rules modern '" + szFile + "'");
     ASSERT_EQ(r.nStatus, 0) << r.szErr;
-    EXPECT_NE(r.szOut.find("File Style:  C, modern rules\n"), std::string::npos);
+    EXPECT_NE(r.szOut.find("File Style:  C++, modern rules\n"), std::string::npos);
     EXPECT_NE(r.szOut.find("Comments         1        0        1\n"), std::string::npos);
     r = run("functions --rules modern '" + szFile + "'");
     EXPECT_EQ(r.szOut, "char quote() { return '\"'; }\n   Line limits: 2 2  \n  \n");
@@ -104,7 +104,7 @@ TEST_F(CliTest, RulesComeFromTheIniFileUnlessTheOptionSaysOtherwise) {
     std::string szFile = m_dir.write("modern.cpp", s_szModernC);
     m_dir.write("home/TLYQUILL.INI", "[Rules]\nrules=modern\n");
     RunResult r = run("report '" + szFile + "'");
-    EXPECT_NE(r.szOut.find("File Style:  C, modern rules\n"), std::string::npos);
+    EXPECT_NE(r.szOut.find("File Style:  C++, modern rules\n"), std::string::npos);
     r = run("report --rules classic '" + szFile + "'");
     EXPECT_NE(r.szOut.find("File Style:  C\n"), std::string::npos);
 }

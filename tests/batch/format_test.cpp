@@ -46,12 +46,14 @@ TEST(ExtOption, ParsesExtensionAndStyle) {
         const char *szValue;
         bool bOk;
         const char *szExt;
-        short nStyle;
+        short nLanguage;
     };
     const std::vector<Case> cases = {
-        {"inc=fortran", true, "inc", FS_FORTRAN},
-        {".H=c", true, "h", FS_C},
-        {"txt=none", true, "txt", FS_NONE},
+        {"inc=fortran", true, "inc", FL_FORTRAN77},
+        {".H=c", true, "h", FL_C},
+        {"txt=none", true, "txt", FL_NONE},
+        {"inl=c++", true, "inl", FL_CPP},
+        {"inc=fortran90", true, "inc", FL_FORTRAN90},
         {"inc", false, "", 0},
         {"=c", false, "", 0},
         {"inc=pascal", false, "", 0},
@@ -63,29 +65,53 @@ TEST(ExtOption, ParsesExtensionAndStyle) {
         EXPECT_EQ(fnParseExtOption(c.szValue, &ext), c.bOk) << c.szValue;
         if (c.bOk) {
             EXPECT_EQ(ext.szExt, c.szExt) << c.szValue;
-            EXPECT_EQ(ext.nStyle, c.nStyle) << c.szValue;
+            EXPECT_EQ(ext.nLanguage, c.nLanguage) << c.szValue;
         }
     }
 }
 
-TEST(WalkStyle, SourceExtensionsAndExtOptions) {
-    TreeOptions opts;
-    opts.exts = {{"h", FS_C}, {"inc", FS_FORTRAN}, {"h", FS_NONE}};
+// What a walk counts, and as what, by each rule set: the classic walk keeps the extensions it
+// always had, the modern one takes every file type of C, C++ and FORTRAN, headers included.
+TEST(WalkLanguage, SourceExtensionsAndExtOptions) {
     struct Case {
         const char *szName;
-        short nStyle;
+        short nClassic;
+        short nModern;
     };
     const std::vector<Case> cases = {
-        {"a.c", FS_C},         {"a.CPP", FS_C},       {"a.cxx", FS_C},
-        {"a.c++", FS_C},       {"a.test.cc", FS_C},   {"a.f", FS_FORTRAN},
-        {"A.FOR", FS_FORTRAN}, {"a.f77", FS_FORTRAN}, {"a.inc", FS_FORTRAN},
-        {"a.h", FS_NONE}, // the last --ext naming h wins
-        {"a.csv", 0},     // the letter after the dot is not enough in a walk
-        {"a.cfg", 0},          {"Makefile", 0},       {"a.", 0},
+        {"a.c", FL_C, FL_C},
+        {"a.CPP", FL_C, FL_CPP},
+        {"a.cxx", FL_C, FL_CPP},
+        {"a.c++", FL_C, FL_CPP},
+        {"a.test.cc", FL_C, FL_CPP},
+        {"lib.v2.c", FL_C, FL_C},
+        {"a.C", FL_C, FL_CPP},
+        {"a.f", FL_FORTRAN77, FL_FORTRAN77},
+        {"A.FOR", FL_FORTRAN77, FL_FORTRAN77},
+        {"a.f77", FL_FORTRAN77, FL_FORTRAN77},
+        {"a.F", FL_FORTRAN77, FL_FORTRAN77},
+        {"a.f90", 0, FL_FORTRAN90},
+        {"a.F90", 0, FL_FORTRAN90},
+        {"a.f08", 0, FL_FORTRAN90},
+        {"a.h", 0, FL_C},
+        {"a.hpp", 0, FL_CPP},
+        {"a.ipp", 0, FL_CPP},
+        {"a.inc", FL_FORTRAN77, FL_FORTRAN77}, // --ext
+        {"a.hh", FL_NONE, FL_NONE},            // --ext: the last that names hh wins
+        {"a.csv", 0, 0},
+        {"a.cfg", 0, 0},
+        {"style.css", 0, 0},
+        {"Makefile", 0, 0},
+        {"a.", 0, 0},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(fnWalkStyle(opts, c.szName), c.nStyle) << c.szName;
-    EXPECT_EQ(fnWalkStyle(TreeOptions{}, "a.h"), 0) << "headers need --ext";
+    TreeOptions opts;
+    opts.exts = {{"hh", FL_C}, {"inc", FL_FORTRAN77}, {"hh", FL_NONE}};
+    for (short nRules : {RS_CLASSIC, RS_MODERN}) {
+        opts.settings.nRules = nRules;
+        for (const Case &c : cases)
+            EXPECT_EQ(fnWalkLanguage(opts, c.szName), nRules == RS_MODERN ? c.nModern : c.nClassic)
+                << c.szName << (nRules == RS_MODERN ? " (modern)" : " (classic)");
+    }
 }
 
 } // namespace

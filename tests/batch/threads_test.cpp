@@ -222,7 +222,7 @@ class PoolTest : public ::testing::Test {
         std::vector<FileResult> results(paths.size());
         std::vector<CountingPool::Job> jobs;
         for (size_t i = 0; i < paths.size(); i++)
-            jobs.emplace_back(i, CountJob{paths[i], 0});
+            jobs.emplace_back(i, CountJob{paths[i], 0, false});
         pPool->submit(std::move(jobs));
         std::vector<CountingPool::Result> done;
         while (pPool->collect(&done))

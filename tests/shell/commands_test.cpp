@@ -392,7 +392,7 @@ TEST_F(ModernRulesStartTest, ReportAndFunctionsCountByTheModernRules) {
     command(IDM_SHOWREPORT);
     std::vector<std::string> lines = reportLines();
     ASSERT_EQ(lines.size(), (size_t)REPORT_LINES);
-    EXPECT_EQ(lines[1], "File Style:  C, modern rules");
+    EXPECT_EQ(lines[1], "File Style:  C++, modern rules");
     EXPECT_EQ(lines[7], "Comments         1        0        1");
     ASSERT_EQ(fnMainFile()->functionsList.nFunctionCount, 1);
     EXPECT_EQ(std::string(fnMainFile()->functionsList.array_fctn[0]),
