@@ -21,8 +21,8 @@ static const char s_szUsage[] =
     "       tallyquill-cli report PATH... [options]   every source file of the folders\n"
     "       tallyquill-cli print FILE --to OUT.pdf [options]\n"
     "       tallyquill-cli print-report FILE --to OUT.pdf [options]\n"
-    "  --style c|fortran|none   file style instead of the one the name gives; with the\n"
-    "                           modern rules also c++ and fortran90 (free form)\n"
+    "  --style c|fortran|none   file style instead of the one the name gives\n"
+    "                           (--style and --ext: c++, fortran90 by the modern rules)\n"
     "  --rules classic|modern   the rules lines and functions are found by (default: the\n"
     "                           settings', classic unless TLYQUILL.INI says modern)\n"
     "  --tabs N                 spaces per tab, 1-16\n"
@@ -34,7 +34,7 @@ static const char s_szUsage[] =
     "several files or a folder (a table of the files and totals):\n"
     "  --json | --csv           JSON or CSV in place of the table\n"
     "  --functions              with --json: every function's heading, lines and counts\n"
-    "  --ext EXT=STYLE          count files ending .EXT as STYLE, as --style names them\n"
+    "  --ext EXT=STYLE          count files ending .EXT too, STYLE c, fortran or none\n"
     "  --exclude GLOB           leave out files and folders matching GLOB; repeatable\n"
     "  --no-ignore              count what .gitignore files leave out\n"
     "  --jobs N                 counting threads (default: one a processor)\n"
@@ -106,7 +106,7 @@ int fnParseBatchArguments(int argc, char **argv, BatchRequest *pReq) {
             std::exit(fnInfoStatus());
         } else if (szArg == "--style") {
             if (!bHasValue || !(pReq->nLanguage = fnLanguageFromName(argv[++i])))
-                return fnBatchUsage("--style takes c, fortran or none (or c++, fortran90)");
+                return fnBatchUsage("--style takes c, fortran or none");
         } else if (szArg == "--rules") {
             std::string szValue = bHasValue ? argv[++i] : "";
             if (szValue != "classic" && szValue != "modern")
@@ -163,8 +163,8 @@ int fnParseBatchArguments(int argc, char **argv, BatchRequest *pReq) {
         } else if (szArg == "--ext") {
             ExtStyle ext;
             if (!bHasValue || !fnParseExtOption(argv[++i], &ext))
-                return fnBatchUsage("--ext takes EXT=STYLE, STYLE c, fortran or none (or c++, "
-                                    "fortran90) (--ext inc=fortran)");
+                return fnBatchUsage(
+                    "--ext takes EXT=STYLE, STYLE c, fortran or none (--ext inc=fortran)");
             pReq->tree.exts.push_back(ext);
         } else if (szArg == "--exclude") {
             if (!bHasValue || !*argv[i + 1])

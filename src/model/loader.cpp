@@ -276,6 +276,7 @@ __attribute__((cold, noinline)) static int growLongLine(SplitState *ps, size_t n
     while (nRoom < nNeed + 2)
         nRoom *= 2;
     char *pLong = ps->pLong;
+    bool bInLong = ps->pLine == pLong && pLong;
     if (nRoom > ps->nLongRoom) {
         pLong = (char *)PlatformRealloc(ps->pLong, nRoom);
         if (!pLong) {
@@ -286,10 +287,10 @@ __attribute__((cold, noinline)) static int growLongLine(SplitState *ps, size_t n
         ps->pLong = pLong;
         ps->nLongRoom = nRoom;
     }
-    if (ps->pLine != pLong) {
+    // realloc kept the text of a line already in the room, wherever it moved it.
+    if (!bInLong)
         std::memcpy(pLong, ps->pLine, (size_t)ps->nLen);
-        ps->pLine = pLong;
-    }
+    ps->pLine = pLong;
     ps->nLimit = (int)(ps->nLongRoom - 2);
     return 1;
 }

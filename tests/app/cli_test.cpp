@@ -100,6 +100,29 @@ TEST_F(CliTest, RulesOptionChoosesTheRuleSet) {
               "tallyquill-cli: --rules takes classic or modern");
 }
 
+// One file by the modern rules: its name's extension tells the language, a line of any length
+// is counted and a function found across it; the classic rules keep the limit and the style of
+// the letter after the first dot.
+TEST_F(CliTest, TheModernRulesTakeLongLinesAndTellTheLanguage) {
+    std::string szTable = "int t[] = {" + std::string(3000, '1') + "};\nint f(void) {\n}\n";
+    std::string szFile = m_dir.write("lib.v2.c", szTable);
+    RunResult r = run("report --rules modern '" + szFile + "'");
+    ASSERT_EQ(r.nStatus, 0) << r.szErr;
+    EXPECT_NE(r.szOut.find("File Style:  C, modern rules\n"), std::string::npos);
+    EXPECT_NE(r.szOut.find("Program          3        0        3\n"), std::string::npos);
+    r = run("functions --rules modern '" + szFile + "'");
+    EXPECT_NE(r.szOut.find("int f(void) {\n   Line limits: 2 3  \n"), std::string::npos);
+    r = run("report --rules classic '" + szFile + "'");
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(r.szErr, "Tallyquill, linesplit: Line too large.\n");
+    r = run("report --rules classic --style c '" + m_dir.write("stdio.h", "/* c */\n") + "'");
+    EXPECT_NE(r.szOut.find("File Style:  C\n"), std::string::npos);
+    r = run("report --rules modern '" + m_dir.file("stdio.h") + "'");
+    EXPECT_NE(r.szOut.find("Comments         1        0        1\n"), std::string::npos);
+    r = run("report '" + m_dir.file("stdio.h") + "'");
+    EXPECT_NE(r.szOut.find("File Style:  None\n"), std::string::npos);
+}
+
 TEST_F(CliTest, RulesComeFromTheIniFileUnlessTheOptionSaysOtherwise) {
     std::string szFile = m_dir.write("modern.cpp", s_szModernC);
     m_dir.write("home/TLYQUILL.INI", "[Rules]\nrules=modern\n");

@@ -429,6 +429,67 @@ TEST(RulesTree, EveryFileCountsByTheRulesChosenAndTheOutputSaysSo) {
     }
 }
 
+// The modern rules walk every file type a C, C++ or FORTRAN programmer keeps, headers too, and
+// name each file's language; a line of any length is counted, and a file that is not text is
+// passed by. The classic rules' walk is the one above.
+TEST_F(TreeTest, TheModernRulesTakeEveryFileTypeAndEveryLineLength) {
+    m_dir.write("tree/lib/api.hpp", "// api\ninline int api() { return 1; }\n");
+    m_dir.write("tree/prog/free.f90", "! free\nsubroutine s\nend subroutine s\n");
+    m_dir.write("tree/prog/lower.F", "c     fixed\n      END\n");
+    m_dir.write("tree/blob.c", std::string("\x7f"
+                                           "ELF\0\0\0int x;\n",
+                                           13));
+    m_dir.write("tree/style.css", "a { }\n");
+    RunResult r = run("report --json --rules modern " + tree());
+    EXPECT_EQ(r.nStatus, 1) << "the link and the pipe still fail";
+    json report = json::parse(r.szOut);
+    std::map<std::string, std::string> styles;
+    for (const json &file : report.at("files"))
+        styles[pathBytes(file).substr(m_szTree.size() + 1)] = file.value("style", "failed");
+    const std::map<std::string, std::string> expected = {
+        {s_szLatinName, "C"},
+        {"dangling.c", "failed"},
+        {"lib/api.hpp", "C++"},
+        {"lib/deep/more.cpp", "C++"},
+        {"lib/keep.gen.c", "C"},
+        {"lib/util.c", "C"},
+        {"long.c", "C"},
+        {"main.c", "C"},
+        {"notes.h", "C"},
+        {"pipe.c", "failed"},
+        {"prog/free.f90", "FORTRAN 90"},
+        {"prog/lower.F", "FORTRAN 77"},
+        {"prog/solve.f", "FORTRAN 77"},
+    };
+    EXPECT_EQ(styles, expected);
+    const json &byStyle = report.at("totals").at("by_style");
+    EXPECT_EQ(byStyle.at("C++").at("files"), 2);
+    EXPECT_EQ(byStyle.at("FORTRAN 90").at("normal").at("comment"), 1);
+    EXPECT_EQ(r.szErr.find("long.c"), std::string::npos) << r.szErr;
+    EXPECT_EQ(r.szErr.find("blob.c"), std::string::npos) << r.szErr;
+
+    RunResult csv = run("report --csv --rules modern '" + m_szTree + "/prog'");
+    EXPECT_NE(csv.szOut.find("\r\nstyle,,FORTRAN 90,1,0,"), std::string::npos) << csv.szOut;
+    RunResult table = run("report --rules modern '" + m_szTree + "/lib'");
+    EXPECT_NE(table.szOut.find("  C++         2 files\n"), std::string::npos) << table.szOut;
+}
+
+// A file that is not text, named on the command line, is refused with the reason under the
+// modern rules, alone or in a tree run; the classic rules count it as they always have.
+TEST_F(TreeTest, AFileThatIsNotTextIsRefusedWhenNamed) {
+    std::string szBlob = m_dir.write("tree/blob.c", std::string("int x;\n\0\x01\x02\n", 11));
+    RunResult alone = run("report --rules modern '" + szBlob + "'");
+    EXPECT_EQ(alone.nStatus, 1);
+    EXPECT_EQ(alone.szOut, "");
+    EXPECT_EQ(alone.szErr, szBlob + ": Not reading file: not text (it holds a zero byte)\n");
+    RunResult named =
+        run("report --json --rules modern '" + szBlob + "' '" + m_szTree + "/main.c'");
+    EXPECT_EQ(named.nStatus, 1);
+    EXPECT_EQ(json::parse(named.szOut).at("files").at(0).at("error"),
+              "Not reading file: not text (it holds a zero byte)");
+    EXPECT_EQ(run("report --rules classic '" + szBlob + "'").nStatus, 0);
+}
+
 TEST_F(TreeTest, OneFileAloneIsStillTheFifteenLines) {
     RunResult r = run("report '" + m_szTree + "/main.c'");
     EXPECT_EQ(r.nStatus, 0);
@@ -454,6 +515,10 @@ TEST_F(TreeTest, UsageErrorsExitWithTwo) {
         {"bad ext", "report --ext inc " + tree(), "tallyquill-cli: --ext takes"},
         {"empty exclude", "report --exclude '' " + tree(), "tallyquill-cli: --exclude takes"},
         {"lines on two files", "lines a.c b.c", "usage: "},
+        {"c++ by the classic rules", "report --rules classic --style c++ " + tree(),
+         "tallyquill-cli: c++ and fortran90 are styles of the modern rules"},
+        {"fortran90 by the classic rules", "report --rules classic --ext inc=fortran90 " + tree(),
+         "tallyquill-cli: c++ and fortran90 are styles of the modern rules"},
     };
     for (const Case &c : cases) {
         RunResult r = run(c.szArgs);

@@ -18,13 +18,17 @@ namespace {
 
 // The load as its rules say, written as plainly as possible: lines end at line feeds, one
 // carriage return before a line feed (or the file's end) goes, a tab is n spaces, a line over
-// 1000 characters fails the load, and the stored text ends at a zero byte.
-bool referenceSplit(const std::string &szBytes, int nTabs, std::vector<std::string> *pLines) {
+// 1000 characters fails the load unless bAnyLength, and the stored text ends at a zero byte;
+// bTextOnly (the modern rules): a zero byte in the first 8000 bytes fails it.
+bool referenceSplit(const std::string &szBytes, int nTabs, std::vector<std::string> *pLines,
+                    bool bTextOnly, bool bAnyLength = false) {
+    if (bTextOnly && szBytes.substr(0, 8000).find('\0') != std::string::npos)
+        return false;
     std::string szLine;
     auto finish = [&]() {
         if (!szLine.empty() && szLine.back() == '\r')
             szLine.pop_back();
-        if (szLine.size() > MAX_LINE_CHARS)
+        if (szLine.size() > MAX_LINE_CHARS && !bAnyLength)
             return false;
         pLines->push_back(szLine.substr(0, std::strlen(szLine.c_str())));
         szLine.clear();
@@ -40,7 +44,7 @@ bool referenceSplit(const std::string &szBytes, int nTabs, std::vector<std::stri
             szLine.push_back(c);
         }
         // A line that can no longer come back under the limit fails where it stands.
-        if (szLine.size() > MAX_LINE_CHARS + 1)
+        if (szLine.size() > MAX_LINE_CHARS + 1 && !bAnyLength)
             return false;
     }
     return szLine.empty() || finish();
@@ -101,6 +105,8 @@ void checkCounts(const LoadedFile *pFile, LONG lFirstMasked, LONG lLastMasked, b
         FUZZ_CHECK(counts.lBlank[0] + counts.lBlank[1] == lBlank, "blank lines are counted");
 }
 
+void checkFunctions(const LoadedFile *pFile, LONG lLines);
+
 // A tree run counts the file in a file of its own, without the Functions list, and must read
 // every line as the desktop's classification did: no input may crash it or set it apart.
 void checkCounter(const LoadedFile *pFile, const Settings &settings, const std::string &szPath,
@@ -116,6 +122,27 @@ void checkCounter(const LoadedFile *pFile, const Settings &settings, const std::
         FUZZ_CHECK((fnLineInfo(pCounter, l) & ~wMasks) == (fnLineInfo(pFile, l) & ~wMasks),
                    "the counter reads each line as the desktop does");
     FUZZ_CHECK(pCounter->diagnostics.empty(), "the counter says nothing of a file that loads");
+}
+
+// The batch command's counts by the modern rules take lines of any length: every text file
+// loads, with the lines the rules give, and classifies without a word.
+void checkAnyLength(const Settings &settings, const std::string &szBytes, const std::string &szPath,
+                    const char *szName) {
+    static LoadedFile *pLong = fuzz::newPreparedFile();
+    pLong->diagnostics.clear();
+    pLong->bAnyLineLength = true;
+    std::vector<std::string> expected;
+    bool bExpected = referenceSplit(szBytes, settings.nTabs, &expected, true, true);
+    int nLoaded = fnReadFileToCount(pLong, settings, szPath.c_str(), szName);
+    FUZZ_CHECK((nLoaded == 1) == bExpected, "any length: every text file loads");
+    if (!nLoaded)
+        return;
+    FUZZ_CHECK(fnLineCount(pLong) == (LONG)expected.size(), "any length: every line");
+    for (LONG l = 0; l < fnLineCount(pLong); l++)
+        FUZZ_CHECK(expected[(size_t)l] == fnLineText(pLong, l), "any length: each line's text");
+    fnShowFunctionsModel(pLong, settings);
+    checkFunctions(pLong, fnLineCount(pLong));
+    FUZZ_CHECK(pLong->diagnostics.empty(), "any length: counting says nothing");
 }
 
 void checkReport(const LoadedFile *pFile, LONG lLines) {
@@ -157,10 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) 
     pFile->diagnostics.clear();
     fuzz::Input in{pData, nSize};
     unsigned char bOptions = in.byte();
-    static const char *const aszNames[] = {"fuzz.c", "fuzz.f", "fuzz.txt"};
-    const char *szName = aszNames[bOptions % 3];
+    static const char *const aszNames[] = {"fuzz.c", "fuzz.f", "fuzz.txt", "fuzz.f90"};
+    const char *szName = aszNames[bOptions % 4];
     Settings settings;
-    settings.nTabs = (short)(1 + (bOptions / 3) % 16);
+    settings.nTabs = (short)(1 + (bOptions / 4) % 16);
     settings.nTwoLine = (bOptions & 0x80) ? FT_TWO_LINES : FT_ONE_LINE;
     unsigned nMaskA = in.word(), nMaskB = in.word();
     // The first mask word's top bit picks the modern rules.
@@ -171,7 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) 
     fuzz::writeFile(szPath, szBytes.data(), szBytes.size());
 
     std::vector<std::string> expected;
-    bool bExpected = referenceSplit(szBytes, settings.nTabs, &expected);
+    bool bModern = settings.nRules == RS_MODERN;
+    bool bExpected = referenceSplit(szBytes, settings.nTabs, &expected, bModern);
+    if (bModern)
+        checkAnyLength(settings, szBytes, szPath, szName);
     int nLoaded = fnReadFileModel(pFile, settings, szPath.c_str(), szName, false);
     FUZZ_CHECK((nLoaded == 1) == bExpected, "the load succeeds exactly when the rules allow");
     if (!nLoaded) {
@@ -183,7 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) 
     FUZZ_CHECK(fnLineCount(pFile) == (LONG)expected.size(), "as many lines as the rules give");
     for (LONG l = 0; l < fnLineCount(pFile); l++)
         FUZZ_CHECK(expected[(size_t)l] == fnLineText(pFile, l), "each line's text is the rules'");
-    FUZZ_CHECK(pFile->nFileStyle == fnFileStyle(szName), "the style comes from the name");
+    FUZZ_CHECK(fnFileLanguage(pFile) == fnNameLanguage(szName, settings.nRules),
+               "the style comes from the name");
 
     LONG lLines = fnLineCount(pFile);
     LONG lFirst = 0, lLast = -1;

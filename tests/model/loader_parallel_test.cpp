@@ -141,6 +141,31 @@ TEST_F(LoaderSlicesTest, LinesAtTheLimitAcrossACutLoadAsOnOneThread) {
         for (unsigned n : {2u, 3u, 4u, 5u, 7u, 8u, 16u})
             expectAsSerial(szPath, c.szName, n, c.bLoads);
     }
+    // At any length every one of them loads, on threads as on one.
+    file()->bAnyLineLength = true;
+    for (const SliceCase &c : cases) {
+        std::string szPath = m_dir.write("limit.c", c.szBytes + std::string(70000, 'L') + "\n");
+        for (unsigned n : {2u, 3u, 5u, 16u})
+            expectAsSerial(szPath, std::string(c.szName) + ", any length", n, true);
+    }
+}
+
+// A file that is not text is refused by the modern rules whatever the load's split: the slices
+// leave it to the serial load, which says why.
+TEST_F(LoaderSlicesTest, AFileThatIsNotTextIsRefusedOnThreadsAsOnOne) {
+    m_settings.nRules = RS_MODERN;
+    std::string szLines;
+    for (int i = 0; i < 2000; i++)
+        szLines += "line " + std::to_string(i) + "\n";
+    std::string szPath = m_dir.write("bin.c", std::string("\x7f"
+                                                          "ELF\0\0",
+                                                          6) +
+                                                  szLines);
+    for (unsigned n : {2u, 4u})
+        expectAsSerial(szPath, "binary", n, false);
+    EXPECT_EQ(
+        serial(szPath).messages,
+        std::vector<std::string>{szPath + ": Not reading file: not text (it holds a zero byte)"});
 }
 
 // A million-line file needs several text blocks in every slice; the blocks of all slices must

@@ -188,8 +188,9 @@ TEST_F(LoaderTest, FilesOfSeveralBlocksKeepEveryLine) {
 }
 
 // The split as the rules say it, a byte at a time: what the loader must give however it copies.
-// Empty with *pbTooLarge set for a file with a line over the limit.
-std::vector<std::string> splitByTheRules(const std::string &szBytes, int nTabs, bool *pbTooLarge) {
+// Empty with *pbTooLarge set for a file with a line over the limit, unless bAnyLength.
+std::vector<std::string> splitByTheRules(const std::string &szBytes, int nTabs, bool *pbTooLarge,
+                                         bool bAnyLength = false) {
     std::vector<std::string> lines;
     std::string szLine;
     *pbTooLarge = false;
@@ -214,6 +215,8 @@ std::vector<std::string> splitByTheRules(const std::string &szBytes, int nTabs, 
     }
     if (!szLine.empty())
         store();
+    if (bAnyLength)
+        *pbTooLarge = false;
     if (*pbTooLarge)
         lines.clear();
     return lines;
@@ -222,8 +225,9 @@ std::vector<std::string> splitByTheRules(const std::string &szBytes, int nTabs, 
 // Files of every mix of plain runs, tabs, carriage returns, zero bytes and line feeds, some
 // lines near the limit, across the read chunks: plain stretches are taken many bytes at a time
 // and the rest byte by byte, and where the two meet the lines must be the rules' lines.
+// With lines of any length (the batch command's modern counts) the same files split alike, and
+// the lines past the limit load whole.
 TEST_F(LoaderTest, FilesOfEveryMixSplitAsTheRulesSay) {
-    std::mt19937 random(13);
     const std::string aszPieces[] = {"a",
                                      "bc",
                                      "defghijklmnopqrstuvwxyz0123456789",
@@ -236,32 +240,120 @@ TEST_F(LoaderTest, FilesOfEveryMixSplitAsTheRulesSay) {
                                      std::string(300, 'w'),
                                      "\t\t\t\t"};
     const int anTabs[] = {0, 1, 3, 8, 16};
-    int nTooLarge = 0;
-    for (int nFile = 0; nFile < 300; nFile++) {
-        forgetMessages();
-        m_settings.nTabs = (short)anTabs[nFile % 5];
-        // Mostly short lines of a few kinds, so that stretches of plain lines come up often;
-        // every fourth file of long lines.
-        bool bLong = nFile % 4 == 0;
-        std::vector<int> weights = {
-            20, 10, 30, 3, 1, bLong ? 1 : 25, bLong ? 0 : 8, 1, 1, bLong ? 1 : 0, 1};
-        std::discrete_distribution<int> piece(weights.begin(), weights.end());
-        std::string szBytes;
-        size_t nSize = 2000 + random() % 30000;
-        while (szBytes.size() < nSize)
-            szBytes += aszPieces[piece(random)];
-        bool bTooLarge = false;
-        std::vector<std::string> expected = splitByTheRules(szBytes, m_settings.nTabs, &bTooLarge);
-        nTooLarge += bTooLarge;
-        ASSERT_EQ(load(szBytes), bTooLarge ? 0 : 1) << "file " << nFile;
-        ASSERT_TRUE(lines() == expected) << "file " << nFile << ", tabs " << m_settings.nTabs;
-        if (bTooLarge) {
-            EXPECT_EQ(lastMessage(), "Tallyquill, linesplit: Line too large.") << nFile;
+    for (bool bAnyLength : {false, true}) {
+        std::mt19937 random(13);
+        file()->bAnyLineLength = bAnyLength;
+        int nTooLarge = 0;
+        for (int nFile = 0; nFile < 300; nFile++) {
+            forgetMessages();
+            m_settings.nTabs = (short)anTabs[nFile % 5];
+            // Mostly short lines of a few kinds, so that stretches of plain lines come up often;
+            // every fourth file of long lines.
+            bool bLong = nFile % 4 == 0;
+            std::vector<int> weights = {
+                20, 10, 30, 3, 1, bLong ? 1 : 25, bLong ? 0 : 8, 1, 1, bLong ? 1 : 0, 1};
+            std::discrete_distribution<int> piece(weights.begin(), weights.end());
+            std::string szBytes;
+            size_t nSize = 2000 + random() % 30000;
+            while (szBytes.size() < nSize)
+                szBytes += aszPieces[piece(random)];
+            bool bTooLarge = false;
+            std::vector<std::string> expected =
+                splitByTheRules(szBytes, m_settings.nTabs, &bTooLarge);
+            nTooLarge += bTooLarge;
+            if (bAnyLength)
+                expected = splitByTheRules(szBytes, m_settings.nTabs, &bTooLarge, true);
+            ASSERT_EQ(load(szBytes), bTooLarge ? 0 : 1) << "file " << nFile;
+            ASSERT_TRUE(lines() == expected)
+                << "file " << nFile << ", tabs " << m_settings.nTabs << ", any " << bAnyLength;
+            if (bTooLarge) {
+                EXPECT_EQ(lastMessage(), "Tallyquill, linesplit: Line too large.") << nFile;
+            }
         }
+        // Both outcomes came up.
+        EXPECT_GT(nTooLarge, 5);
+        EXPECT_LT(nTooLarge, 250);
     }
-    // Both outcomes came up.
-    EXPECT_GT(nTooLarge, 5);
-    EXPECT_LT(nTooLarge, 250);
+}
+
+// The batch command's modern counts take lines of any length, their tabs and carriage returns
+// treated as in any line; the desktop's limit stays where the file does not ask otherwise.
+TEST_F(LoaderTest, LinesOfAnyLengthLoadWholeWhenAsked) {
+    const std::string s1001(1001, 'x');
+    const std::string sHuge = std::string(300000, 'y') + "z";
+    struct LongCase {
+        const char *szName;
+        std::string szBytes;
+        std::vector<std::string> expected;
+    };
+    const std::vector<LongCase> cases = {
+        {"1001", s1001 + "\nb\n", {s1001, "b"}},
+        {"1001 at end of file", "a\n" + s1001, {"a", s1001}},
+        {"crlf after a long line", s1001 + "\r\n", {s1001}},
+        {"tabs past the limit",
+         std::string(999, 'x') + "\t\t\n",
+         {std::string(1015, 'x').replace(999, 16, 16, ' ')}},
+        {"a line of many read chunks", "a\n" + sHuge + "\nb\n", {"a", sHuge, "b"}},
+        {"two long lines in turn", s1001 + "\n" + sHuge + "\n" + s1001, {s1001, sHuge, s1001}},
+        {"cr-separated lines are one",
+         std::string(600, 'a') + "\r" + std::string(600, 'b'),
+         {std::string(600, 'a') + "\r" + std::string(600, 'b')}},
+    };
+    for (const LongCase &c : cases) {
+        forgetMessages();
+        file()->bAnyLineLength = true;
+        EXPECT_EQ(load(c.szBytes), 1) << c.szName;
+        EXPECT_TRUE(lines() == c.expected) << c.szName;
+        EXPECT_TRUE(diagnostics().empty()) << c.szName;
+        file()->bAnyLineLength = false;
+        EXPECT_EQ(load(c.szBytes), 0) << c.szName;
+        EXPECT_EQ(lastMessage(), "Tallyquill, linesplit: Line too large.") << c.szName;
+    }
+}
+
+// The modern rules count text: a zero byte in a file's first 8000 bytes, as git looks for one,
+// refuses it with a message that says why; the classic rules load it as they always have.
+TEST_F(LoaderTest, FilesThatAreNotTextAreRefusedByTheModernRules) {
+    struct TextCase {
+        const char *szName;
+        std::string szBytes;
+        bool bText;
+    };
+    // n bytes of text in lines of 80.
+    auto text = [](size_t n) {
+        std::string sz;
+        while (sz.size() < n)
+            sz += sz.size() % 81 == 80 ? '\n' : 'a';
+        return sz;
+    };
+    const std::vector<TextCase> cases = {
+        {"a zero byte in the first line", std::string("ab\0cd\n", 6), false},
+        {"an ELF header",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10),
+         false},
+        {"a zero byte at 7999", text(7999) + std::string(1, '\0') + "\n", false},
+        {"a zero byte at 8000", text(8000) + std::string(1, '\0') + "\n", true},
+        {"bytes 128-255", "\x80\xff\xfe\n", true},
+        {"empty", "", true},
+    };
+    for (const TextCase &c : cases) {
+        forgetMessages();
+        m_settings.nRules = RS_CLASSIC;
+        EXPECT_EQ(load(c.szBytes), 1) << c.szName;
+        m_settings.nRules = RS_MODERN;
+        file()->bAnyLineLength = true;
+        EXPECT_EQ(load(c.szBytes), c.bText ? 1 : 0) << c.szName;
+        if (!c.bText) {
+            EXPECT_EQ(diagnostics().back().nCode, DG_NOT_TEXT) << c.szName;
+            EXPECT_EQ(diagnostics().back().szText,
+                      "Not reading file: not text (it holds a zero byte)")
+                << c.szName;
+            EXPECT_EQ(fnLineCount(file()), 0) << c.szName;
+        }
+        file()->bAnyLineLength = false;
+    }
 }
 
 TEST_F(LoaderTest, EveryFailureHasItsMessageAndLeavesNoFile) {

@@ -3,6 +3,7 @@
 #include "fortran_chunked.h"
 
 #include "model/classify.h"
+#include "model/filetype.h"
 #include "model/functions.h"
 #include "model/linestore.h"
 #include "model/options.h"
@@ -33,11 +34,14 @@ struct Counted {
     Units units;              // as the finder queued them
 };
 
-// Classifies the lines by one rule set and style, as a classification run does after clearing.
+// Classifies the lines by one rule set and style, as a classification run does after clearing;
+// nLanguage, where given, is what the file's name made it.
 Counted count(short nRules, short nStyle, const std::vector<std::string> &lines,
-              const std::vector<WORD> &infos = {}) {
+              const std::vector<WORD> &infos = {}, short nLanguage = 0) {
     ModelFile file;
     fnTestStoreLines(&file, lines, infos);
+    file.nFileStyle = nStyle;
+    file.nFileLanguage = nLanguage ? nLanguage : fnStyleLanguage(nStyle);
     fnClassifyLines(&file, nStyle, nRules);
     Counted c;
     for (LONG i = 0; i < fnLineCount(&file); i++)
@@ -131,6 +135,13 @@ const CLinesCase kCLines[] = {
      {0, CONT, 0},
      "PPP",
      "PPP"},
+    {"a byte-order mark before a comment", {"\xEF\xBB\xBF// note", "x;"}, {}, "PP", "CP"},
+    {"a line of only a byte-order mark is white", {"\xEF\xBB\xBF", "x;"}, {}, "PP", "BP"},
+    {"a byte-order mark counts only where a file starts",
+     {"x;", "\xEF\xBB\xBF// note"},
+     {},
+     "PP",
+     "PP"},
 };
 
 class RulesCLinesTable : public testing::TestWithParam<CLinesCase> {};
@@ -385,6 +396,22 @@ const FortranCase kFortran[] = {
      "CCP",
      {{0, 2, 0}},
      {{2, 2, 2}}},
+    {"! in column 6 is a continuation mark",
+     {"      X = 1 +", "     !    2", "      END"},
+     {},
+     "PPP",
+     "PPP",
+     {{0, 2, 0}},
+     {{0, 2, 0}}},
+    {"a byte-order mark before column 1",
+     {"\xEF\xBB\xBF"
+      "C     note",
+      "      END"},
+     {},
+     "PP",
+     "CP",
+     {{0, 1, 0}},
+     {{1, 1, 1}}},
 };
 
 class RulesFortranTable : public testing::TestWithParam<FortranCase> {};
@@ -409,26 +436,143 @@ INSTANTIATE_TEST_SUITE_P(Rules, RulesFortranTable, testing::ValuesIn(kFortran),
                              return testName(info.param.szName);
                          });
 
+// ---- FORTRAN 90: free form, the modern rules only ----
+
+struct FreeFormCase {
+    const char *szName;
+    std::vector<std::string> lines;
+    const char *szCategories;
+    Units units;
+};
+
+const FreeFormCase kFreeForm[] = {
+    {"! starts a comment anywhere outside a character context",
+     {"x = 1 ! why", "   ! note", "s = 'a ! b' // \"c ! d\"", "end"},
+     "PCPP",
+     {{0, 3, 0}}},
+    {"comment lines may stand between continued lines",
+     {"subroutine s(a, &", "! the second", "", "  & b)", "end subroutine s"},
+     "PCBPP",
+     {{0, 4, 0}}},
+    {"a character context goes on after its &",
+     {"s = 'it''s &", "  &! not a comment'", "end"},
+     "PPP",
+     {{0, 2, 0}}},
+    {"a continued statement ends no unit",
+     {"program p", "call f(1, &", "end)", "end program p"},
+     "PPPP",
+     {{0, 3, 0}}},
+    {"END with a unit's keyword, with or without its name and blank",
+     {"subroutine a", "end subroutine a", "integer function f(x)", "endfunction", "program p",
+      "END PROGRAM P", "block data", "end block data", "module m", "endmodule m"},
+     "PPPPPPPPPP",
+     {{0, 1, 0}, {2, 3, 2}, {4, 5, 4}, {6, 7, 6}, {8, 9, 8}}},
+    {"END IF, END DO, END TYPE, END = 1 end nothing",
+     {"program p", "if (x) then", "end if", "enddo", "end type", "end = 1", "100 end"},
+     "PPPPPPP",
+     {{0, 6, 0}}},
+    {"a module's procedures and an interface's nest in their unit",
+     {"module m", "interface", "subroutine t(a)", "end subroutine", "end interface", "contains",
+      "recursive subroutine s", "end subroutine s", "module procedure q", "end module m"},
+     "PPPPPPPPPP",
+     {{0, 9, 0}}},
+    {"preprocessor lines open no unit",
+     {"#ifdef X", "subroutine s", "end", "#endif"},
+     "PPPP",
+     {{1, 2, 1}}},
+    {"column 1 means nothing in free form", {"c = 1", "* note", "end"}, "PPP", {{0, 2, 0}}},
+    {"a byte-order mark before a comment", {"\xEF\xBB\xBF! note", "end"}, "CP", {{1, 1, 1}}},
+};
+
+class RulesFreeFormTable : public testing::TestWithParam<FreeFormCase> {};
+
+TEST_P(RulesFreeFormTable, ModernRules) {
+    const FreeFormCase &c = GetParam();
+    Counted modern = count(RS_MODERN, FS_FORTRAN, c.lines, {}, FL_FORTRAN90);
+    EXPECT_EQ(modern.szCategories, c.szCategories);
+    EXPECT_EQ(modern.units, c.units);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RulesFreeFormTable, testing::ValuesIn(kFreeForm),
+                         [](const testing::TestParamInfo<FreeFormCase> &info) {
+                             return testName(info.param.szName);
+                         });
+
+// The classic rules have no free form: a file named .f90 is fixed form to them.
+TEST(ModernRules, FreeFormIsTheModernRulesOnly) {
+    Counted classic =
+        count(RS_CLASSIC, FS_FORTRAN, {"x = 1 ! why", "! note", "end"}, {}, FL_FORTRAN90);
+    EXPECT_EQ(classic.szCategories, "PPP");
+}
+
+// ---- File types ----
+
+TEST(ModernRules, TheExtensionTellsTheLanguage) {
+    struct Case {
+        const char *szName;
+        short nClassic;
+        short nModern;
+    } cases[] = {
+        {"stdio.h", FL_NONE, FL_C},
+        {"style.css", FL_C, FL_NONE},
+        {"a.cfg", FL_C, FL_NONE},
+        {"my.file.c", FL_FORTRAN77, FL_C},
+        {"lib.v2.c", FL_NONE, FL_C},
+        {"x.C", FL_C, FL_CPP},
+        {"x.c", FL_C, FL_C},
+        {"x.CPP", FL_C, FL_CPP},
+        {"x.tcc", FL_NONE, FL_CPP},
+        {"x.h++", FL_NONE, FL_CPP},
+        {"x.F", FL_FORTRAN77, FL_FORTRAN77},
+        {"x.FOR", FL_FORTRAN77, FL_FORTRAN77},
+        {"x.f90", FL_FORTRAN77, FL_FORTRAN90},
+        {"x.F90", FL_FORTRAN77, FL_FORTRAN90},
+        {"x.f08", FL_FORTRAN77, FL_FORTRAN90},
+        {"x.fpp", FL_FORTRAN77, FL_NONE},
+        {"Makefile", FL_NONE, FL_NONE},
+        {"trailing.", FL_NONE, FL_NONE},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(fnNameLanguage(c.szName, RS_CLASSIC), c.nClassic) << c.szName;
+        EXPECT_EQ(fnNameLanguage(c.szName, RS_MODERN), c.nModern) << c.szName;
+    }
+}
+
+// A style chosen after the load (the General Options dialog) wins over the name's language; the
+// name's counts again when its style comes back.
+TEST(ModernRules, AChosenStyleWinsOverTheNamesLanguage) {
+    ModelFile file;
+    fnSetFileLanguage(&file, FL_FORTRAN90);
+    EXPECT_EQ(file.nFileStyle, FS_FORTRAN);
+    file.nFileStyle = FS_C;
+    EXPECT_EQ(fnFileLanguage(&file), FL_C);
+    file.nFileStyle = FS_FORTRAN;
+    EXPECT_EQ(fnFileLanguage(&file), FL_FORTRAN90);
+}
+
 // ---- The report ----
 
 TEST(ModernRules, ReportSaysWhichRulesCountedOnlyWhenModern) {
     struct Case {
         short nRules;
-        short nStyle;
+        short nLanguage;
         const char *szRow;
     } cases[] = {
-        {RS_CLASSIC, FS_C, "File Style:  C"},
-        {RS_CLASSIC, FS_FORTRAN, "File Style:  FORTRAN 77"},
-        {RS_MODERN, FS_C, "File Style:  C, modern rules"},
-        {RS_MODERN, FS_FORTRAN, "File Style:  FORTRAN 77, modern rules"},
-        {RS_MODERN, FS_NONE, "File Style:  None"},
+        {RS_CLASSIC, FL_C, "File Style:  C"},
+        {RS_CLASSIC, FL_FORTRAN77, "File Style:  FORTRAN 77"},
+        {RS_CLASSIC, FL_CPP, "File Style:  C"},
+        {RS_MODERN, FL_C, "File Style:  C, modern rules"},
+        {RS_MODERN, FL_CPP, "File Style:  C++, modern rules"},
+        {RS_MODERN, FL_FORTRAN77, "File Style:  FORTRAN 77, modern rules"},
+        {RS_MODERN, FL_FORTRAN90, "File Style:  FORTRAN 90, modern rules"},
+        {RS_MODERN, FL_NONE, "File Style:  None"},
     };
     for (const Case &c : cases) {
         ModelFile file;
         fnTestStoreLines(&file, {"x"});
         Settings settings;
         settings.nRules = c.nRules;
-        file.nFileStyle = c.nStyle;
+        fnSetFileLanguage(&file, c.nLanguage);
         fnBuildReport(&file, settings, 0, "a.c", 0);
         ASSERT_GT(file.reportText.nLineCount, 1);
         EXPECT_EQ(std::string(file.reportText.szLines[1]), c.szRow);
