@@ -2,13 +2,17 @@
 """Blank, comment and program lines of tallyquill-cli's modern rules against cloc's blank,
 comment and code, file by file, over the C, C++ and FORTRAN files under the given folders.
 
-usage: cloc_agreement.py [--cli PATH] [--rules modern|classic] [--show N] FOLDER...
+usage: cloc_agreement.py [--cli PATH] [--rules modern|classic] [--free-form STYLE] FOLDER...
+
+Free-form files (.f90 and its kin) are counted as --style fortran90 (the modern rules' free
+form); --free-form fortran counts them as fixed form, as a build without free form did.
 
 Prints the agreement and every file that differs with both counts. Needs cloc (Debian's)."""
 import argparse, csv, io, os, subprocess, sys, tempfile
 
 STYLES = {".c": "c", ".h": "c", ".cc": "c", ".cpp": "c", ".cxx": "c", ".hpp": "c", ".hh": "c",
-          ".hxx": "c", ".f": "fortran", ".for": "fortran"}
+          ".hxx": "c", ".f": "fortran", ".for": "fortran", ".f77": "fortran", ".ftn": "fortran",
+          ".f90": "fortran90", ".f95": "fortran90", ".f03": "fortran90", ".f08": "fortran90"}
 
 
 def source_files(folders):
@@ -36,8 +40,10 @@ def cloc_counts(paths):
     return counts
 
 
-def tallyquill_counts(cli, rules, path):
+def tallyquill_counts(cli, rules, path, free_form):
     style = STYLES[os.path.splitext(path)[1].lower()]
+    if style == "fortran90":
+        style = free_form
     run = subprocess.run([cli, "report", path, "--rules", rules, "--style", style],
                          capture_output=True, text=True)
     if run.returncode != 0:
@@ -55,13 +61,14 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cli", default=os.path.join(here, "..", "build", "src", "tallyquill-cli"))
     ap.add_argument("--rules", default="modern")
+    ap.add_argument("--free-form", default="fortran90")
     ap.add_argument("folders", nargs="+")
     args = ap.parse_args()
     paths = [os.path.abspath(p) for p in source_files(args.folders)]
     theirs = cloc_counts(paths)
     same, differ, unread = 0, [], []
     for path in paths:
-        ours, problem = tallyquill_counts(args.cli, args.rules, path)
+        ours, problem = tallyquill_counts(args.cli, args.rules, path, args.free_form)
         if ours is None:
             unread.append((path, problem))
         elif path not in theirs and os.path.getsize(path) == 0:

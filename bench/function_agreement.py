@@ -9,25 +9,32 @@ first line is the definition's first line. ctags gives the name's line; the defi
 at the first line of its declaration: the lines above the name's that end in none of ';', '{',
 '}' or a label's ':', are no directive, comment or white line, and are no macro invocation
 standing alone after a block (a name in capitals, or a call of one, with no ';', after a line
-that ends in '{' or '}', either on the very next line or with a white line after it). Members defined inside a class, struct or union body are not top
-level and are left out; so is code that macros make (a definition whose name is a macro's,
-written NAME(...) { in capitals, or that lies in a #define). Prints the share and each kind of
+that ends in '{' or '}', either on the very next line or with a white line after it; a call of
+a name in lower case with a white line after it; a run of such lines that ends so). Members defined inside a class, struct or union body are not top
+level and are left out; so is code that macros make (a definition written NAME(...) where NAME
+is in capitals or a macro the same file defines, or one that lies in a #define). Prints the share and each kind of
 disagreement with examples. Needs universal-ctags (Debian's universal-ctags)."""
 import argparse, collections, json, os, re, subprocess, sys
 
 C_EXTS = {".c", ".h", ".cc", ".cpp", ".cxx", ".c++", ".cp", ".hh", ".hpp", ".hxx", ".h++",
           ".ipp", ".tcc"}
 CAPS_MACRO = re.compile(r"^[A-Z0-9_]*[A-Z][A-Z0-9_]*\s*(\(.*\))?$")
+CALL = re.compile(r"^[A-Za-z_]\w*\s*\(.*\)$")
 
 
 def source_files(folders):
+    """Each file once, however many links lead to it, as a tree run takes it."""
+    seen = set()
     for folder in folders:
         for root, dirs, files in os.walk(folder):
             dirs.sort()
             for name in sorted(files):
                 ext = os.path.splitext(name)[1]
-                if ext.lower() in C_EXTS or ext == ".C":
-                    yield os.path.abspath(os.path.join(root, name))
+                path = os.path.join(root, name)
+                if (ext.lower() in C_EXTS or ext == ".C") and os.path.isfile(path) and \
+                        os.path.realpath(path) not in seen:
+                    seen.add(os.path.realpath(path))
+                    yield os.path.abspath(path)
 
 
 def ctags_tags(paths):
@@ -84,14 +91,19 @@ def in_directive(lines, i):
 
 
 def stands_alone(lines, i):
-    """Line i (0-based) is a macro invocation standing alone after a block."""
-    if not CAPS_MACRO.match(code_of(lines[i])):
+    """Line i (0-based) is a macro invocation standing alone after a block, or one of a run of
+    them whose last does."""
+    white_below = i + 1 < len(lines) and not lines[i + 1].strip()
+    code = code_of(lines[i])
+    if not (CAPS_MACRO.match(code) or (CALL.match(code) and white_below)):
         return False
-    above = code_line_above(lines, i)
+    j = i
+    while j > 0 and CAPS_MACRO.match(code_of(lines[j - 1])):
+        j -= 1  # the run of macro lines this one ends
+    above = code_line_above(lines, j)
     if above[-1:] not in ("{", "}"):
         return False
-    right_above = i > 0 and code_of(lines[i - 1]) == above
-    white_below = i + 1 < len(lines) and not lines[i + 1].strip()
+    right_above = j > 0 and code_of(lines[j - 1]) == above and CAPS_MACRO.match(code)
     return right_above or white_below
 
 
@@ -123,7 +135,7 @@ def in_macro(lines, line):
     return False
 
 
-def check_file(path, tags, items, kinds, examples, show):
+def check_file(path, tags, items, kinds, examples, show, macros):
     with open(path, encoding="utf-8", errors="replace") as f:
         lines = f.read().split("\n")
     bodies = [(t["line"], t.get("end", t["line"])) for t in tags
@@ -136,9 +148,12 @@ def check_file(path, tags, items, kinds, examples, show):
         if any(first < line <= last for first, last in bodies):
             continue  # a member defined in its class
         text = lines[line - 1] if line <= len(lines) else ""
-        if in_macro(lines, line) or (re.match(r"\s*" + re.escape(t["name"]) + r"\s*\(", text)
-                                     and CAPS_MACRO.match(t["name"])):
-            kind = "made by a macro (not counted)"
+        called = re.match(r"\s*" + re.escape(t["name"]) + r"\s*\(", text)
+        if in_macro(lines, line) or (called and (CAPS_MACRO.match(t["name"])
+                                                 or t["name"] in macros)):
+            holding = [it for it in items if it[0] <= line <= it[1]]
+            same = len(holding) == 1 and holding[0][0] == first_line(lines, line)
+            kind = f"made by a macro (not counted; {'agrees' if same else 'differs'})"
         else:
             total += 1
             first = first_line(lines, line)
@@ -177,8 +192,10 @@ def main():
     examples = collections.defaultdict(list)
     agreed = total = 0
     for path in paths:
-        a, t = check_file(path, tags.get(path, []), listed.get(path, []), kinds, examples,
-                          args.show)
+        file_tags = tags.get(path, [])
+        macros = {t["name"] for t in file_tags if t["kind"] == "macro"}
+        a, t = check_file(path, file_tags, listed.get(path, []), kinds, examples, args.show,
+                          macros)
         agreed += a
         total += t
     for kind, n in kinds.most_common():

@@ -28,7 +28,9 @@
 //                                 not end its heading, which starts at its declarator
 // A macro line after a block stands alone only where it is the next line after the brace or a
 // white line follows it: attribute macros (JSON_HEDLEY_NON_NULL(1) above a definition) belong
-// to the definition they stand over.
+// to the definition they stand over. A name not in capitals stands alone only where it is
+// called and a white line follows (ph_gen(, heap, ...)), and a run of such lines goes with the
+// last of them. A declaration whose parentheses a directive interrupts goes on after it.
 //
 // Conditional directives: where the first branch of an #if leaves the braces unbalanced
 // (#if X / for (;x;) { / #else / for (;;) { / #endif), the braces of its other branches are not
@@ -66,11 +68,11 @@ enum HeadingStop : unsigned char {
 };
 
 // The current heading read as a macro invocation on lines of its own: NAME or NAME(...) with
-// no ';', the name in capitals.
+// no ';'.
 enum MacroLine : unsigned char {
     ML_NONE,  // the heading is something else
     ML_EMPTY, // nothing read yet
-    ML_NAME,  // a name in capitals
+    ML_NAME,  // a name
     ML_ARGS,  // its arguments, parentheses still open
     ML_CALL,  // its arguments closed
     ML_LINE,  // a name or call its line ended: an invocation, should no '(', '{' or ';' follow
@@ -116,6 +118,14 @@ struct ModernScan {
     LONG lStopLine;      // the line of the last ';', '{' or '}' that ended a heading
     bool bMacroNextLine; // the macro line is the next line after lStopLine
     bool bMacroSpaced;   // ML_LINE: a white line followed the macro line
+    bool bMacroCapitals; // its name is in capitals
+    char cLastToken;     // the heading's last token: its byte, 'a' for a word; '\0' for none
+    char cTokenBefore;   // the one before it
+    bool bAfterRequires; // the token before the last was the word requires
+    bool bLastRequires;  // the last token is the word requires
+    bool bLastNoexcept;  // the last token is the word noexcept
+    LONG lInitBraces;    // braces of an initializer or requirement in the heading, still open
+    bool bMemberInits;   // a constructor's member initializers: A() : m{1} {
     Conditional aConditionals[MAX_CONDITIONALS];
     int nConditionals;   // #if being read, at most MAX_CONDITIONALS
     int nDeeper;         // those nested deeper, not followed
@@ -259,6 +269,9 @@ void headingCode(ModernScan *ps) {
 }
 
 void headingRestart(ModernScan *ps) {
+    ps->cLastToken = '\0';
+    ps->lInitBraces = 0;
+    ps->bMemberInits = false;
     ps->heading = HK_START;
     ps->lHeadingLine = -1;
     ps->macro = ML_EMPTY;
@@ -277,6 +290,10 @@ void headingStop(ModernScan *ps, HeadingStop stop) {
 // The end of a directive ends the declaration before it too, but its heading is kept in case
 // the braces come straight after the directives.
 void headingCut(ModernScan *ps) {
+    // A declaration whose parentheses are open goes on past the directive: f(a, / #if X / b /
+    // #endif / ) {.
+    if (ps->lParens > 0)
+        return;
     if (ps->lHeadingLine >= 0 && ps->lCutHeadingLine < 0) {
         ps->lCutHeadingLine = ps->lHeadingLine;
         ps->cutHeading = ps->heading;
@@ -296,15 +313,20 @@ void headingToken(ModernScan *ps, const char *p, size_t n) {
         } else {
             bool bScope = n && (isWord(p, n, "namespace") || isWord(p, n, "extern"));
             bool bAfterBlock = ps->lastStop == HS_BLOCK_END || ps->lastStop == HS_SCOPE;
-            if (bScope || (bAfterBlock && (ps->bMacroNextLine || ps->bMacroSpaced)))
+            // A name in capitals is a macro's by convention; any other name only where it is
+            // called and set apart by a white line, as no declaration's first line is.
+            bool bAlone = ps->bMacroCapitals ? ps->bMacroNextLine || ps->bMacroSpaced
+                                             : ps->bMacroCalled && ps->bMacroSpaced;
+            if (bScope || (bAfterBlock && bAlone))
                 headingRestart(ps);
             else
-                ps->macro = ML_NONE;
+                ps->macro = ML_EMPTY; // kept; a macro line after it may still stand alone
         }
     }
     switch (ps->macro) {
     case ML_EMPTY:
-        ps->macro = n && isCapitalsName(p, n) ? ML_NAME : ML_NONE;
+        ps->macro = n ? ML_NAME : ML_NONE;
+        ps->bMacroCapitals = isCapitalsName(p, n);
         ps->bMacroNextLine = ps->lLine == ps->lStopLine + 1;
         ps->bMacroSpaced = false;
         break;
@@ -326,6 +348,13 @@ void headingToken(ModernScan *ps, const char *p, size_t n) {
     }
     if (n && ps->bAfterParens && ps->lParens == 0 && !isQualifierWord(p, n))
         ps->bOldStyle = true;
+    if (c == ':' && ps->lParens == 0 && (ps->cLastToken == ')' || ps->bLastNoexcept))
+        ps->bMemberInits = true;
+    ps->bLastNoexcept = n && isWord(p, n, "noexcept");
+    ps->cTokenBefore = ps->cLastToken;
+    ps->bAfterRequires = ps->cLastToken == 'a' && ps->bLastRequires;
+    ps->cLastToken = n ? 'a' : c;
+    ps->bLastRequires = n && isWord(p, n, "requires");
     ps->bAfterParens = false;
     if (c == '(') {
         ps->lParens++;
@@ -559,6 +588,19 @@ void conditionalDirective(const char *p, ModernScan *ps) {
     }
 }
 
+// The '{' just read opens no body but a braced initializer inside the heading's parentheses
+// (f(S s = S{})) or among a constructor's member initializers (A() : m{1} {}), or a requirement
+// (requires requires { x; }). After a ')' it is a body whatever the parentheses say: they may
+// be left open by a directive's branch.
+bool opensInitializer(const ModernScan *ps) {
+    char c = ps->cTokenBefore;
+    if (ps->bAfterRequires || ps->lInitBraces > 0)
+        return true;
+    if (ps->bMemberInits && ps->lParens == 0)
+        return c == 'a' || c == '>';
+    return ps->lParens > 0 && (c == 'a' || c == '=' || c == ',' || c == '(' || c == ']');
+}
+
 // Code between declarations, token by token, for the heading's kind and first line.
 const char *readHeading(const char *p, ModernScan *ps) {
     for (;;) {
@@ -598,10 +640,18 @@ const char *readHeading(const char *p, ModernScan *ps) {
                 headingPunctuation(ps);
             if (!(p = literal(p, false, ps)))
                 return nullptr;
-        } else if (c == ';') {
+        } else if (c == ';' && ps->lInitBraces == 0) {
             headingSemicolon(ps);
             p++;
         } else if ((c == '{' || c == '}') && ps->nSkippingBraces > 0) {
+            headingPunctuation(ps);
+            p++;
+        } else if (c == '{' && opensInitializer(ps)) {
+            ps->lInitBraces++;
+            headingPunctuation(ps);
+            p++;
+        } else if ((c == '}' || c == ';') && ps->lInitBraces > 0) {
+            ps->lInitBraces -= c == '}';
             headingPunctuation(ps);
             p++;
         } else if (c == '{') {
