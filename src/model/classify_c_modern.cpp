@@ -109,23 +109,19 @@ struct ModernScan {
     LONG lCutHeadingLine;
     HeadingStop lastStop; // what ended the heading before the current one
     MacroLine macro;
-    bool bMacroCalled;   // ML_LINE: the name had its arguments
-    LONG lMacroParens;   // ML_ARGS: parentheses open
-    LONG lParens;        // parentheses open in the heading
-    bool bAfterParens;   // the last token closed the heading's outermost parentheses
-    bool bOldStyle;      // a name followed the heading's parameter list: int f(a) int a;
-    LONG lOldStyleTop;   // first line of the last old-style declarator since a brace; -1
-    LONG lStopLine;      // the line of the last ';', '{' or '}' that ended a heading
-    bool bMacroNextLine; // the macro line is the next line after lStopLine
-    bool bMacroSpaced;   // ML_LINE: a white line followed the macro line
-    bool bMacroCapitals; // its name is in capitals
-    char cLastToken;     // the heading's last token: its byte, 'a' for a word; '\0' for none
-    char cTokenBefore;   // the one before it
-    bool bAfterRequires; // the token before the last was the word requires
-    bool bLastRequires;  // the last token is the word requires
-    bool bLastNoexcept;  // the last token is the word noexcept
-    LONG lInitBraces;    // braces of an initializer or requirement in the heading, still open
-    bool bMemberInits;   // a constructor's member initializers: A() : m{1} {
+    bool bMacroCalled;      // ML_LINE: the name had its arguments
+    LONG lMacroParens;      // ML_ARGS: parentheses open
+    LONG lParens;           // parentheses open in the heading
+    bool bAfterParens;      // the last token closed the heading's outermost parentheses
+    bool bOldStyle;         // a name followed the heading's parameter list: int f(a) int a;
+    LONG lOldStyleTop;      // first line of the last old-style declarator since a brace; -1
+    LONG lStopLine;         // the line of the last ';', '{' or '}' that ended a heading
+    const char *pMacroName; // the macro's name, nMacroName bytes, on line lMacroLine
+    size_t nMacroName;
+    LONG lMacroLine;
+    bool bMacroSpaced; // ML_LINE: a white line followed the macro line
+    LONG lInitBraces;  // braces of an initializer or requirement in the heading, still open
+    bool bMemberInits; // a constructor's member initializers: A() : m{1} {
     Conditional aConditionals[MAX_CONDITIONALS];
     int nConditionals;   // #if being read, at most MAX_CONDITIONALS
     int nDeeper;         // those nested deeper, not followed
@@ -269,7 +265,6 @@ void headingCode(ModernScan *ps) {
 }
 
 void headingRestart(ModernScan *ps) {
-    ps->cLastToken = '\0';
     ps->lInitBraces = 0;
     ps->bMemberInits = false;
     ps->heading = HK_START;
@@ -301,39 +296,31 @@ void headingCut(ModernScan *ps) {
     headingRestart(ps);
 }
 
-// A heading's token, before it is read for the heading's kind: the macro-line and old-style
-// readings follow it. c is the token's first byte, n its length for a word (0 otherwise).
-void headingToken(ModernScan *ps, const char *p, size_t n) {
+// A heading's first token, which may start a macro line.
+inline void macroStart(ModernScan *ps, const char *p, size_t n) {
+    ps->macro = n ? ML_NAME : ML_NONE;
+    ps->pMacroName = p;
+    ps->nMacroName = n;
+    ps->lMacroLine = ps->lLine;
+}
+
+// Whether the macro line just ended stands alone before the token at p (n bytes for a word).
+bool macroStandsAlone(const ModernScan *ps, const char *p, size_t n) {
+    if (n && (isWord(p, n, "namespace") || isWord(p, n, "extern")))
+        return true;
+    if (ps->lastStop != HS_BLOCK_END && ps->lastStop != HS_SCOPE)
+        return false;
+    // A name in capitals is a macro's by convention; any other name only where it is called
+    // and set apart by a white line, as no declaration's first line is.
+    if (isCapitalsName(ps->pMacroName, ps->nMacroName))
+        return ps->lMacroLine == ps->lStopLine + 1 || ps->bMacroSpaced;
+    return ps->bMacroCalled && ps->bMacroSpaced;
+}
+
+// The macro-line reading of a token after a macro's name and arguments (headingToken).
+__attribute__((noinline)) void macroToken(ModernScan *ps, const char *p, size_t n) {
     char c = *p;
-    if (ps->macro == ML_LINE) {
-        if (c == '(' && !ps->bMacroCalled) {
-            ps->macro = ML_NAME; // the call's arguments start on the next line
-        } else if (c == '{' || c == ';') {
-            ps->macro = ML_NONE; // it heads the block, or is a statement
-        } else {
-            bool bScope = n && (isWord(p, n, "namespace") || isWord(p, n, "extern"));
-            bool bAfterBlock = ps->lastStop == HS_BLOCK_END || ps->lastStop == HS_SCOPE;
-            // A name in capitals is a macro's by convention; any other name only where it is
-            // called and set apart by a white line, as no declaration's first line is.
-            bool bAlone = ps->bMacroCapitals ? ps->bMacroNextLine || ps->bMacroSpaced
-                                             : ps->bMacroCalled && ps->bMacroSpaced;
-            if (bScope || (bAfterBlock && bAlone))
-                headingRestart(ps);
-            else
-                ps->macro = ML_EMPTY; // kept; a macro line after it may still stand alone
-        }
-    }
     switch (ps->macro) {
-    case ML_EMPTY:
-        ps->macro = n ? ML_NAME : ML_NONE;
-        ps->bMacroCapitals = isCapitalsName(p, n);
-        ps->bMacroNextLine = ps->lLine == ps->lStopLine + 1;
-        ps->bMacroSpaced = false;
-        break;
-    case ML_NAME:
-        ps->macro = c == '(' ? ML_ARGS : ML_NONE;
-        ps->lMacroParens = 1;
-        break;
     case ML_ARGS:
         if (c == '(')
             ps->lMacroParens++;
@@ -343,24 +330,79 @@ void headingToken(ModernScan *ps, const char *p, size_t n) {
     case ML_CALL:
         ps->macro = ML_NONE;
         break;
+    case ML_LINE:
+        if (c == '(' && !ps->bMacroCalled) {
+            // The call's arguments start on the next line.
+            ps->macro = ML_ARGS;
+            ps->lMacroParens = 1;
+        } else if (c == '{' || c == ';') {
+            ps->macro = ML_NONE; // it heads the block, or is a statement
+        } else {
+            if (macroStandsAlone(ps, p, n))
+                headingRestart(ps);
+            macroStart(ps, p, n); // a macro line after one kept may still stand alone
+        }
+        break;
     default:
         break;
     }
-    if (n && ps->bAfterParens && ps->lParens == 0 && !isQualifierWord(p, n))
-        ps->bOldStyle = true;
-    if (c == ':' && ps->lParens == 0 && (ps->cLastToken == ')' || ps->bLastNoexcept))
-        ps->bMemberInits = true;
-    ps->bLastNoexcept = n && isWord(p, n, "noexcept");
-    ps->cTokenBefore = ps->cLastToken;
-    ps->bAfterRequires = ps->cLastToken == 'a' && ps->bLastRequires;
-    ps->cLastToken = n ? 'a' : c;
-    ps->bLastRequires = n && isWord(p, n, "requires");
-    ps->bAfterParens = false;
-    if (c == '(') {
-        ps->lParens++;
-    } else if (c == ')' && ps->lParens > 0) {
-        ps->bAfterParens = --ps->lParens == 0;
+}
+
+// A heading's token, before it is read for the heading's kind: the macro-line and old-style
+// readings follow it. p is the token's first byte, n its length for a word (0 otherwise). Every
+// token of a heading comes here, so that the little it does counts.
+inline void headingToken(ModernScan *ps, const char *p, size_t n) {
+    switch (ps->macro) {
+    case ML_NONE:
+        break;
+    case ML_EMPTY:
+        macroStart(ps, p, n);
+        break;
+    case ML_NAME:
+        ps->macro = *p == '(' ? ML_ARGS : ML_NONE;
+        ps->lMacroParens = 1;
+        break;
+    default:
+        macroToken(ps, p, n);
     }
+    bool bClosed = false;
+    if (n) {
+        if (ps->bAfterParens && ps->lParens == 0 && !isQualifierWord(p, n))
+            ps->bOldStyle = true;
+    } else if (*p == '(') {
+        ps->lParens++;
+    } else if (*p == ')' && ps->lParens > 0) {
+        bClosed = --ps->lParens == 0;
+    }
+    ps->bAfterParens = bClosed;
+}
+
+// The last byte before p on its line (from pLine) that is not white space, at *ppAt; '\0'
+// where there is none.
+char byteBefore(const char *pLine, const char *p, const char **ppAt) {
+    while (p > pLine && fnIsWhite((unsigned char)p[-1]))
+        p--;
+    *ppAt = p - 1;
+    return p > pLine ? p[-1] : '\0';
+}
+
+// The word that ends at pLast (its last byte, on the line from pLine) is szWord.
+bool wordEndsAt(const char *pLine, const char *pLast, const char *szWord) {
+    size_t n = std::strlen(szWord);
+    const char *pStart = pLast + 1 - n;
+    return pLast + 1 - pLine >= (long)n && std::memcmp(pStart, szWord, n) == 0 &&
+           (pStart == pLine || !isIdentChar((unsigned char)pStart[-1]));
+}
+
+// The ':' at p starts a constructor's member initializers: it follows the parameter list (or
+// noexcept), and is no "::".
+void colonToken(ModernScan *ps, const char *pLine, const char *p) {
+    if (ps->lParens > 0 || p[1] == ':' || (p > pLine && p[-1] == ':'))
+        return;
+    const char *pAt;
+    char c = byteBefore(pLine, p, &pAt);
+    if (c == ')' || (c && wordEndsAt(pLine, pAt, "noexcept")))
+        ps->bMemberInits = true;
 }
 
 // The end of a line read for headings: a name or call standing alone on it may be a macro
@@ -368,6 +410,7 @@ void headingToken(ModernScan *ps, const char *p, size_t n) {
 void headingLineEnd(ModernScan *ps) {
     if (ps->macro == ML_NAME || ps->macro == ML_CALL) {
         ps->bMacroCalled = ps->macro == ML_CALL;
+        ps->bMacroSpaced = false;
         ps->macro = ML_LINE;
     }
 }
@@ -588,21 +631,48 @@ void conditionalDirective(const char *p, ModernScan *ps) {
     }
 }
 
-// The '{' just read opens no body but a braced initializer inside the heading's parentheses
+// The '{' at p opens no body but a braced initializer inside the heading's parentheses
 // (f(S s = S{})) or among a constructor's member initializers (A() : m{1} {}), or a requirement
-// (requires requires { x; }). After a ')' it is a body whatever the parentheses say: they may
-// be left open by a directive's branch.
-bool opensInitializer(const ModernScan *ps) {
-    char c = ps->cTokenBefore;
-    if (ps->bAfterRequires || ps->lInitBraces > 0)
+// (requires requires { x; }); what stands before it on its line tells. After a ')' it is a body
+// whatever the parentheses say: they may be left open by a directive's branch.
+bool opensInitializer(const ModernScan *ps, const char *pLine, const char *p) {
+    if (ps->lInitBraces > 0)
+        return true;
+    const char *pAt;
+    char c = byteBefore(pLine, p, &pAt);
+    bool bName = isIdentChar((unsigned char)c);
+    if (bName && wordEndsAt(pLine, pAt, "requires"))
         return true;
     if (ps->bMemberInits && ps->lParens == 0)
-        return c == 'a' || c == '>';
-    return ps->lParens > 0 && (c == 'a' || c == '=' || c == ',' || c == '(' || c == ']');
+        return bName || c == '>';
+    return ps->lParens > 0 && (bName || c == '=' || c == ',' || c == '(' || c == ']');
 }
 
-// Code between declarations, token by token, for the heading's kind and first line.
-const char *readHeading(const char *p, ModernScan *ps) {
+// The ';', '{' or '}' at p between declarations; false when it opened a function, whose body
+// is skimmed from just after it.
+bool structureToken(const char *pLine, const char *p, ModernScan *ps) {
+    char c = *p;
+    if (ps->lInitBraces > 0 || (c == '{' && opensInitializer(ps, pLine, p))) {
+        // Inside an initializer or requirement: punctuation of the heading.
+        if (c != ';')
+            ps->lInitBraces += c == '{' ? 1 : -1;
+        headingPunctuation(ps);
+    } else if (c == ';') {
+        headingSemicolon(ps);
+    } else if (ps->nSkippingBraces > 0) {
+        headingPunctuation(ps);
+    } else if (c == '{') {
+        openBrace(ps);
+        return ps->lDepth == 0;
+    } else {
+        closeBrace(ps);
+    }
+    return true;
+}
+
+// Code between declarations, token by token, for the heading's kind and first line; the line
+// starts at pLine.
+const char *readHeading(const char *pLine, const char *p, ModernScan *ps) {
     for (;;) {
         p = skipWhite(p);
         unsigned char c = (unsigned char)*p;
@@ -615,9 +685,9 @@ const char *readHeading(const char *p, ModernScan *ps) {
         const char *pWord = p;
         size_t n = 0;
         if (bWord) {
-            while (isIdentChar((unsigned char)pWord[n]))
-                n++;
-            p += n;
+            while (isIdentChar((unsigned char)*p))
+                p++;
+            n = (size_t)(p - pWord);
         }
         bool bRaw = bWord && *p == '"' && isRawPrefix(pWord, n);
         bool bPrefixed = bRaw || (bWord && (*p == '"' || *p == '\'') && isLiteralPrefix(pWord, n));
@@ -640,29 +710,13 @@ const char *readHeading(const char *p, ModernScan *ps) {
                 headingPunctuation(ps);
             if (!(p = literal(p, false, ps)))
                 return nullptr;
-        } else if (c == ';' && ps->lInitBraces == 0) {
-            headingSemicolon(ps);
-            p++;
-        } else if ((c == '{' || c == '}') && ps->nSkippingBraces > 0) {
-            headingPunctuation(ps);
-            p++;
-        } else if (c == '{' && opensInitializer(ps)) {
-            ps->lInitBraces++;
-            headingPunctuation(ps);
-            p++;
-        } else if ((c == '}' || c == ';') && ps->lInitBraces > 0) {
-            ps->lInitBraces -= c == '}';
-            headingPunctuation(ps);
-            p++;
-        } else if (c == '{') {
-            openBrace(ps);
-            p++;
-            if (ps->lDepth > 0)
-                return p;
-        } else if (c == '}') {
-            closeBrace(ps);
+        } else if (c == ';' || c == '{' || c == '}') {
+            if (!structureToken(pLine, p, ps))
+                return p + 1;
             p++;
         } else {
+            if (c == ':')
+                colonToken(ps, pLine, p);
             headingPunctuation(ps);
             p++;
         }
@@ -676,7 +730,7 @@ const char *scanCode(const char *pLine, const char *p, ModernScan *ps) {
         if (ps->lDepth > 0 || ps->bDirective)
             p = skimCode(pLine, p, ps);
         else
-            p = readHeading(p, ps);
+            p = readHeading(pLine, p, ps);
     }
     return p;
 }
@@ -741,7 +795,7 @@ WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps)
         }
     }
     const char *pEnd = p ? scanCode(szText, p, ps) : nullptr;
-    if (ps->lDepth == 0 && !ps->bDirective)
+    if (ps->macro != ML_NONE && ps->lDepth == 0 && !ps->bDirective)
         headingLineEnd(ps);
     // Most lines are scanned to their end; the others are measured from where the scan stopped.
     if (!pEnd)
