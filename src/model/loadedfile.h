@@ -52,10 +52,10 @@ struct LoadedFile {
     bool bFunctionsRebuilt = false;
 
     LoadTuning tuning;
-    unsigned nSlicesUsed = 0;
+    unsigned nSlicesUsed = 0; // slices the last load was split into; 0 when split serially
     // Lines longer than 1000 characters load (the batch command's counts by the modern rules);
     // false keeps the desktop program's limit and its message.
-    bool bAnyLineLength = false; // slices the last load was split into; 0 when split serially
+    bool bAnyLineLength = false;
 
     // The room the lines are read and stored in.
     char *pReadBuffer = nullptr;   // the 8192-byte chunk buffer; NULL until the work buffers
