@@ -1,9 +1,12 @@
-// The Print dialog on Qt's print dialog, and the batch front end's fixed answer.
+// The Print dialog on Qt's print dialog, and the batch front end's fixed answer. What the user
+// chooses besides the printer and the pages (copies, collation, sides, paper, the queue's own
+// options) stays with the printer chosen, for its DC and for every later one of the task.
 #include "platform/printer.h"
 #include "platform/wnd.h"
 
 #include <QComboBox>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -31,6 +34,54 @@ std::string defaultPrinter() {
     return szEntry;
 }
 
+// Qt keeps the choices its dialog makes for a CUPS queue beyond its own fields (the tray, the
+// banners, the priority, the pages on a sheet, the queue's PPD options) under this key of the
+// print engine, as alternating names and values: the key Qt's own CUPS engine reads them by.
+const QPrintEngine::PrintEnginePropertyKey PPK_CUPS_OPTIONS = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+platform::PrinterMode modeOfPrinter(QPrinter *pPrinter) {
+    platform::PrinterMode mode;
+    mode.nCopies = pPrinter->copyCount();
+    mode.nCollate = pPrinter->collateCopies() ? 1 : 0;
+    switch (pPrinter->duplex()) {
+    case QPrinter::DuplexNone:
+        mode.nDuplex = DMDUP_SIMPLEX;
+        break;
+    case QPrinter::DuplexLongSide:
+    case QPrinter::DuplexAuto:
+        mode.nDuplex = DMDUP_VERTICAL;
+        break;
+    case QPrinter::DuplexShortSide:
+        mode.nDuplex = DMDUP_HORIZONTAL;
+        break;
+    }
+    QPageSize paper = pPrinter->pageLayout().pageSize();
+    mode.bPaper = paper.isValid();
+    mode.paper = paper;
+    QStringList options = pPrinter->printEngine()->property(PPK_CUPS_OPTIONS).toStringList();
+    for (int i = 0; i + 1 < options.size(); i += 2) {
+        if (!options[i + 1].isEmpty())
+            mode.options.emplace_back(options[i].toStdString(), options[i + 1].toStdString());
+    }
+    return mode;
+}
+
+// The dialog opens with what the printer keeps from the last time it was chosen.
+void applyMode(const platform::PrinterMode &mode, QPrinter *pPrinter) {
+    if (mode.nCopies > 0)
+        pPrinter->setCopyCount(mode.nCopies);
+    if (mode.nCollate >= 0)
+        pPrinter->setCollateCopies(mode.nCollate == 1);
+    if (mode.nDuplex == DMDUP_SIMPLEX)
+        pPrinter->setDuplex(QPrinter::DuplexNone);
+    else if (mode.nDuplex == DMDUP_VERTICAL)
+        pPrinter->setDuplex(QPrinter::DuplexLongSide);
+    else if (mode.nDuplex == DMDUP_HORIZONTAL)
+        pPrinter->setDuplex(QPrinter::DuplexShortSide);
+    if (mode.bPaper)
+        pPrinter->setPageSize(mode.paper);
+}
+
 // The dialog starts on the default printer: a CUPS queue by name, a PDF printer as Qt's own
 // "print to file" with the file it writes.
 void startOnDefault(QPrinter *pPrinter) {
@@ -43,6 +94,8 @@ void startOnDefault(QPrinter *pPrinter) {
     } else {
         pPrinter->setPrinterName(QString::fromLocal8Bit(szDevice.c_str()));
     }
+    if (const platform::PrinterMode *pMode = platform::keptMode(szDevice))
+        applyMode(*pMode, pPrinter);
 }
 
 // Qt's dialog as the program means it to open. Qt keeps the page range behind "Options >>",
@@ -131,6 +184,8 @@ bool platform::showPrintDialog(const PRINTDLG *pPd, PrintAnswer *pAnswer) {
     pAnswer->nToPage = (WORD)printer.toPage();
     pAnswer->nCopies = (WORD)printer.copyCount();
     pAnswer->layout = printer.pageLayout();
+    pAnswer->bMode = true;
+    pAnswer->mode = modeOfPrinter(&printer);
     QByteArray file = printer.outputFileName().toLocal8Bit();
     QByteArray queue = printer.printerName().toLocal8Bit();
     if (printer.outputFormat() == QPrinter::PdfFormat && !file.isEmpty())
@@ -145,8 +200,12 @@ namespace {
 HDC openChosen(const PrintAnswer &answer) {
     std::string szEntry = answer.szPrinter.empty() ? defaultPrinter() : answer.szPrinter;
     std::string szDevice, szDriver, szPort;
-    if (!platform::splitPrinterEntry(szEntry.c_str(), &szDevice, &szDriver, &szPort))
+    if (!platform::splitPrinterEntry(szEntry.c_str(), &szDevice, &szDriver, &szPort)) {
+        platform::setPrintError("the printer \"" + szEntry + "\" is not named as name,driver,port");
         return nullptr;
+    }
+    if (answer.bMode)
+        platform::keepMode(szDevice, answer.mode);
     HDC hdc = CreateDC(szDriver.c_str(), szDevice.c_str(), szPort.c_str(), nullptr);
     if (hdc && answer.layout.isValid())
         platform::setPrinterLayout(hdc, answer.layout);
@@ -158,6 +217,7 @@ HDC openChosen(const PrintAnswer &answer) {
 BOOL PrintDlg(PRINTDLG *pPd) {
     if (!pPd)
         return FALSE;
+    platform::setPrintError(std::string());
     PrintAnswer answer;
     if (pd().bConsole)
         answer = pd().console;
@@ -177,6 +237,10 @@ BOOL PrintDlg(PRINTDLG *pPd) {
         pPd->nToPage = answer.nToPage;
     }
     pPd->nCopies = answer.nCopies;
+    if (answer.bMode && answer.mode.nCollate == 1)
+        pPd->Flags |= PD_COLLATE;
+    else
+        pPd->Flags &= ~(DWORD)PD_COLLATE;
     return TRUE;
 }
 

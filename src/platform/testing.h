@@ -239,6 +239,11 @@ struct TestPrintAnswer {
     WORD nToPage;
     std::string szPrinter;
     WORD nCopies = 1;
+    short nDuplex = 0;    // DMDUP_*; 0 leaves the printer's own
+    short nCollate = -1;  // DMCOLLATE_*; -1 leaves the printer's own
+    std::string szPaper = std::string(); // by libpaper's name; empty leaves the printer's own
+    // The queue's own options the dialog sets besides, by name ("InputSlot", "Lower").
+    std::vector<std::pair<std::string, std::string>> options = {};
 };
 void TestScriptPrintDialog(const TestPrintAnswer &answer);
 // Every print dialog as the program opened it: the record before the dialog changed it.

@@ -75,7 +75,7 @@ TEST_F(PrinterTest, PdfPrinterReportsItsPaperAndResolution) {
         EXPECT_EQ(pt.y, r.nHeight);
         DeleteDC(hdc);
     }
-    EXPECT_FALSE(PlatformSetPdfPaper("Legal", 300));
+    EXPECT_FALSE(PlatformSetPdfPaper("Folio Grande", 300));
     EXPECT_FALSE(PlatformSetPdfPaper("A4", 2400));
 }
 

@@ -266,6 +266,12 @@ bool ScriptedDesktop::printDialog(const PRINTDLG *pPd, PrintAnswer *pAnswer) {
     pAnswer->nToPage = answer.nToPage;
     pAnswer->szPrinter = answer.szPrinter;
     pAnswer->nCopies = answer.nCopies;
+    pAnswer->bMode = true;
+    pAnswer->mode.nCopies = answer.nCopies;
+    pAnswer->mode.nCollate = answer.nCollate;
+    pAnswer->mode.nDuplex = answer.nDuplex;
+    pAnswer->mode.bPaper = paperByName(answer.szPaper.c_str(), &pAnswer->mode.paper);
+    pAnswer->mode.options = answer.options;
     return answer.bOk;
 }
 
