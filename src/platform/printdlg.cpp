@@ -4,11 +4,14 @@
 #include "platform/printer.h"
 #include "platform/wnd.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <cstring>
@@ -66,22 +69,6 @@ platform::PrinterMode modeOfPrinter(QPrinter *pPrinter) {
     return mode;
 }
 
-// The dialog opens with what the printer keeps from the last time it was chosen.
-void applyMode(const platform::PrinterMode &mode, QPrinter *pPrinter) {
-    if (mode.nCopies > 0)
-        pPrinter->setCopyCount(mode.nCopies);
-    if (mode.nCollate >= 0)
-        pPrinter->setCollateCopies(mode.nCollate == 1);
-    if (mode.nDuplex == DMDUP_SIMPLEX)
-        pPrinter->setDuplex(QPrinter::DuplexNone);
-    else if (mode.nDuplex == DMDUP_VERTICAL)
-        pPrinter->setDuplex(QPrinter::DuplexLongSide);
-    else if (mode.nDuplex == DMDUP_HORIZONTAL)
-        pPrinter->setDuplex(QPrinter::DuplexShortSide);
-    if (mode.bPaper)
-        pPrinter->setPageSize(mode.paper);
-}
-
 // The dialog starts on the default printer: a CUPS queue by name, a PDF printer as Qt's own
 // "print to file" with the file it writes.
 void startOnDefault(QPrinter *pPrinter) {
@@ -94,8 +81,6 @@ void startOnDefault(QPrinter *pPrinter) {
     } else {
         pPrinter->setPrinterName(QString::fromLocal8Bit(szDevice.c_str()));
     }
-    if (const platform::PrinterMode *pMode = platform::keptMode(szDevice))
-        applyMode(*pMode, pPrinter);
 }
 
 // Qt's dialog as the program means it to open. Qt keeps the page range behind "Options >>",
@@ -114,11 +99,19 @@ class ProgramPrintDialog : public QPrintDialog {
         m_bPrepared = true;
         showOptions();
         selectDefaultPrinter();
+        showKeptMode();
+        if (QPushButton *pProperties = findChild<QPushButton *>(QStringLiteral("properties")))
+            connect(pProperties, &QPushButton::clicked, this, [this] { m_bPropertiesShown = true; });
     }
+
+    // Whether the user opened Properties, where the paper, the tray and the queue's own options
+    // are chosen.
+    bool propertiesShown() const { return m_bPropertiesShown; }
 
   private:
     std::string m_szEntry; // the default printer, "name,driver,port"
     bool m_bPrepared = false;
+    bool m_bPropertiesShown = false;
 
     void showOptions() {
         QTabWidget *pOptions = findChild<QTabWidget *>(QStringLiteral("tabs"));
@@ -148,6 +141,34 @@ class ProgramPrintDialog : public QPrintDialog {
         if (nIndex >= 0)
             pPrinters->setCurrentIndex(nIndex);
     }
+
+    // The dialog opens with what the default printer keeps from the last time it was chosen.
+    // Qt puts the queue's own paper and sides in place whenever a printer is chosen, so this
+    // comes after: the paper on the printer, from which the Properties take it, the rest in the
+    // dialog's own fields, as the user would set them.
+    void showKeptMode() {
+        std::string szDevice, szDriver, szPort;
+        if (!platform::splitPrinterEntry(m_szEntry.c_str(), &szDevice, &szDriver, &szPort))
+            return;
+        const platform::PrinterMode *pMode = platform::keptMode(szDevice);
+        if (!pMode)
+            return;
+        if (pMode->bPaper)
+            printer()->setPageSize(pMode->paper);
+        if (QSpinBox *pCopies = findChild<QSpinBox *>(QStringLiteral("copies")))
+            if (pMode->nCopies > 0)
+                pCopies->setValue(pMode->nCopies);
+        if (QCheckBox *pCollate = findChild<QCheckBox *>(QStringLiteral("collate")))
+            if (pMode->nCollate >= 0)
+                pCollate->setChecked(pMode->nCollate == 1);
+        const char *szSides = pMode->nDuplex == DMDUP_SIMPLEX      ? "noDuplex"
+                              : pMode->nDuplex == DMDUP_VERTICAL   ? "duplexLong"
+                              : pMode->nDuplex == DMDUP_HORIZONTAL ? "duplexShort"
+                                                                   : nullptr;
+        QRadioButton *pSides = szSides ? findChild<QRadioButton *>(QLatin1String(szSides)) : nullptr;
+        if (pSides && pSides->isEnabled())
+            pSides->click();
+    }
 };
 
 void configure(QPrintDialog *pDialog, const PRINTDLG *pPd) {
@@ -170,6 +191,30 @@ std::unique_ptr<QPrintDialog> platform::makePrintDialog(QPrinter *pPrinter, QWid
     return pDialog;
 }
 
+namespace {
+
+// Qt's Properties start from the queue's own paper and options whatever the printer was set to,
+// and give them to the printer even when the user never opened them. What the user did not
+// touch there stays as the printer keeps it.
+void keepUntouched(const QPrintDialog &dialog, QPrinter *pPrinter, PrintAnswer *pAnswer) {
+    auto *pProgramDialog = dynamic_cast<const ProgramPrintDialog *>(&dialog);
+    if (!pProgramDialog || pProgramDialog->propertiesShown() ||
+        pPrinter->outputFormat() == QPrinter::PdfFormat)
+        return;
+    const platform::PrinterMode *pKept =
+        platform::keptMode(pPrinter->printerName().toLocal8Bit().toStdString());
+    if (!pKept)
+        return;
+    pAnswer->mode.options = pKept->options;
+    if (pKept->bPaper) {
+        pAnswer->mode.bPaper = true;
+        pAnswer->mode.paper = pKept->paper;
+        pAnswer->layout = QPageLayout(); // the queue's printable area on that paper
+    }
+}
+
+} // namespace
+
 bool platform::showPrintDialog(const PRINTDLG *pPd, PrintAnswer *pAnswer) {
     ensureApp();
     QPrinter printer(QPrinter::HighResolution);
@@ -186,6 +231,8 @@ bool platform::showPrintDialog(const PRINTDLG *pPd, PrintAnswer *pAnswer) {
     pAnswer->layout = printer.pageLayout();
     pAnswer->bMode = true;
     pAnswer->mode = modeOfPrinter(&printer);
+    keepUntouched(*pDialog, &printer, pAnswer);
+
     QByteArray file = printer.outputFileName().toLocal8Bit();
     QByteArray queue = printer.printerName().toLocal8Bit();
     if (printer.outputFormat() == QPrinter::PdfFormat && !file.isEmpty())
