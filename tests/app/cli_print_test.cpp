@@ -329,6 +329,17 @@ TEST_F(CliPrintTest, AnyFileNameAndStandardOutput) {
                                    pdf::shellQuoted(TQ_CLI) + " print " +
                                    pdf::shellQuoted(szFile) + " --to - | head -c 5");
     EXPECT_EQ(szPiped, "%PDF-");
+    // A long name goes whole to both commands: the report's once went to a file named by the
+    // first 80 bytes of its printer's device entry.
+    std::string szDeep = dir.file(std::string(100, 'd') + "/" + std::string(100, 'e') + ".pdf");
+    std::filesystem::create_directories(std::filesystem::path(szDeep).parent_path());
+    for (const char *szCommand : {"print ", "print-report "}) {
+        SCOPED_TRACE(szCommand);
+        std::filesystem::remove(szDeep);
+        ASSERT_EQ(run(szCommand + pdf::shellQuoted(szFile) + " --to " + pdf::shellQuoted(szDeep)),
+                  0);
+        EXPECT_GE(pdf::pageCount(szDeep), 1);
+    }
     // A file named "-" in the folder is reached as ./-.
     ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --to ./-", nullptr, nullptr, szInDir), 0);
     EXPECT_GE(pdf::pageCount(dir.file("-")), 2);
