@@ -61,15 +61,15 @@ TEST_F(PrintDialogScreenTest, EveryChoiceOfTheDialogReachesTheQueue) {
     readFile(TQ_SAMPLES "/wordfreq.c");
     fnTestPumpFor(300);
 
-    // Copies 2, not collated, both sides turned on the short edge; in Properties, A4 from the
-    // second tray.
+    // Copies 2, not collated, both sides turned on the short edge; in Properties, the second of
+    // the PPD's papers (US Legal) from the second tray.
     int nJob = printWithKeys(
         IDM_PRINTFILE, {{"QPrintDialog", "copies", "ctrl+a 2"},
                         {"QPrintDialog", "collate", "space"},
                         {"QPrintDialog", "qt_tabwidget_tabbar", "Right"},
                         {"QPrintDialog", "noDuplex", "Down Down"},
                         {"QPrintDialog", "properties", "space"},
-                        {"QPrintPropertiesDialog", "pageSizeCombo", "type:A4"},
+                        {"QPrintPropertiesDialog", "pageSizeCombo", "Home Down"},
                         {"QPrintPropertiesDialog", "qt_tabwidget_tabbar", "Right Right"},
                         {"QPrintPropertiesDialog", "text:Tray 1", "Down"},
                         {"QPrintPropertiesDialog", "text:OK", "space"},
@@ -77,12 +77,12 @@ TEST_F(PrintDialogScreenTest, EveryChoiceOfTheDialogReachesTheQueue) {
     const std::map<std::string, std::string> chosen = {{"copies", "2"},
                                                        {"collate", "false"},
                                                        {"sides", "two-sided-short-edge"},
-                                                       {"media", "iso_a4_210x297mm"},
+                                                       {"media", "na_legal_8.5x14in"},
                                                        {"InputSlot", "Lower"}};
     expectJob(nJob, chosen);
-    // The page metrics are those of the paper chosen for the default printer: A4's printable
+    // The page metrics are those of the paper chosen for the default printer: Legal's printable
     // height at 300 dots an inch, between the PPD's margins of a quarter inch.
-    EXPECT_EQ(g_mainState.pageMetrics.nVertRes, (824 - 18) * 300 / 72);
+    EXPECT_EQ(g_mainState.pageMetrics.nVertRes, (990 - 18) * 300 / 72);
 
     // The printer keeps the choices: Print Report, which has no dialog, prints with them, and
     // the dialog opens with them.

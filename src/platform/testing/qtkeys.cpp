@@ -28,6 +28,7 @@ struct KeyPerson {
     int nWaitedMs = 0;
     QWidget *pLastFocus = nullptr;
     bool bWaitingForFocusMove = false;
+    bool bGivenUp = false;
     std::vector<std::string> log;
     QTimer timer;
 };
@@ -59,13 +60,20 @@ bool isTarget(QWidget *p, const std::string &szTarget) {
     return p->objectName().toStdString() == szTarget;
 }
 
+// A person who gives up leaves every dialog with Escape, the innermost first.
 void giveUp(KeyPerson *pPerson, const std::string &szWhy) {
     pPerson->log.push_back("gave up: " + szWhy);
-    pPerson->timer.stop();
-    press("Escape");
+    pPerson->bGivenUp = true;
 }
 
 void look(KeyPerson *pPerson) {
+    if (pPerson->bGivenUp) {
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+            press("Escape");
+        else
+            pPerson->timer.stop();
+        return;
+    }
     if (pPerson->nStep >= pPerson->steps.size()) {
         pPerson->timer.stop();
         return;
