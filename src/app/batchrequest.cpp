@@ -96,6 +96,53 @@ bool fnIsTreeRun(const BatchRequest &req) {
     return stat(req.tree.paths[0].c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The options of the print commands that say where a job goes and how a listing looks.
+static bool isListingOption(const std::string &szArg) {
+    for (const char *sz : {"--printer", "--copies", "--sides", "--two-up", "--header-date",
+                           "--line-numbers"})
+        if (szArg == sz)
+            return true;
+    return false;
+}
+
+// One of them at argv[*pi], with its value if it takes one; 0, or EXIT_USAGE after saying why.
+static int parseListingOption(int argc, char **argv, int *pi, BatchRequest *pReq) {
+    std::string szArg = argv[*pi];
+    std::string szValue = *pi + 1 < argc ? argv[*pi + 1] : "";
+    if (szArg == "--two-up") {
+        pReq->bTwoUp = true;
+        return 0;
+    }
+    if (szArg == "--header-date") {
+        pReq->bHeaderDate = true;
+        return 0;
+    }
+    if (*pi + 1 < argc)
+        ++*pi;
+    if (szArg == "--printer") {
+        if (szValue.empty() || szValue[0] == '-')
+            return fnBatchUsage("--printer takes the CUPS queue to print on (lpstat -p)");
+        pReq->szPrinter = szValue;
+    } else if (szArg == "--copies") {
+        LONG l = 0;
+        if (!parseLong(szValue.c_str(), &l) || l < 1 || l > 999)
+            return fnBatchUsage("--copies takes a number from 1 to 999");
+        pReq->nCopies = (short)l;
+    } else if (szArg == "--sides") {
+        pReq->nSides = szValue == "one"     ? SIDES_ONE
+                       : szValue == "long"  ? SIDES_LONG
+                       : szValue == "short" ? SIDES_SHORT
+                                            : 0;
+        if (!pReq->nSides)
+            return fnBatchUsage("--sides takes one, long or short");
+    } else if (szArg == "--line-numbers") {
+        if (szValue != "on" && szValue != "off")
+            return fnBatchUsage("--line-numbers takes on or off");
+        pReq->nLineNum = szValue == "on" ? LN_ON : LN_OFF;
+    }
+    return 0;
+}
+
 // The print options that cannot go together, and those that need a print command.
 static int checkPrintOptions(const BatchRequest &req, bool bSeveral) {
     bool bQueueOptions = req.nCopies || req.nSides;
@@ -159,32 +206,9 @@ int fnParseBatchArguments(int argc, char **argv, BatchRequest *pReq) {
             if (!bHasValue || !*argv[i + 1])
                 return fnBatchUsage("--to takes the PDF file to write (- for standard output)");
             pReq->szTo = argv[++i];
-        } else if (szArg == "--printer") {
-            if (!bHasValue || !*argv[i + 1] || argv[i + 1][0] == '-')
-                return fnBatchUsage("--printer takes the CUPS queue to print on (lpstat -p)");
-            pReq->szPrinter = argv[++i];
-        } else if (szArg == "--copies") {
-            LONG l = 0;
-            if (!bHasValue || !parseLong(argv[++i], &l) || l < 1 || l > 999)
-                return fnBatchUsage("--copies takes a number from 1 to 999");
-            pReq->nCopies = (short)l;
-        } else if (szArg == "--sides") {
-            std::string szValue = bHasValue ? argv[++i] : "";
-            pReq->nSides = szValue == "one"    ? SIDES_ONE
-                           : szValue == "long" ? SIDES_LONG
-                           : szValue == "short" ? SIDES_SHORT
-                                                : 0;
-            if (!pReq->nSides)
-                return fnBatchUsage("--sides takes one, long or short");
-        } else if (szArg == "--two-up") {
-            pReq->bTwoUp = true;
-        } else if (szArg == "--header-date") {
-            pReq->bHeaderDate = true;
-        } else if (szArg == "--line-numbers") {
-            std::string szValue = bHasValue ? argv[++i] : "";
-            if (szValue != "on" && szValue != "off")
-                return fnBatchUsage("--line-numbers takes on or off");
-            pReq->nLineNum = szValue == "on" ? LN_ON : LN_OFF;
+        } else if (isListingOption(szArg)) {
+            if (int nStatus = parseListingOption(argc, argv, &i, pReq))
+                return nStatus;
         } else if (szArg == "--masked") {
             pReq->bMasked = true;
         } else if (szArg == "--pages") {
