@@ -293,20 +293,19 @@ TEST_F(PrintCommandTest, AFailedPrintSaysWhy) {
     };
     for (const FailCase &c : cases) {
         SCOPED_TRACE(c.szName);
-        TestReset();
-        startUp();
+        size_t nBoxes = boxTexts().size();
         readFile(szSource);
         answerDialog(c.szPrinter);
         command(IDM_PRINTFILE);
-        ASSERT_EQ(boxTexts().size(), 1u);
-        EXPECT_EQ(boxTexts()[0].substr(0, c.szText.size()), c.szText);
         TestScriptPrintDialog({false, false, 0, 0, ""});
         command(IDM_PRINTFILE);
         command(IDM_CLOSEFILE);
         command(IDM_PRINTFILE);
-        ASSERT_EQ(boxTexts().size(), 3u);
-        EXPECT_EQ(boxTexts()[1], "Could not print file");
-        EXPECT_EQ(boxTexts()[2], "Could not print file");
+        std::vector<std::string> texts = boxTexts();
+        ASSERT_EQ(texts.size(), nBoxes + 3);
+        EXPECT_EQ(texts[nBoxes].substr(0, c.szText.size()), c.szText);
+        EXPECT_EQ(texts[nBoxes + 1], "Could not print file");
+        EXPECT_EQ(texts[nBoxes + 2], "Could not print file");
     }
 }
 
