@@ -142,8 +142,9 @@ int preparePrinter(PrintRun *pRun) {
     const BatchRequest &req = pRun->req;
     if (!req.szPrinter.empty()) {
         if (req.szPrinter.find_first_of(", \t") != std::string::npos) {
-            std::fprintf(stderr, "tallyquill-cli: --printer %s: a CUPS queue's name holds no \",\" "
-                                 "or blank\n",
+            std::fprintf(stderr,
+                         "tallyquill-cli: --printer %s: a CUPS queue's name holds no \",\" "
+                         "or blank\n",
                          req.szPrinter.c_str());
             return EXIT_USAGE;
         }
@@ -162,15 +163,17 @@ int preparePrinter(PrintRun *pRun) {
     }
     bool bPdf = strcasecmp(pRun->szDriver.c_str(), "PDF") == 0;
     if (bPdf && (req.nCopies || req.nSides)) {
-        std::fprintf(stderr, "tallyquill-cli: --copies and --sides need a printer queue; the "
-                             "default printer is a PDF printer that writes %s\n",
+        std::fprintf(stderr,
+                     "tallyquill-cli: --copies and --sides need a printer queue; the "
+                     "default printer is a PDF printer that writes %s\n",
                      pRun->szPort.c_str());
         return EXIT_USAGE;
     }
     DEVMODE dm;
     if (requestedMode(req, &dm) && !PlatformSetPrinterMode(pRun->szDevice.c_str(), &dm)) {
-        std::fprintf(stderr, "tallyquill-cli: --paper %s: libpaper knows no such paper "
-                             "(paperconf -a lists them)\n",
+        std::fprintf(stderr,
+                     "tallyquill-cli: --paper %s: libpaper knows no such paper "
+                     "(paperconf -a lists them)\n",
                      req.szPaper.c_str());
         return EXIT_USAGE;
     }
@@ -247,11 +250,11 @@ int runPrint(PrintRun *pRun, const char *szName) {
         return EXIT_FILE_FAILED;
     }
     int nMasked = req.bMasked ? 1 : 0;
-    int nFailed = req.tree.paths.size() > 1
-                      ? fnPrintFiles(nullptr, hInstance, pRun->records(), pRun->szHeader.c_str(),
-                                     nMasked, loadNextFile, pRun)
-                      : fnPrintFile(nullptr, hInstance, pRun->records(), pRun->szHeader.c_str(),
-                                    nMasked);
+    int nFailed =
+        req.tree.paths.size() > 1
+            ? fnPrintFiles(nullptr, hInstance, pRun->records(), pRun->szHeader.c_str(), nMasked,
+                           loadNextFile, pRun)
+            : fnPrintFile(nullptr, hInstance, pRun->records(), pRun->szHeader.c_str(), nMasked);
     if (nFailed == 0) {
         if (lPagesPrinted > 0) {
             tellWhereItWent(*pRun);
@@ -263,7 +266,8 @@ int runPrint(PrintRun *pRun, const char *szName) {
         if (req.bPageRange)
             szWhy = ": pages " + std::to_string(req.pages.lFirst) + "-" +
                     std::to_string(req.pages.lLast) + " lie beyond the last page";
-        std::string szKept = req.szTo.empty() ? "nothing was sent" : req.szTo + " was left as it was";
+        std::string szKept =
+            req.szTo.empty() ? "nothing was sent" : req.szTo + " was left as it was";
         std::fprintf(stderr, "tallyquill-cli: no page was printed%s; %s\n", szWhy.c_str(),
                      szKept.c_str());
         return EXIT_FILE_FAILED;

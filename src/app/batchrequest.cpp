@@ -98,8 +98,8 @@ bool fnIsTreeRun(const BatchRequest &req) {
 
 // The options of the print commands that say where a job goes and how a listing looks.
 static bool isListingOption(const std::string &szArg) {
-    for (const char *sz : {"--printer", "--copies", "--sides", "--two-up", "--header-date",
-                           "--line-numbers"})
+    for (const char *sz :
+         {"--printer", "--copies", "--sides", "--two-up", "--header-date", "--line-numbers"})
         if (szArg == sz)
             return true;
     return false;
@@ -258,7 +258,8 @@ int fnParseBatchArguments(int argc, char **argv, BatchRequest *pReq) {
         }
     }
     bool bSeveral = positional.size() > 2;
-    if (positional.size() < 2 || (bSeveral && positional[0] != "report" && positional[0] != "print"))
+    if (positional.size() < 2 ||
+        (bSeveral && positional[0] != "report" && positional[0] != "print"))
         return fnBatchUsage(nullptr);
     pReq->szCommand = positional[0];
     pReq->szFile = positional[1];

@@ -22,8 +22,8 @@ struct PaperSession {
 // the very numbers it always did (Qt's A4 is 595 x 842 points, libpaper's 595.28 x 841.89).
 QPageSize pageSizeOf(const struct paper *pPaper) {
     double w = paperpswidth(pPaper), h = paperpsheight(pPaper);
-    QPageSize::PageSizeId nId = QPageSize::id(QSize((int)std::lround(w), (int)std::lround(h)),
-                                              QPageSize::ExactMatch);
+    QPageSize::PageSizeId nId =
+        QPageSize::id(QSize((int)std::lround(w), (int)std::lround(h)), QPageSize::ExactMatch);
     if (nId != QPageSize::Custom)
         return QPageSize(nId);
     return QPageSize(QSizeF(w, h), QPageSize::Point, QString::fromLatin1(papername(pPaper)),

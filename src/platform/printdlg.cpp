@@ -40,7 +40,8 @@ std::string defaultPrinter() {
 // Qt keeps the choices its dialog makes for a CUPS queue beyond its own fields (the tray, the
 // banners, the priority, the pages on a sheet, the queue's PPD options) under this key of the
 // print engine, as alternating names and values: the key Qt's own CUPS engine reads them by.
-const QPrintEngine::PrintEnginePropertyKey PPK_CUPS_OPTIONS = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+const QPrintEngine::PrintEnginePropertyKey PPK_CUPS_OPTIONS =
+    QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 platform::PrinterMode modeOfPrinter(QPrinter *pPrinter) {
     platform::PrinterMode mode;
@@ -101,7 +102,8 @@ class ProgramPrintDialog : public QPrintDialog {
         selectDefaultPrinter();
         showKeptMode();
         if (QPushButton *pProperties = findChild<QPushButton *>(QStringLiteral("properties")))
-            connect(pProperties, &QPushButton::clicked, this, [this] { m_bPropertiesShown = true; });
+            connect(pProperties, &QPushButton::clicked, this,
+                    [this] { m_bPropertiesShown = true; });
     }
 
     // Whether the user opened Properties, where the paper, the tray and the queue's own options
@@ -165,7 +167,8 @@ class ProgramPrintDialog : public QPrintDialog {
                               : pMode->nDuplex == DMDUP_VERTICAL   ? "duplexLong"
                               : pMode->nDuplex == DMDUP_HORIZONTAL ? "duplexShort"
                                                                    : nullptr;
-        QRadioButton *pSides = szSides ? findChild<QRadioButton *>(QLatin1String(szSides)) : nullptr;
+        QRadioButton *pSides =
+            szSides ? findChild<QRadioButton *>(QLatin1String(szSides)) : nullptr;
         if (pSides && pSides->isEnabled())
             pSides->click();
     }

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -282,10 +283,10 @@ int startDoc(PrinterJob *pJob, int cbInput, const void *lpInData) {
         return SP_ERROR;
     std::string szTemp = makeTemp(pJob->szTarget);
     if (szTemp.empty()) {
-        setPrintError(systemError("cannot make a temporary file beside " +
-                                      (pJob->szTarget.empty() ? std::string("the temporary folder")
-                                                              : pJob->szTarget),
-                                  errno));
+        setPrintError(systemError(
+            "cannot make a temporary file beside " +
+                (pJob->szTarget.empty() ? std::string("the temporary folder") : pJob->szTarget),
+            errno));
         return SP_ERROR;
     }
     const char *szName = (const char *)lpInData;

@@ -239,8 +239,8 @@ struct TestPrintAnswer {
     WORD nToPage;
     std::string szPrinter;
     WORD nCopies = 1;
-    short nDuplex = 0;    // DMDUP_*; 0 leaves the printer's own
-    short nCollate = -1;  // DMCOLLATE_*; -1 leaves the printer's own
+    short nDuplex = 0;                   // DMDUP_*; 0 leaves the printer's own
+    short nCollate = -1;                 // DMCOLLATE_*; -1 leaves the printer's own
     std::string szPaper = std::string(); // by libpaper's name; empty leaves the printer's own
     // The queue's own options the dialog sets besides, by name ("InputSlot", "Lower").
     std::vector<std::pair<std::string, std::string>> options = {};
@@ -267,8 +267,9 @@ const std::vector<TestPrintDialogShown> &TestPrintDialogShownLog();
 // A person at the keyboard of the desktop's own dialogs on a real display (xdotool's keys):
 // for each step in turn, once a window of the Qt class szWindow is active, Tab until the focus
 // is on szTarget (an object name, or "text:T" for a button or list box that shows T), then the
-// keys szKeys (xdotool key names, blank-separated, or "type:TEXT" for TEXT typed). A step that cannot be done within a while
-// ends the dialog with Escape. Set before the command that opens the dialog.
+// keys szKeys (xdotool key names, blank-separated, or "type:TEXT" for TEXT typed). A step that
+// cannot be done within a while ends the dialog with Escape. Set before the command that opens the
+// dialog.
 struct TestQtKeyStep {
     std::string szWindow; // "QPrintDialog", "QPrintPropertiesDialog", ...
     std::string szTarget;

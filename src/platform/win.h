@@ -607,8 +607,9 @@ int ReleaseDC(HWND hwnd, HDC hdc);
 #define GetBValue(c) ((BYTE)((c) >> 16))
 #define CLR_INVALID 0xFFFFFFFF
 
-// Device contexts. "DISPLAY" is the only driver here; an information context answers questions
-// and draws nothing.
+// Device contexts. "DISPLAY" is the display's driver; an information context answers questions
+// and draws nothing. The printers' drivers are "CUPS" and "PDF" (Printing, below), whose pInit
+// may be a DEVMODE that asks the printer for more than it keeps for the task.
 HDC CreateDC(const char *szDriver, const char *szDevice, const char *szOutput, const void *pInit);
 HDC CreateIC(const char *szDriver, const char *szDevice, const char *szOutput, const void *pInit);
 // A memory DC: a 1 x 1 monochrome bitmap until a bitmap is selected into it.

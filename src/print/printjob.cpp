@@ -120,15 +120,15 @@ struct FileJob {
     HDC hdc;
     HFONT hFont; // the screen font at this printer's resolution; NULL between pages
     const char *szHeader;
-    int nMasked;        // 1 blacks masked lines out, 0 shades them
-    LONG lLineBegin;    // first printer line to print, counted from the file's first
-    LONG lLineEnd;      // last one
-    LONG lCounter;      // printer lines made so far, printed or skipped
-    WORD nLineOnPage;   // 0 .. nLinesPerPage - 1
-    LONG nPage;         // number of the page last completed; beyond 65,535 when All is printed
-    bool bContinuation; // the piece is not the first of its file line
-    bool bOk;           // no printing step failed
-    bool bFrameFailed;  // a page advance failed: no page may follow
+    int nMasked;          // 1 blacks masked lines out, 0 shades them
+    LONG lLineBegin;      // first printer line to print, counted from the file's first
+    LONG lLineEnd;        // last one
+    LONG lCounter;        // printer lines made so far, printed or skipped
+    WORD nLineOnPage;     // 0 .. nLinesPerPage - 1
+    LONG nPage;           // number of the page last completed; beyond 65,535 when All is printed
+    bool bContinuation;   // the piece is not the first of its file line
+    bool bOk;             // no printing step failed
+    bool bFrameFailed;    // a page advance failed: no page may follow
     NEXTFILEPROC pfnNext; // brings the job's next file; NULL for a job of one
     void *pNextContext;
     char szLine[LINE_BUFFER_SIZE];

@@ -161,10 +161,10 @@ TEST_F(CliPrintTest, PaperByLibpapersNameOrTheSystemsChoice) {
             szEnv += " PAPERCONF=" + pdf::shellQuoted(dir.write("papersize", c.szConf));
         std::string szPaper = c.szOption.empty() ? "" : " --paper " + c.szOption;
         std::string szErr;
-        ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + szPaper + " --to " +
-                          pdf::shellQuoted(out()),
-                      &szErr, nullptr, szEnv),
-                  0)
+        ASSERT_EQ(
+            run("print " + pdf::shellQuoted(szFile) + szPaper + " --to " + pdf::shellQuoted(out()),
+                &szErr, nullptr, szEnv),
+            0)
             << szErr;
         std::string szInfo = pdf::run("pdfinfo " + pdf::shellQuoted(out()));
         EXPECT_NE(szInfo.find(c.szSize), std::string::npos) << szInfo;
@@ -201,8 +201,8 @@ TEST_F(CliPrintTest, UsageErrors) {
           "print " + szQuoted + " --to x.pdf --copies 2",
           "print " + szQuoted + " --to x.pdf --sides long",
           "print " + szQuoted + " --line-numbers yes", "print " + szTwo + " --pages 1-1",
-          "print " + szTwo + " --mask 1-2", "print-report " + szTwo, "report " + szQuoted + " --two-up",
-          "lines " + szQuoted + " --printer q"}) {
+          "print " + szTwo + " --mask 1-2", "print-report " + szTwo,
+          "report " + szQuoted + " --two-up", "lines " + szQuoted + " --printer q"}) {
         SCOPED_TRACE(szArgs);
         std::string szErr;
         EXPECT_EQ(run(szArgs, &szErr), 2);
@@ -326,8 +326,8 @@ TEST_F(CliPrintTest, AnyFileNameAndStandardOutput) {
     }
     // Through a pipe, where nothing can be renamed or sought.
     std::string szPiped = pdf::run("TALLYQUILL_HOME=" + pdf::shellQuoted(dir.file("home")) + " " +
-                                   pdf::shellQuoted(TQ_CLI) + " print " +
-                                   pdf::shellQuoted(szFile) + " --to - | head -c 5");
+                                   pdf::shellQuoted(TQ_CLI) + " print " + pdf::shellQuoted(szFile) +
+                                   " --to - | head -c 5");
     EXPECT_EQ(szPiped, "%PDF-");
     // A long name goes whole to both commands: the report's once went to a file named by the
     // first 80 bytes of its printer's device entry.
@@ -376,12 +376,14 @@ TEST_F(CliPrintTest, SeveralFilesInOneJob) {
         szSecond += "      X = " + std::to_string(i) + "\n";
     dir.write("sub/second.f", szSecond);
     dir.write("sub/third.c", "int only;\n");
-    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " " + pdf::shellQuoted(dir.file("sub/second.f")) +
-                  " " + pdf::shellQuoted(dir.file("sub/third.c")) + " --to " + pdf::shellQuoted(out("alone.pdf")) +
-                  " --pages 1-1"),
+    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " " +
+                  pdf::shellQuoted(dir.file("sub/second.f")) + " " +
+                  pdf::shellQuoted(dir.file("sub/third.c")) + " --to " +
+                  pdf::shellQuoted(out("alone.pdf")) + " --pages 1-1"),
               2); // a page range is one file's
-    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --to " + pdf::shellQuoted(out("first.pdf"))),
-              0);
+    ASSERT_EQ(
+        run("print " + pdf::shellQuoted(szFile) + " --to " + pdf::shellQuoted(out("first.pdf"))),
+        0);
     int nFirst = pdf::pageCount(out("first.pdf"));
     ASSERT_GE(nFirst, 2);
     // Relative names are found from where the command started, whatever folder a load enters.
@@ -416,8 +418,9 @@ TEST_F(CliPrintTest, SeveralFilesInOneJob) {
     }
     // A file that cannot be read fails the whole job, which leaves nothing printed.
     dir.write("old.pdf", "an old PDF");
-    EXPECT_EQ(run("print " + pdf::shellQuoted(szFile) + " " + pdf::shellQuoted(dir.file("no-such.c")) +
-                      " --to " + pdf::shellQuoted(out("old.pdf")),
+    EXPECT_EQ(run("print " + pdf::shellQuoted(szFile) + " " +
+                      pdf::shellQuoted(dir.file("no-such.c")) + " --to " +
+                      pdf::shellQuoted(out("old.pdf")),
                   &szErr),
               1);
     EXPECT_NE(szErr, "");
@@ -461,18 +464,18 @@ TEST_F(CliPrintTest, TwoUpPutsTwoPagesOnALandscapeSheet) {
 TEST_F(CliPrintTest, HeaderDateAndLineNumbers) {
     struct utimbuf times = {981173100, 981173100}; // 2001-02-03 04:05 UTC
     ASSERT_EQ(utime(szFile.c_str(), &times), 0);
-    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --header-date --to " +
-                      pdf::shellQuoted(out()),
-                  nullptr, nullptr, "TZ=UTC"),
-              0);
+    ASSERT_EQ(
+        run("print " + pdf::shellQuoted(szFile) + " --header-date --to " + pdf::shellQuoted(out()),
+            nullptr, nullptr, "TZ=UTC"),
+        0);
     std::vector<std::string> pages = pdf::pageTexts(out());
     ASSERT_GE(pages.size(), 2u);
     for (const std::string &szPage : pages)
         EXPECT_EQ(squeezed(pdf::lines(szPage).front()), "demo.c 2001-02-03 04:05");
-    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --header-date --to " +
-                      pdf::shellQuoted(out()),
-                  nullptr, nullptr, "TZ=Asia/Tokyo"),
-              0);
+    ASSERT_EQ(
+        run("print " + pdf::shellQuoted(szFile) + " --header-date --to " + pdf::shellQuoted(out()),
+            nullptr, nullptr, "TZ=Asia/Tokyo"),
+        0);
     EXPECT_EQ(squeezed(pdf::lines(pdf::pageTexts(out())[0]).front()), "demo.c 2001-02-03 13:05");
 
     dir.write("home/TLYQUILL.INI", "[LineNum]\nlinenumflag=121\n");
@@ -515,16 +518,17 @@ TEST_F(CliPrintTest, QueuesGetCopiesSidesAndPaperAsAsked) {
         {szDuplex,
          "--sides short --paper legal --two-up",
          {{"sides", "two-sided-short-edge"}, {"media", "na_legal_8.5x14in"}, {"number-up", "2"}}},
-        {szPdf, "--copies 3 --paper a5 --sides one",
+        {szPdf,
+         "--copies 3 --paper a5 --sides one",
          {{"copies", "3"}, {"sides", "one-sided"}, {"media", "iso_a5_148x210mm"}}},
     };
     for (const QueueCase &c : cases) {
         SCOPED_TRACE(c.szQueue + " " + c.szOptions);
         std::string szErr, szOut;
-        ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --printer " + c.szQueue + " " +
-                          c.szOptions,
-                      &szErr, &szOut),
-                  0)
+        ASSERT_EQ(
+            run("print " + pdf::shellQuoted(szFile) + " --printer " + c.szQueue + " " + c.szOptions,
+                &szErr, &szOut),
+            0)
             << szErr;
         int nJob = cupsjobs::jobOfMessage(szOut, c.szQueue);
         ASSERT_GT(nJob, 0) << szOut;
@@ -536,9 +540,9 @@ TEST_F(CliPrintTest, QueuesGetCopiesSidesAndPaperAsAsked) {
     }
     // Without options the queue's own settings stand: the job asks for none of them.
     std::string szErr, szOut;
-    ASSERT_EQ(run("print-report " + pdf::shellQuoted(szFile) + " --printer " + szDuplex, &szErr,
-                  &szOut),
-              0)
+    ASSERT_EQ(
+        run("print-report " + pdf::shellQuoted(szFile) + " --printer " + szDuplex, &szErr, &szOut),
+        0)
         << szErr;
     std::map<std::string, std::string> attrs =
         cupsjobs::attributes(cupsjobs::jobOfMessage(szOut, szDuplex));
@@ -570,8 +574,10 @@ TEST_F(CliPrintTest, AQueueThatTakesNoJobsSaysSo) {
     if (cupsjobs::queue("TQ_CUPS_PDF_QUEUE").empty())
         GTEST_SKIP() << "no CUPS queues (.ci/run sets TQ_CUPS_PDF_QUEUE)";
     std::string szQueue = "TallyquillRejecting" + std::to_string(getpid());
-    std::string szAdd = "lpadmin -p " + szQueue + " -E -v cups-pdf:/ -m raw >/dev/null 2>&1 && "
-                        "cupsreject -r 'closed for the test' " + szQueue;
+    std::string szAdd = "lpadmin -p " + szQueue +
+                        " -E -v cups-pdf:/ -m raw >/dev/null 2>&1 && "
+                        "cupsreject -r 'closed for the test' " +
+                        szQueue;
     if (std::system(szAdd.c_str()) != 0)
         GTEST_SKIP() << "cannot add a queue here (lpadmin needs the CUPS administrator)";
     std::string szErr;

@@ -437,8 +437,9 @@ TEST_F(PrinterTest, ThePrintToFilePort) {
     DeleteDC(hdc);
     // A CUPS queue that is not there cannot be opened, and says so.
     EXPECT_EQ(CreateDC("CUPS", "tq-no-such-queue", "tq-no-such-queue", nullptr), nullptr);
-    EXPECT_EQ(std::string(PlatformLastPrintError()).rfind("there is no CUPS queue named "
-                                                          "\"tq-no-such-queue\"",
-                                                          0),
+    EXPECT_EQ(std::string(PlatformLastPrintError())
+                  .rfind("there is no CUPS queue named "
+                         "\"tq-no-such-queue\"",
+                         0),
               0u);
 }

@@ -63,17 +63,17 @@ TEST_F(PrintDialogScreenTest, EveryChoiceOfTheDialogReachesTheQueue) {
 
     // Copies 2, not collated, both sides turned on the short edge; in Properties, the second of
     // the PPD's papers (US Legal) from the second tray.
-    int nJob = printWithKeys(
-        IDM_PRINTFILE, {{"QPrintDialog", "copies", "ctrl+a 2"},
-                        {"QPrintDialog", "collate", "space"},
-                        {"QPrintDialog", "qt_tabwidget_tabbar", "Right"},
-                        {"QPrintDialog", "noDuplex", "Down Down"},
-                        {"QPrintDialog", "properties", "space"},
-                        {"QPrintPropertiesDialog", "pageSizeCombo", "Home Down"},
-                        {"QPrintPropertiesDialog", "qt_tabwidget_tabbar", "Right Right"},
-                        {"QPrintPropertiesDialog", "text:Tray 1", "Down"},
-                        {"QPrintPropertiesDialog", "text:OK", "space"},
-                        {"QPrintDialog", "text:&Print", "space"}});
+    int nJob = printWithKeys(IDM_PRINTFILE,
+                             {{"QPrintDialog", "copies", "ctrl+a 2"},
+                              {"QPrintDialog", "collate", "space"},
+                              {"QPrintDialog", "qt_tabwidget_tabbar", "Right"},
+                              {"QPrintDialog", "noDuplex", "Down Down"},
+                              {"QPrintDialog", "properties", "space"},
+                              {"QPrintPropertiesDialog", "pageSizeCombo", "Home Down"},
+                              {"QPrintPropertiesDialog", "qt_tabwidget_tabbar", "Right Right"},
+                              {"QPrintPropertiesDialog", "text:Tray 1", "Down"},
+                              {"QPrintPropertiesDialog", "text:OK", "space"},
+                              {"QPrintDialog", "text:&Print", "space"}});
     const std::map<std::string, std::string> chosen = {{"copies", "2"},
                                                        {"collate", "false"},
                                                        {"sides", "two-sided-short-edge"},

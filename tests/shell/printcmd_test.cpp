@@ -318,7 +318,15 @@ TEST_F(PrintCommandTest, TheDialogsChoicesGoWithTheJobsOfThePrinter) {
     dir.write("WIN.INI", "[windows]\ndevice=" + szQueue + ",CUPS," + szQueue + "\n");
     readFile(szSource);
     WORD nLinesBefore = g_mainState.pageMetrics.nLinesPerPage;
-    TestScriptPrintDialog({true, false, 0, 0, "", 2, DMDUP_VERTICAL, DMCOLLATE_FALSE, "legal",
+    TestScriptPrintDialog({true,
+                           false,
+                           0,
+                           0,
+                           "",
+                           2,
+                           DMDUP_VERTICAL,
+                           DMCOLLATE_FALSE,
+                           "legal",
                            {{"InputSlot", "Lower"}}});
     command(IDM_PRINTFILE);
     ASSERT_TRUE(boxTexts().empty()) << boxTexts()[0];

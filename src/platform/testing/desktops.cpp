@@ -53,8 +53,9 @@ TestPrintDialogShown readShown(QPrintDialog *pDialog) {
         shown.nCopies = p->value();
     if (QCheckBox *p = pDialog->findChild<QCheckBox *>(QStringLiteral("collate")))
         shown.bCollate = p->isChecked();
-    const std::pair<const char *, short> sides[] = {
-        {"noDuplex", DMDUP_SIMPLEX}, {"duplexLong", DMDUP_VERTICAL}, {"duplexShort", DMDUP_HORIZONTAL}};
+    const std::pair<const char *, short> sides[] = {{"noDuplex", DMDUP_SIMPLEX},
+                                                    {"duplexLong", DMDUP_VERTICAL},
+                                                    {"duplexShort", DMDUP_HORIZONTAL}};
     for (const auto &side : sides) {
         QRadioButton *p = pDialog->findChild<QRadioButton *>(QLatin1String(side.first));
         if (p && p->isChecked())
