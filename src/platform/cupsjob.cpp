@@ -120,6 +120,15 @@ int sendToQueue(const std::string &szQueue, const std::string &szFile, const std
     int nOptions = 0;
     for (const auto &option : mode.options)
         nOptions = cupsAddOption(option.first.c_str(), option.second.c_str(), nOptions, &pOptions);
+    // Under them, as lp(1) sends them, the queue's options the user keeps with lpoptions(1).
+    if (cups_dest_t *pDest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, szQueue.c_str(), nullptr)) {
+        for (int i = 0; i < pDest->num_options; i++) {
+            const cups_option_t &kept = pDest->options[i];
+            if (!cupsGetOption(kept.name, nOptions, pOptions))
+                nOptions = cupsAddOption(kept.name, kept.value, nOptions, &pOptions);
+        }
+        cupsFreeDests(1, pDest);
+    }
     // The program's own fields come last, so that they win over a dialog option of that name.
     if (mode.nCopies > 0)
         nOptions = cupsAddIntegerOption("copies", mode.nCopies, nOptions, &pOptions);

@@ -497,7 +497,8 @@ TEST_F(CliPrintTest, HeaderDateAndLineNumbers) {
 }
 
 // Through the CUPS queues .ci/run adds, read back from the jobs' attributes: what the options
-// asked, and nothing a queue does not offer.
+// asked, and nothing a queue does not offer. The user's lpoptions(1) for a queue go with its jobs
+// as lp sends them; here they hold every job, which the test withdraws once it has read it.
 TEST_F(CliPrintTest, QueuesGetCopiesSidesAndPaperAsAsked) {
     std::string szDuplex = cupsjobs::queue("TQ_CUPS_DUPLEX_QUEUE");
     std::string szPdf = cupsjobs::queue("TQ_CUPS_PDF_QUEUE");
@@ -508,6 +509,9 @@ TEST_F(CliPrintTest, QueuesGetCopiesSidesAndPaperAsAsked) {
         std::string szOptions;
         std::map<std::string, std::string> attrs; // what the job must carry
     };
+    dir.write("user/.cups/lpoptions", "Dest " + szDuplex + " job-hold-until=indefinite\nDest " +
+                                          szPdf + " job-hold-until=indefinite\n");
+    std::string szHeld = "HOME=" + pdf::shellQuoted(dir.file("user"));
     const std::vector<QueueCase> cases = {
         {szDuplex,
          "--copies 2 --sides long --paper a4",
@@ -527,26 +531,29 @@ TEST_F(CliPrintTest, QueuesGetCopiesSidesAndPaperAsAsked) {
         std::string szErr, szOut;
         ASSERT_EQ(
             run("print " + pdf::shellQuoted(szFile) + " --printer " + c.szQueue + " " + c.szOptions,
-                &szErr, &szOut),
+                &szErr, &szOut, szHeld),
             0)
             << szErr;
         int nJob = cupsjobs::jobOfMessage(szOut, c.szQueue);
         ASSERT_GT(nJob, 0) << szOut;
         EXPECT_EQ(szOut, c.szQueue + "-" + std::to_string(nJob) + " sent to " + c.szQueue + "\n");
         std::map<std::string, std::string> attrs = cupsjobs::attributes(nJob);
+        cupsjobs::cancel(nJob);
         EXPECT_EQ(attrs["job-name"], "Tallyquill");
+        EXPECT_EQ(attrs["job-hold-until"], "indefinite");
         for (const auto &want : c.attrs)
             EXPECT_EQ(attrs[want.first], want.second) << want.first;
     }
-    // Without options the queue's own settings stand: the job asks for none of them.
+    // Without options the queue's own settings stand: the job asks for none of the others.
     std::string szErr, szOut;
-    ASSERT_EQ(
-        run("print-report " + pdf::shellQuoted(szFile) + " --printer " + szDuplex, &szErr, &szOut),
-        0)
+    ASSERT_EQ(run("print-report " + pdf::shellQuoted(szFile) + " --printer " + szDuplex, &szErr,
+                  &szOut, szHeld),
+              0)
         << szErr;
-    std::map<std::string, std::string> attrs =
-        cupsjobs::attributes(cupsjobs::jobOfMessage(szOut, szDuplex));
-    EXPECT_EQ(attrs.count("copies"), 0u);
+    int nJob = cupsjobs::jobOfMessage(szOut, szDuplex);
+    std::map<std::string, std::string> attrs = cupsjobs::attributes(nJob);
+    cupsjobs::cancel(nJob);
+    EXPECT_EQ(attrs["copies"], "1");
     EXPECT_EQ(attrs.count("sides"), 0u);
     EXPECT_EQ(attrs.count("media"), 0u);
 
@@ -562,7 +569,8 @@ TEST_F(CliPrintTest, QueuesGetCopiesSidesAndPaperAsAsked) {
     };
     for (const FailCase &f : failures) {
         SCOPED_TRACE(f.szArgs);
-        EXPECT_EQ(run("print " + pdf::shellQuoted(szFile) + " " + f.szArgs, &szErr, &szOut), 1);
+        EXPECT_EQ(run("print " + pdf::shellQuoted(szFile) + " " + f.szArgs, &szErr, &szOut, szHeld),
+                  1);
         EXPECT_NE(szErr.find("Tallyquill: Could not print file"), std::string::npos) << szErr;
         EXPECT_NE(szErr.find(f.szWhy), std::string::npos) << szErr;
         EXPECT_EQ(szOut, "");

@@ -1,6 +1,7 @@
 // The Print dialog as a person uses it, with the keyboard alone on a real display, and what its
 // choices make of the job a CUPS queue gets: read back from the job's attributes, for the
 // queue whose PPD offers both sides and two trays and for the cups-pdf queue (.ci/run adds both).
+// The person holds each job in the dialog's Job Options, and the test withdraws it once read.
 // Runs on a desktop of its own (support/desktop.h):
 //   TQ_DESKTOP=1 scripts/with-desktop.sh build/tests/test_shell --gtest_filter='PrintDialog*'
 #include "shell_fixture.h"
@@ -50,6 +51,7 @@ class PrintDialogScreenTest : public ShellTest {
     static void expectJob(int nJob, const std::map<std::string, std::string> &want) {
         ASSERT_GT(nJob, 0) << PlatformLastPrintError();
         std::map<std::string, std::string> attrs = cupsjobs::attributes(nJob);
+        cupsjobs::cancel(nJob); // held: it never prints
         for (const auto &w : want)
             EXPECT_EQ(attrs[w.first], w.second) << w.first << " of job " << nJob;
     }
@@ -63,22 +65,25 @@ TEST_F(PrintDialogScreenTest, EveryChoiceOfTheDialogReachesTheQueue) {
 
     // Copies 2, not collated, both sides turned on the short edge; in Properties, the second of
     // the PPD's papers (US Legal) from the second tray.
-    int nJob = printWithKeys(IDM_PRINTFILE,
-                             {{"QPrintDialog", "copies", "ctrl+a 2"},
-                              {"QPrintDialog", "collate", "space"},
-                              {"QPrintDialog", "qt_tabwidget_tabbar", "Right"},
-                              {"QPrintDialog", "noDuplex", "Down Down"},
-                              {"QPrintDialog", "properties", "space"},
-                              {"QPrintPropertiesDialog", "pageSizeCombo", "Home Down"},
-                              {"QPrintPropertiesDialog", "qt_tabwidget_tabbar", "Right Right"},
-                              {"QPrintPropertiesDialog", "text:Tray 1", "Down"},
-                              {"QPrintPropertiesDialog", "text:OK", "space"},
-                              {"QPrintDialog", "text:&Print", "space"}});
+    int nJob =
+        printWithKeys(IDM_PRINTFILE, {{"QPrintDialog", "copies", "ctrl+a 2"},
+                                      {"QPrintDialog", "collate", "space"},
+                                      {"QPrintDialog", "qt_tabwidget_tabbar", "Right"},
+                                      {"QPrintDialog", "noDuplex", "Down Down"},
+                                      {"QPrintDialog", "properties", "space"},
+                                      {"QPrintPropertiesDialog", "pageSizeCombo", "Home Down"},
+                                      {"QPrintPropertiesDialog", "qt_tabwidget_tabbar", "Right"},
+                                      {"QPrintPropertiesDialog", "jobHoldComboBox", "Down"},
+                                      {"QPrintPropertiesDialog", "qt_tabwidget_tabbar", "Right"},
+                                      {"QPrintPropertiesDialog", "text:Tray 1", "Down"},
+                                      {"QPrintPropertiesDialog", "text:OK", "space"},
+                                      {"QPrintDialog", "text:&Print", "space"}});
     const std::map<std::string, std::string> chosen = {{"copies", "2"},
                                                        {"collate", "false"},
                                                        {"sides", "two-sided-short-edge"},
                                                        {"media", "na_legal_8.5x14in"},
-                                                       {"InputSlot", "Lower"}};
+                                                       {"InputSlot", "Lower"},
+                                                       {"job-hold-until", "indefinite"}};
     expectJob(nJob, chosen);
     // The page metrics are those of the paper chosen for the default printer: Legal's printable
     // height at 300 dots an inch, between the PPD's margins of a quarter inch.
@@ -99,9 +104,14 @@ TEST_F(PrintDialogScreenTest, EveryChoiceOfTheDialogReachesTheQueue) {
                                          {"QPrintDialog", "copies", "ctrl+a 3"},
                                          {"QPrintDialog", "properties", "space"},
                                          {"QPrintPropertiesDialog", "pageSizeCombo", "type:A5"},
+                                         {"QPrintPropertiesDialog", "qt_tabwidget_tabbar", "Right"},
+                                         {"QPrintPropertiesDialog", "jobHoldComboBox", "Down"},
                                          {"QPrintPropertiesDialog", "text:OK", "space"},
                                          {"QPrintDialog", "text:&Print", "space"}});
-    expectJob(nJob, {{"copies", "3"}, {"sides", "one-sided"}, {"media", "iso_a5_148x210mm"}});
+    expectJob(nJob, {{"copies", "3"},
+                     {"sides", "one-sided"},
+                     {"media", "iso_a5_148x210mm"},
+                     {"job-hold-until", "indefinite"}});
 
     SendMessage(mainWindow(), WM_COMMAND, IDM_EXIT, 0);
     fnTestPumpFor(100);

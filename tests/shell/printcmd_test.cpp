@@ -327,7 +327,7 @@ TEST_F(PrintCommandTest, TheDialogsChoicesGoWithTheJobsOfThePrinter) {
                            DMDUP_VERTICAL,
                            DMCOLLATE_FALSE,
                            "legal",
-                           {{"InputSlot", "Lower"}}});
+                           {{"InputSlot", "Lower"}, {"job-hold-until", "indefinite"}}});
     command(IDM_PRINTFILE);
     ASSERT_TRUE(boxTexts().empty()) << boxTexts()[0];
     const std::map<std::string, std::string> chosen = {{"copies", "2"},
@@ -340,6 +340,7 @@ TEST_F(PrintCommandTest, TheDialogsChoicesGoWithTheJobsOfThePrinter) {
         int nJob = PlatformLastPrintJob();
         ASSERT_GT(nJob, 0) << PlatformLastPrintError();
         std::map<std::string, std::string> attrs = cupsjobs::attributes(nJob);
+        cupsjobs::cancel(nJob); // held, as the dialog's Job Options can ask: it never prints
         for (const auto &w : want)
             EXPECT_EQ(attrs[w.first], w.second) << w.first;
     };
@@ -353,7 +354,16 @@ TEST_F(PrintCommandTest, TheDialogsChoicesGoWithTheJobsOfThePrinter) {
     // In the Printer Lines mode too; the dialog opens on what the printer keeps.
     g_mainState.settings.nScrLineStyle = SL_PRINTER_LINES;
     TestWatchPrintDialogs(true);
-    TestScriptPrintDialog({true, false, 0, 0, "", 3, DMDUP_HORIZONTAL, DMCOLLATE_TRUE, "a5"});
+    TestScriptPrintDialog({true,
+                           false,
+                           0,
+                           0,
+                           "",
+                           3,
+                           DMDUP_HORIZONTAL,
+                           DMCOLLATE_TRUE,
+                           "a5",
+                           {{"job-hold-until", "indefinite"}}});
     command(IDM_PRINTMASKED);
     g_mainState.settings.nScrLineStyle = SL_FILE_LINES;
     ASSERT_EQ(TestPrintDialogShownLog().size(), 1u);

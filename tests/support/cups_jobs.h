@@ -2,7 +2,8 @@
 // keeps them (what ipptool's get-job-attributes shows), through the server libcups talks to
 // ($CUPS_SERVER, else the system's). The queues are those .ci/run adds: a cups-pdf printer
 // ($TQ_CUPS_PDF_QUEUE) and one whose PPD offers printing on both sides and two trays
-// ($TQ_CUPS_DUPLEX_QUEUE).
+// ($TQ_CUPS_DUPLEX_QUEUE). The tests hold the jobs they read back and withdraw them: the one test
+// that prints through cups-pdf finds its PDF among the new ones in the folder it writes to.
 #pragma once
 
 #include <cups/cups.h>
@@ -40,6 +41,12 @@ inline std::map<std::string, std::string> attributes(int nJob) {
     }
     ippDelete(pResponse);
     return attrs;
+}
+
+// Withdraws a job the tests held (job-hold-until=indefinite), so that it never prints.
+inline void cancel(int nJob) {
+    if (nJob > 0)
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, nullptr, nJob, 0);
 }
 
 // The job number in "QUEUE-12 sent to QUEUE", what the batch command says of a queue's job;
