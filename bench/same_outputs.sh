@@ -25,7 +25,8 @@
 #   - the README's two pictures, made by scripts/screenshots.sh in a copy of the tree.
 #
 # Every program runs with a Tallyquill home, HOME and runtime folder made fresh for the
-# recording, LC_ALL=C, TZ=UTC and QT_QPA_PLATFORM=offscreen, in a scratch folder whose name is
+# recording, LC_ALL=C, TZ=UTC, PAPERSIZE=letter (the system's paper, for libpaper), a CUPS_SERVER
+# that is not there (no machine's printers) and QT_QPA_PLATFORM=offscreen, in a scratch folder whose name is
 # written <scratch> in the outputs. The million-line files are made once into $TQ_SAME_INPUTS
 # (default ~/.cache/tallyquill-same-outputs) and reused, so that every recording reads the same
 # bytes even after /usr/include or the generator changed; the checksums of every input are kept
@@ -294,8 +295,8 @@ record() {
   ln -s "$cli" "$scratch/bin/tallyquill-cli"
   export PATH="$scratch/bin:$PATH" TALLYQUILL_HOME="$scratch/home" HOME="$scratch/user" \
     XDG_CONFIG_HOME="$scratch/user/.config" XDG_RUNTIME_DIR="$scratch/runtime" \
-    LC_ALL=C TZ=UTC QT_QPA_PLATFORM=offscreen
-  unset DISPLAY WAYLAND_DISPLAY XDG_DATA_HOME XDG_CACHE_HOME
+    LC_ALL=C TZ=UTC QT_QPA_PLATFORM=offscreen PAPERSIZE=letter CUPS_SERVER="$scratch/no-cups.sock"
+  unset DISPLAY PAPERCONF WAYLAND_DISPLAY XDG_DATA_HOME XDG_CACHE_HOME
   export TQ_SAME_IN="$in" TQ_SAME_OUT="$out" TQ_SAME_SCRATCH="$scratch" \
     TQ_SAME_TIMEOUT="$timeout_s" TQ_HOMES="$scratch/homes" TQ_NO_DAC="$no_dac"
   # A build that cannot start would still be recorded, as thousands of failures.

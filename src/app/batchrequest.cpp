@@ -19,8 +19,8 @@
 static const char s_szUsage[] =
     "usage: tallyquill-cli report|functions|lines FILE [options]\n"
     "       tallyquill-cli report PATH... [options]   every source file of the folders\n"
-    "       tallyquill-cli print FILE --to OUT.pdf [options]\n"
-    "       tallyquill-cli print-report FILE --to OUT.pdf [options]\n"
+    "       tallyquill-cli print FILE... [--to OUT.pdf | --printer QUEUE] [options]\n"
+    "       tallyquill-cli print-report FILE [--to OUT.pdf | --printer QUEUE] [options]\n"
     "  --style c|fortran|none   file style instead of the one the name gives\n"
     "                           (--style and --ext: c++, fortran90 by the modern rules)\n"
     "  --rules classic|modern   the rules lines and functions are found by (default: the\n"
@@ -38,13 +38,20 @@ static const char s_szUsage[] =
     "  --exclude GLOB           leave out files and folders matching GLOB; repeatable\n"
     "  --no-ignore              count what .gitignore files leave out\n"
     "  --jobs N                 counting threads (default: one a processor)\n"
-    "printing on a PDF printer that writes OUT.pdf:\n"
-    "  --to OUT.pdf             the PDF file to write\n"
+    "printing (without --to or --printer: on the default printer, as the desktop prints):\n"
+    "  --to OUT.pdf             a PDF printer that writes OUT.pdf (- for standard output)\n"
+    "  --printer QUEUE          the CUPS queue QUEUE (lpstat -p lists them)\n"
+    "  --copies N               copies the queue prints, collated, 1-999\n"
+    "  --sides one|long|short   one side, or both turned on the long or short edge\n"
+    "  --two-up                 two pages side by side on a landscape sheet\n"
+    "  --line-numbers on|off    line numbers before the lines (default: the settings')\n"
+    "  --header-date            the file's modification time beside its name\n"
     "  --masked                 Print Masked File: masked lines blacked out\n"
     "  --pages FIRST-LAST       the Print dialog's page range (default: all pages); for the\n"
     "                           report in the Printer Lines mode, the pages it counts\n"
     "  --shading 1|2            GDI version of the shading (default: the settings')\n"
-    "  --paper letter|a4        the printer's paper (default: letter)\n"
+    "  --paper NAME             a paper libpaper knows: a4, letter, legal, a3, ... (paperconf\n"
+    "                           -a lists them; default: the system's, paperconf)\n"
     "  --dpi N                  the printer's resolution, 72-1200 (default: 300)\n"
     "  --help                   show this text and exit\n"
     "  --version                show the version and exit\n";
@@ -90,6 +97,72 @@ bool fnIsTreeRun(const BatchRequest &req) {
     return stat(req.tree.paths[0].c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The options of the print commands that say where a job goes and how a listing looks.
+static bool isListingOption(const std::string &szArg) {
+    for (const char *sz :
+         {"--printer", "--copies", "--sides", "--two-up", "--header-date", "--line-numbers"})
+        if (szArg == sz)
+            return true;
+    return false;
+}
+
+// One of them at argv[*pi], with its value if it takes one; 0, or EXIT_USAGE after saying why.
+static int parseListingOption(int argc, char **argv, int *pi, BatchRequest *pReq) {
+    std::string szArg = argv[*pi];
+    std::string szValue = *pi + 1 < argc ? argv[*pi + 1] : "";
+    if (szArg == "--two-up") {
+        pReq->bTwoUp = true;
+        return 0;
+    }
+    if (szArg == "--header-date") {
+        pReq->bHeaderDate = true;
+        return 0;
+    }
+    if (*pi + 1 < argc)
+        ++*pi;
+    if (szArg == "--printer") {
+        if (szValue.empty() || szValue[0] == '-')
+            return fnBatchUsage("--printer takes the CUPS queue to print on (lpstat -p)");
+        pReq->szPrinter = szValue;
+    } else if (szArg == "--copies") {
+        LONG l = 0;
+        if (!parseLong(szValue.c_str(), &l) || l < 1 || l > 999)
+            return fnBatchUsage("--copies takes a number from 1 to 999");
+        pReq->nCopies = (short)l;
+    } else if (szArg == "--sides") {
+        pReq->nSides = szValue == "one"     ? SIDES_ONE
+                       : szValue == "long"  ? SIDES_LONG
+                       : szValue == "short" ? SIDES_SHORT
+                                            : 0;
+        if (!pReq->nSides)
+            return fnBatchUsage("--sides takes one, long or short");
+    } else if (szArg == "--line-numbers") {
+        if (szValue != "on" && szValue != "off")
+            return fnBatchUsage("--line-numbers takes on or off");
+        pReq->nLineNum = szValue == "on" ? LN_ON : LN_OFF;
+    }
+    return 0;
+}
+
+// The print options that cannot go together, and those that need a print command.
+static int checkPrintOptions(const BatchRequest &req, bool bSeveral) {
+    bool bQueueOptions = req.nCopies || req.nSides;
+    if (!fnIsPrintCommand(req)) {
+        if (!req.szPrinter.empty() || !req.szTo.empty() || bQueueOptions || req.bTwoUp ||
+            req.bHeaderDate)
+            return fnBatchUsage("--to, --printer, --copies, --sides, --two-up and --header-date "
+                                "go with print and print-report");
+        return 0;
+    }
+    if (!req.szPrinter.empty() && !req.szTo.empty())
+        return fnBatchUsage("--to and --printer: a job goes to a file or to a queue, not both");
+    if (bQueueOptions && !req.szTo.empty())
+        return fnBatchUsage("--copies and --sides go with a printer: a PDF file is one copy");
+    if (bSeveral && (req.bPageRange || !req.masks.empty() || req.bSaveGra))
+        return fnBatchUsage("--pages, --mask and --save-gra take one FILE");
+    return 0;
+}
+
 static bool isShadingValue(const char *sz) {
     return std::strcmp(sz, "1") == 0 || std::strcmp(sz, "2") == 0;
 }
@@ -132,8 +205,11 @@ int fnParseBatchArguments(int argc, char **argv, BatchRequest *pReq) {
             pReq->bYes = true;
         } else if (szArg == "--to") {
             if (!bHasValue || !*argv[i + 1])
-                return fnBatchUsage("--to takes the PDF file to write");
+                return fnBatchUsage("--to takes the PDF file to write (- for standard output)");
             pReq->szTo = argv[++i];
+        } else if (isListingOption(szArg)) {
+            if (int nStatus = parseListingOption(argc, argv, &i, pReq))
+                return nStatus;
         } else if (szArg == "--masked") {
             pReq->bMasked = true;
         } else if (szArg == "--pages") {
@@ -146,11 +222,10 @@ int fnParseBatchArguments(int argc, char **argv, BatchRequest *pReq) {
                 return fnBatchUsage("--shading takes 1 or 2");
             pReq->nGdiVersion = szValue == "1" ? GDI_VERSION1 : GDI_VERSION2;
         } else if (szArg == "--paper") {
-            std::string szValue = bHasValue ? argv[++i] : "";
-            if (strcasecmp(szValue.c_str(), "letter") != 0 &&
-                strcasecmp(szValue.c_str(), "a4") != 0)
-                return fnBatchUsage("--paper takes letter or a4");
-            pReq->szPaper = szValue;
+            // Which names libpaper knows, the print half asks it.
+            if (!bHasValue || !*argv[i + 1])
+                return fnBatchUsage("--paper takes a paper's name: a4, letter, legal, ...");
+            pReq->szPaper = argv[++i];
         } else if (szArg == "--dpi") {
             LONG l = 0;
             if (!bHasValue || !parseLong(argv[++i], &l) || l < 72 || l > 1200)
@@ -183,7 +258,9 @@ int fnParseBatchArguments(int argc, char **argv, BatchRequest *pReq) {
             positional.push_back(szArg);
         }
     }
-    if (positional.size() < 2 || (positional[0] != "report" && positional.size() != 2))
+    bool bSeveral = positional.size() > 2;
+    if (positional.size() < 2 ||
+        (bSeveral && positional[0] != "report" && positional[0] != "print"))
         return fnBatchUsage(nullptr);
     pReq->szCommand = positional[0];
     pReq->szFile = positional[1];
@@ -195,8 +272,8 @@ int fnParseBatchArguments(int argc, char **argv, BatchRequest *pReq) {
     if (pReq->szCommand != "report" && pReq->szCommand != "functions" &&
         pReq->szCommand != "lines" && !fnIsPrintCommand(*pReq))
         return fnBatchUsage(("unknown command " + pReq->szCommand).c_str());
-    if (fnIsPrintCommand(*pReq) && pReq->szTo.empty())
-        return fnBatchUsage((pReq->szCommand + " needs --to OUT.pdf").c_str());
+    if (int nStatus = checkPrintOptions(*pReq, bSeveral))
+        return nStatus;
     if (pReq->tree.bFunctions && pReq->tree.format != TF_JSON)
         return fnBatchUsage("--functions goes with --json");
     if (fnIsTreeRun(*pReq) && (!pReq->masks.empty() || pReq->bSaveGra))
@@ -230,6 +307,8 @@ int fnBatchSettings(BatchRequest *pReq, Settings *pSettings) {
     }
     if (pReq->bTwoLine)
         pSettings->nTwoLine = FT_TWO_LINES;
+    if (pReq->nLineNum)
+        pSettings->nLineNum = pReq->nLineNum;
     pReq->tree.settings = *pSettings;
     return EXIT_DONE;
 }

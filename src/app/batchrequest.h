@@ -31,14 +31,25 @@ struct BatchRequest {
     bool bApplyGra = false;
     bool bSaveGra = false;
     bool bYes = false; // questions answered OK
-    std::string szTo;  // print, print-report: the PDF file
+    std::string szTo;  // print, print-report: the PDF file ("-" standard output)
     bool bMasked = false;
     bool bPageRange = false; // a --pages range; all pages without one
     MaskRange pages = {1, 1};
     short nGdiVersion = 0; // 0 for the settings' value
-    std::string szPaper = "Letter";
+    std::string szPaper;   // by libpaper's name; empty for the system's
     int nDpi = 300;
+    // Print options. Without --printer and --to the job goes to the default printer.
+    std::string szPrinter;    // the CUPS queue
+    short nCopies = 0;        // 0 for the printer's own
+    short nSides = 0;         // SIDES_*; 0 for the printer's own
+    bool bTwoUp = false;      // two pages on a landscape sheet
+    bool bHeaderDate = false; // the file's modification time beside its name
+    short nLineNum = 0;       // LN_ON or LN_OFF; 0 for the settings' value
 };
+
+#define SIDES_ONE 1
+#define SIDES_LONG 2  // both sides, turned on the long edge
+#define SIDES_SHORT 3 // both sides, turned on the short edge
 
 // The usage text after "tallyquill-cli: szProblem" (none when NULL), on standard error;
 // EXIT_USAGE.

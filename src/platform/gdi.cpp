@@ -390,11 +390,11 @@ bool addObject(HGDIOBJ h) {
 
 using namespace platform;
 
-HDC CreateDC(const char *szDriver, const char *szDevice, const char *szOutput, const void *) {
+HDC CreateDC(const char *szDriver, const char *szDevice, const char *szOutput, const void *pInit) {
     if (!szDriver)
         return nullptr;
     if (strcasecmp(szDriver, "DISPLAY") != 0)
-        return createPrinterDC(szDriver, szDevice, szOutput);
+        return createPrinterDC(szDriver, szDevice, szOutput, (const DEVMODE *)pInit);
     return newDC(DC::INFO);
 }
 

@@ -106,7 +106,8 @@ HDC makeDC(DC::Kind kind);
 // ---- Printer DCs (printer.cpp) ----
 
 // A DC on the printer "driver" names, or NULL for a driver that is not a printer's.
-HDC createPrinterDC(const char *szDriver, const char *szDevice, const char *szOutput);
+HDC createPrinterDC(const char *szDriver, const char *szDevice, const char *szOutput,
+                    const DEVMODE *pdm);
 // The painter on the document's current page; NULL outside a document.
 QPainter *printerPainter(HDC hdc);
 int printerDeviceCaps(HDC hdc, int nIndex);
@@ -116,5 +117,7 @@ int printerDeviceCaps(HDC hdc, int nIndex);
 FontImpl *printerFont(HDC hdc, FontImpl *pSelected);
 // Drops an open document and releases the printer.
 void freePrinter(HDC hdc);
+// Forgets what the printers keep for the task (modes, the print-to-file name, the last error).
+void resetPrinting();
 
 } // namespace platform

@@ -1,11 +1,17 @@
-// The Print dialog on Qt's print dialog, and the batch front end's fixed answer.
+// The Print dialog on Qt's print dialog, and the batch front end's fixed answer. What the user
+// chooses besides the printer and the pages (copies, collation, sides, paper, the queue's own
+// options) stays with the printer chosen, for its DC and for every later one of the task.
 #include "platform/printer.h"
 #include "platform/wnd.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <cstring>
@@ -29,6 +35,39 @@ std::string defaultPrinter() {
     char szEntry[1024];
     PlatformDefaultPrinter(szEntry, sizeof szEntry);
     return szEntry;
+}
+
+// Qt keeps the choices its dialog makes for a CUPS queue beyond its own fields (the tray, the
+// banners, the priority, the pages on a sheet, the queue's PPD options) under this key of the
+// print engine, as alternating names and values: the key Qt's own CUPS engine reads them by.
+const QPrintEngine::PrintEnginePropertyKey PPK_CUPS_OPTIONS =
+    QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+platform::PrinterMode modeOfPrinter(QPrinter *pPrinter) {
+    platform::PrinterMode mode;
+    mode.nCopies = pPrinter->copyCount();
+    mode.nCollate = pPrinter->collateCopies() ? 1 : 0;
+    switch (pPrinter->duplex()) {
+    case QPrinter::DuplexNone:
+        mode.nDuplex = DMDUP_SIMPLEX;
+        break;
+    case QPrinter::DuplexLongSide:
+    case QPrinter::DuplexAuto:
+        mode.nDuplex = DMDUP_VERTICAL;
+        break;
+    case QPrinter::DuplexShortSide:
+        mode.nDuplex = DMDUP_HORIZONTAL;
+        break;
+    }
+    QPageSize paper = pPrinter->pageLayout().pageSize();
+    mode.bPaper = paper.isValid();
+    mode.paper = paper;
+    QStringList options = pPrinter->printEngine()->property(PPK_CUPS_OPTIONS).toStringList();
+    for (int i = 0; i + 1 < options.size(); i += 2) {
+        if (!options[i + 1].isEmpty())
+            mode.options.emplace_back(options[i].toStdString(), options[i + 1].toStdString());
+    }
+    return mode;
 }
 
 // The dialog starts on the default printer: a CUPS queue by name, a PDF printer as Qt's own
@@ -61,11 +100,20 @@ class ProgramPrintDialog : public QPrintDialog {
         m_bPrepared = true;
         showOptions();
         selectDefaultPrinter();
+        showKeptMode();
+        if (QPushButton *pProperties = findChild<QPushButton *>(QStringLiteral("properties")))
+            connect(pProperties, &QPushButton::clicked, this,
+                    [this] { m_bPropertiesShown = true; });
     }
+
+    // Whether the user opened Properties, where the paper, the tray and the queue's own options
+    // are chosen.
+    bool propertiesShown() const { return m_bPropertiesShown; }
 
   private:
     std::string m_szEntry; // the default printer, "name,driver,port"
     bool m_bPrepared = false;
+    bool m_bPropertiesShown = false;
 
     void showOptions() {
         QTabWidget *pOptions = findChild<QTabWidget *>(QStringLiteral("tabs"));
@@ -95,6 +143,35 @@ class ProgramPrintDialog : public QPrintDialog {
         if (nIndex >= 0)
             pPrinters->setCurrentIndex(nIndex);
     }
+
+    // The dialog opens with what the default printer keeps from the last time it was chosen.
+    // Qt puts the queue's own paper and sides in place whenever a printer is chosen, so this
+    // comes after: the paper on the printer, from which the Properties take it, the rest in the
+    // dialog's own fields, as the user would set them.
+    void showKeptMode() {
+        std::string szDevice, szDriver, szPort;
+        if (!platform::splitPrinterEntry(m_szEntry.c_str(), &szDevice, &szDriver, &szPort))
+            return;
+        const platform::PrinterMode *pMode = platform::keptMode(szDevice);
+        if (!pMode)
+            return;
+        if (pMode->bPaper)
+            printer()->setPageSize(pMode->paper);
+        if (QSpinBox *pCopies = findChild<QSpinBox *>(QStringLiteral("copies")))
+            if (pMode->nCopies > 0)
+                pCopies->setValue(pMode->nCopies);
+        if (QCheckBox *pCollate = findChild<QCheckBox *>(QStringLiteral("collate")))
+            if (pMode->nCollate >= 0)
+                pCollate->setChecked(pMode->nCollate == 1);
+        const char *szSides = pMode->nDuplex == DMDUP_SIMPLEX      ? "noDuplex"
+                              : pMode->nDuplex == DMDUP_VERTICAL   ? "duplexLong"
+                              : pMode->nDuplex == DMDUP_HORIZONTAL ? "duplexShort"
+                                                                   : nullptr;
+        QRadioButton *pSides =
+            szSides ? findChild<QRadioButton *>(QLatin1String(szSides)) : nullptr;
+        if (pSides && pSides->isEnabled())
+            pSides->click();
+    }
 };
 
 void configure(QPrintDialog *pDialog, const PRINTDLG *pPd) {
@@ -117,6 +194,30 @@ std::unique_ptr<QPrintDialog> platform::makePrintDialog(QPrinter *pPrinter, QWid
     return pDialog;
 }
 
+namespace {
+
+// Qt's Properties start from the queue's own paper and options whatever the printer was set to,
+// and give them to the printer even when the user never opened them. What the user did not
+// touch there stays as the printer keeps it.
+void keepUntouched(const QPrintDialog &dialog, QPrinter *pPrinter, PrintAnswer *pAnswer) {
+    auto *pProgramDialog = dynamic_cast<const ProgramPrintDialog *>(&dialog);
+    if (!pProgramDialog || pProgramDialog->propertiesShown() ||
+        pPrinter->outputFormat() == QPrinter::PdfFormat)
+        return;
+    const platform::PrinterMode *pKept =
+        platform::keptMode(pPrinter->printerName().toLocal8Bit().toStdString());
+    if (!pKept)
+        return;
+    pAnswer->mode.options = pKept->options;
+    if (pKept->bPaper) {
+        pAnswer->mode.bPaper = true;
+        pAnswer->mode.paper = pKept->paper;
+        pAnswer->layout = QPageLayout(); // the queue's printable area on that paper
+    }
+}
+
+} // namespace
+
 bool platform::showPrintDialog(const PRINTDLG *pPd, PrintAnswer *pAnswer) {
     ensureApp();
     QPrinter printer(QPrinter::HighResolution);
@@ -131,6 +232,10 @@ bool platform::showPrintDialog(const PRINTDLG *pPd, PrintAnswer *pAnswer) {
     pAnswer->nToPage = (WORD)printer.toPage();
     pAnswer->nCopies = (WORD)printer.copyCount();
     pAnswer->layout = printer.pageLayout();
+    pAnswer->bMode = true;
+    pAnswer->mode = modeOfPrinter(&printer);
+    keepUntouched(*pDialog, &printer, pAnswer);
+
     QByteArray file = printer.outputFileName().toLocal8Bit();
     QByteArray queue = printer.printerName().toLocal8Bit();
     if (printer.outputFormat() == QPrinter::PdfFormat && !file.isEmpty())
@@ -145,8 +250,12 @@ namespace {
 HDC openChosen(const PrintAnswer &answer) {
     std::string szEntry = answer.szPrinter.empty() ? defaultPrinter() : answer.szPrinter;
     std::string szDevice, szDriver, szPort;
-    if (!platform::splitPrinterEntry(szEntry.c_str(), &szDevice, &szDriver, &szPort))
+    if (!platform::splitPrinterEntry(szEntry.c_str(), &szDevice, &szDriver, &szPort)) {
+        platform::setPrintError("the printer \"" + szEntry + "\" is not named as name,driver,port");
         return nullptr;
+    }
+    if (answer.bMode)
+        platform::keepMode(szDevice, answer.mode);
     HDC hdc = CreateDC(szDriver.c_str(), szDevice.c_str(), szPort.c_str(), nullptr);
     if (hdc && answer.layout.isValid())
         platform::setPrinterLayout(hdc, answer.layout);
@@ -158,6 +267,7 @@ HDC openChosen(const PrintAnswer &answer) {
 BOOL PrintDlg(PRINTDLG *pPd) {
     if (!pPd)
         return FALSE;
+    platform::setPrintError(std::string());
     PrintAnswer answer;
     if (pd().bConsole)
         answer = pd().console;
@@ -177,6 +287,10 @@ BOOL PrintDlg(PRINTDLG *pPd) {
         pPd->nToPage = answer.nToPage;
     }
     pPd->nCopies = answer.nCopies;
+    if (answer.bMode && answer.mode.nCollate == 1)
+        pPd->Flags |= PD_COLLATE;
+    else
+        pPd->Flags &= ~(DWORD)PD_COLLATE;
     return TRUE;
 }
 

@@ -1,5 +1,5 @@
 // Printer DCs: CUPS queues and PDF files, both drawn through Qt's PDF engine, the printing
-// escapes, and the default printer.
+// escapes, the settings each printer keeps for the task, and the default printer.
 #include "platform/printer.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
@@ -13,14 +13,14 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include <cups/cups.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +35,8 @@ class PdfOutput : public QIODevice {
   public:
     explicit PdfOutput(const std::string &szPath) {
         m_fd = ::open(szPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        m_bFailed = m_fd < 0;
+        if (m_fd < 0)
+            fail();
         if (!m_bFailed)
             QIODevice::open(QIODevice::WriteOnly);
     }
@@ -43,18 +44,22 @@ class PdfOutput : public QIODevice {
     // True when every byte reached the file and the file was closed without an error.
     bool finish() {
         if (m_fd >= 0) {
-            m_bFailed = fsync(m_fd) != 0 || m_bFailed;
-            m_bFailed = ::close(m_fd) != 0 || m_bFailed;
+            if (fsync(m_fd) != 0)
+                fail();
+            if (::close(m_fd) != 0)
+                fail();
             m_fd = -1;
         }
         if (isOpen())
             QIODevice::close();
         return !m_bFailed;
     }
+    // The system's error of the first failure; 0 for none.
+    int error() const { return m_nErrno; }
     void close() override { finish(); }
     bool seek(qint64 nPos) override {
         if (m_fd < 0 || lseek(m_fd, (off_t)nPos, SEEK_SET) < 0) {
-            m_bFailed = true;
+            fail();
             return false;
         }
         return QIODevice::seek(nPos);
@@ -64,7 +69,7 @@ class PdfOutput : public QIODevice {
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *pData, qint64 nSize) override {
         if (m_fd < 0 || m_bFailed || !writeAllTo(m_fd, pData, (size_t)nSize)) {
-            m_bFailed = true;
+            fail();
             return -1;
         }
         return nSize;
@@ -73,6 +78,13 @@ class PdfOutput : public QIODevice {
   private:
     int m_fd = -1;
     bool m_bFailed = false;
+    int m_nErrno = 0;
+
+    void fail() {
+        if (!m_bFailed)
+            m_nErrno = errno;
+        m_bFailed = true;
+    }
 };
 
 namespace {
@@ -80,8 +92,13 @@ namespace {
 struct Printing {
     std::string szDefaultOverride; // PlatformSetDefaultPrinter's entry; empty: WIN.INI
     bool bOverride = false;
-    QPageSize::PageSizeId nPdfPaper = QPageSize::Letter;
+    bool bPdfPaper = false; // pdfPaper was named; else the system's, read when first needed
+    QPageSize pdfPaper;
     int nPdfDpi = 300;
+    std::map<std::string, PrinterMode> modes; // what each printer keeps, by device name
+    std::string szPrintToFile;                // the file of the port "FILE:"; "-" stdout
+    std::string szLastError;                  // PlatformLastPrintError
+    int nLastJob = 0;                         // PlatformLastPrintJob
 };
 
 Printing &pr() {
@@ -95,26 +112,74 @@ Printing &pr() {
 #define DEFAULT_PDF_FILE "tallyquill.pdf"
 #define DEVICE_FONT_TENTHS 120 // the printer's own font: 12 points, ten characters an inch
 #define CUPS_DPI 300
+#define PRINT_TO_FILE_PORT "FILE:"
+#define STANDARD_OUTPUT "-"
 
-QPageLayout pdfLayout() {
-    return QPageLayout(QPageSize(pr().nPdfPaper), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Point);
+QPageSize pdfPaper() {
+    if (!pr().bPdfPaper) {
+        pr().pdfPaper = systemPaper();
+        pr().bPdfPaper = true;
+    }
+    return pr().pdfPaper;
 }
 
-// The paper and printable area CUPS reports for the queue; NULL layout when there is no such
-// queue.
-bool cupsLayout(const char *szQueue, QPageLayout *pLayout) {
-    QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromLocal8Bit(szQueue));
-    if (info.isNull())
-        return false;
-    QPrinter printer(info, QPrinter::HighResolution);
-    *pLayout = printer.pageLayout();
-    pLayout->setOrientation(QPageLayout::Portrait);
-    return pLayout->isValid();
+QPageLayout pdfLayout(const PrinterMode &mode) {
+    return QPageLayout(mode.bPaper ? mode.paper : pdfPaper(), QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+bool modeOfDevmode(const DEVMODE *pdm, PrinterMode *pMode) {
+    *pMode = PrinterMode{};
+    if (pdm->dmFields & DM_FORMNAME) {
+        std::string szName(pdm->dmFormName, strnlen(pdm->dmFormName, sizeof pdm->dmFormName));
+        if (!paperByName(szName.c_str(), &pMode->paper))
+            return false;
+        pMode->bPaper = true;
+    }
+    if (pdm->dmFields & DM_COPIES)
+        pMode->nCopies = std::clamp((int)pdm->dmCopies, 1, 999);
+    if (pdm->dmFields & DM_COLLATE)
+        pMode->nCollate = pdm->dmCollate == DMCOLLATE_TRUE ? 1 : 0;
+    if ((pdm->dmFields & DM_DUPLEX) && pdm->dmDuplex >= DMDUP_SIMPLEX &&
+        pdm->dmDuplex <= DMDUP_HORIZONTAL)
+        pMode->nDuplex = pdm->dmDuplex;
+    if (pdm->dmFields & DM_NUP)
+        pMode->nUp = std::clamp((int)pdm->dmNup, 1, 2);
+    return true;
+}
+
+std::string systemError(const std::string &szWhat, int nErrno) {
+    return szWhat + ": " + std::strerror(nErrno ? nErrno : EIO);
 }
 
 QSize paperPixels(const PrinterJob *pJob) {
     return pJob->layout.pageSize().sizePixels(pJob->nDpi);
+}
+
+// Two pages on a sheet: the sheet is the paper turned on its side, and each page is drawn on
+// its half, scaled down whole, so that it holds the very lines it holds alone.
+bool twoUp(const PrinterJob *pJob) {
+    return pJob->bPdf && pJob->mode.nUp == 2;
+}
+
+QPageLayout sheetLayout(const PrinterJob *pJob) {
+    if (!twoUp(pJob))
+        return pJob->layout;
+    return QPageLayout(pJob->layout.pageSize(), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Point);
+}
+
+// Where the page about to be drawn lies on its sheet.
+void placePage(PrinterJob *pJob) {
+    if (!twoUp(pJob))
+        return;
+    QSizeF page = paperPixels(pJob);
+    double nHalf = page.height() / 2;
+    double nScale = std::min(nHalf / page.width(), page.width() / page.height());
+    int nSlot = pJob->nPages % 2;
+    double x = nSlot * nHalf + (nHalf - page.width() * nScale) / 2;
+    double y = (page.width() - page.height() * nScale) / 2;
+    pJob->pPainter->setWorldTransform(QTransform(nScale, 0, 0, nScale, x, y));
 }
 
 QRect printablePixels(const PrinterJob *pJob) {
@@ -168,13 +233,42 @@ bool beginPages(PrinterJob *pJob) {
     pJob->pOutput = new PdfOutput(pJob->szTempPath);
     QPdfWriter *pQt = new QPdfWriter(pJob->pOutput);
     pQt->setResolution(pJob->nDpi);
-    pQt->setPageLayout(pJob->layout);
+    pQt->setPageLayout(sheetLayout(pJob));
     pQt->setTitle(QString::fromLatin1(pJob->szDocName.c_str()));
     pQt->setCreator(QStringLiteral("Tallyquill"));
     pJob->pQt = pQt;
     pJob->pPainter = new QPainter;
     if (!pJob->pPainter->begin(pQt)) {
+        setPrintError(systemError("cannot write the PDF", pJob->pOutput->error()));
         dropDocument(pJob);
+        return false;
+    }
+    placePage(pJob);
+    return true;
+}
+
+// The file a PDF printer writes: its port's, once the links are followed; the port "FILE:"
+// writes the file the task named for it, "-" standard output.
+bool chooseTarget(PrinterJob *pJob) {
+    pJob->szTarget.clear();
+    pJob->bStdout = false;
+    if (!pJob->bPdf)
+        return true;
+    std::string szFile = pJob->szPort;
+    if (szFile == PRINT_TO_FILE_PORT) {
+        szFile = pr().szPrintToFile;
+        if (szFile.empty()) {
+            setPrintError("no file was named for the port " PRINT_TO_FILE_PORT);
+            return false;
+        }
+        if (szFile == STANDARD_OUTPUT) {
+            pJob->bStdout = true;
+            return true;
+        }
+    }
+    pJob->szTarget = replaceableTarget(szFile);
+    if (pJob->szTarget.empty()) {
+        setPrintError(systemError(szFile, errno));
         return false;
     }
     return true;
@@ -183,12 +277,18 @@ bool beginPages(PrinterJob *pJob) {
 int startDoc(PrinterJob *pJob, int cbInput, const void *lpInData) {
     if (pJob->bDocOpen || desktop().escapeRefused(STARTDOC))
         return SP_ERROR;
-    pJob->szTarget = pJob->bPdf ? replaceableTarget(pJob->szPort) : std::string();
-    if (pJob->bPdf && pJob->szTarget.empty())
+    setPrintError(std::string());
+    pr().nLastJob = 0;
+    if (!chooseTarget(pJob))
         return SP_ERROR;
     std::string szTemp = makeTemp(pJob->szTarget);
-    if (szTemp.empty())
+    if (szTemp.empty()) {
+        setPrintError(systemError(
+            "cannot make a temporary file beside " +
+                (pJob->szTarget.empty() ? std::string("the temporary folder") : pJob->szTarget),
+            errno));
         return SP_ERROR;
+    }
     const char *szName = (const char *)lpInData;
     pJob->szDocName = szName ? std::string(szName, szName + std::max(cbInput, 0)) : std::string();
     pJob->szDocName = pJob->szDocName.c_str(); // up to a terminating zero within cbInput
@@ -220,13 +320,44 @@ int newFrame(HDC hdc, PrinterJob *pJob) {
     return pJob->bDocOpen ? 1 : SP_ERROR;
 }
 
-// Sends the finished PDF where it belongs: over the PDF printer's file, or to the CUPS queue.
+// Standard output may be a pipe or a terminal, where no rename can put a file: the finished
+// PDF is copied there whole.
+bool copyToStandardOutput(const std::string &szFile) {
+    int fd = ::open(szFile.c_str(), O_RDONLY | O_CLOEXEC);
+    bool bOk = fd >= 0;
+    char buf[65536];
+    while (bOk) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            bOk = n == 0;
+            break;
+        }
+        bOk = writeAllTo(STDOUT_FILENO, buf, (size_t)n);
+    }
+    int nErrno = errno;
+    if (fd >= 0)
+        close(fd);
+    if (!bOk)
+        setPrintError(systemError("cannot write the PDF on standard output", nErrno));
+    return bOk;
+}
+
+// Sends the finished PDF where it belongs: over the PDF printer's file, on standard output, or
+// to the CUPS queue with what the printer was asked.
 bool deliver(PrinterJob *pJob) {
-    if (pJob->bPdf)
-        return std::rename(pJob->szTempPath.c_str(), pJob->szTarget.c_str()) == 0;
-    int nJob = cupsPrintFile(pJob->szDevice.c_str(), pJob->szTempPath.c_str(),
-                             pJob->szDocName.c_str(), 0, nullptr);
-    return nJob > 0;
+    if (pJob->bStdout)
+        return copyToStandardOutput(pJob->szTempPath);
+    if (pJob->bPdf) {
+        if (std::rename(pJob->szTempPath.c_str(), pJob->szTarget.c_str()) == 0)
+            return true;
+        setPrintError(systemError("cannot replace " + pJob->szTarget, errno));
+        return false;
+    }
+    pr().nLastJob =
+        sendToQueue(pJob->szDevice, pJob->szTempPath, pJob->szDocName.c_str(), pJob->mode);
+    return pr().nLastJob > 0;
 }
 
 int endDoc(PrinterJob *pJob) {
@@ -242,6 +373,8 @@ int endDoc(PrinterJob *pJob) {
     if (bPages) {
         bOk = pJob->pPainter->end();
         bOk = pJob->pOutput->finish() && bOk;
+        if (!bOk)
+            setPrintError(systemError("cannot write the PDF", pJob->pOutput->error()));
         closePainter(pJob);
     }
     if (bOk && bPages)
@@ -259,12 +392,25 @@ PrinterJob *jobOf(HDC hdc) {
 
 } // namespace
 
-HDC createPrinterDC(const char *szDriver, const char *szDevice, const char *szOutput) {
+HDC createPrinterDC(const char *szDriver, const char *szDevice, const char *szOutput,
+                    const DEVMODE *pdm) {
+    setPrintError(std::string());
     bool bPdf = strcasecmp(szDriver, PDF_DRIVER) == 0;
-    if (!bPdf && strcasecmp(szDriver, CUPS_DRIVER) != 0)
+    if (!bPdf && strcasecmp(szDriver, CUPS_DRIVER) != 0) {
+        setPrintError(std::string("no printer driver is called \"") + szDriver + "\"");
         return nullptr;
-    if (!szDevice || !*szDevice || (bPdf && (!szOutput || !*szOutput)))
+    }
+    if (!szDevice || !*szDevice || (bPdf && (!szOutput || !*szOutput))) {
+        setPrintError("the printer's name or file is missing");
         return nullptr;
+    }
+    PrinterMode mode;
+    if (pdm && !modeOfDevmode(pdm, &mode)) {
+        setPrintError("libpaper knows no such paper");
+        return nullptr;
+    }
+    if (!pdm && keptMode(szDevice))
+        mode = *keptMode(szDevice);
     ensureApp();
     PrinterJob *pJob = seamNew<PrinterJob>();
     if (!pJob)
@@ -273,11 +419,12 @@ HDC createPrinterDC(const char *szDriver, const char *szDevice, const char *szOu
     pJob->szDevice = szDevice;
     pJob->szDriver = szDriver;
     pJob->szPort = szOutput ? szOutput : "";
+    pJob->mode = mode;
     if (bPdf) {
-        pJob->layout = pdfLayout();
+        pJob->layout = pdfLayout(mode);
         pJob->nDpi = pr().nPdfDpi;
     } else {
-        if (!cupsLayout(szDevice, &pJob->layout)) {
+        if (!queueLayout(szDevice, mode, &pJob->layout)) {
             seamDelete(pJob);
             return nullptr;
         }
@@ -296,10 +443,13 @@ QPainter *printerPainter(HDC hdc) {
         return nullptr;
     if (pJob->bNewPagePending) {
         pJob->bNewPagePending = false;
-        if (!pJob->pQt->newPage()) {
+        bool bNewSheet = !twoUp(pJob) || pJob->nPages % 2 == 0;
+        if (bNewSheet && !pJob->pQt->newPage()) {
+            setPrintError(systemError("cannot write the PDF", pJob->pOutput->error()));
             dropDocument(pJob);
             return nullptr;
         }
+        placePage(pJob);
     }
     return pJob->pPainter;
 }
@@ -391,6 +541,26 @@ void setPrinterLayout(HDC hdc, const QPageLayout &layout) {
         pJob->layout = layout;
         pJob->layout.setOrientation(QPageLayout::Portrait);
     }
+}
+
+const PrinterMode *keptMode(const std::string &szDevice) {
+    auto it = pr().modes.find(szDevice);
+    return it == pr().modes.end() ? nullptr : &it->second;
+}
+
+void keepMode(const std::string &szDevice, const PrinterMode &mode) {
+    pr().modes[szDevice] = mode;
+}
+
+void setPrintError(const std::string &szWhy) {
+    pr().szLastError = szWhy;
+}
+
+void resetPrinting() {
+    pr().modes.clear();
+    pr().szPrintToFile.clear();
+    pr().szLastError.clear();
+    pr().nLastJob = 0;
 }
 
 bool splitPrinterEntry(const char *szEntry, std::string *pDevice, std::string *pDriver,
@@ -490,16 +660,39 @@ void PlatformSetDefaultPrinter(const char *szEntry) {
 }
 
 BOOL PlatformSetPdfPaper(const char *szPaper, int nDpi) {
-    QPageSize::PageSizeId nPaper;
-    if (szPaper && strcasecmp(szPaper, "Letter") == 0)
-        nPaper = QPageSize::Letter;
-    else if (szPaper && strcasecmp(szPaper, "A4") == 0)
-        nPaper = QPageSize::A4;
-    else
+    QPageSize paper;
+    if (szPaper ? !paperByName(szPaper, &paper) : false)
         return FALSE;
     if (nDpi < 72 || nDpi > 1200)
         return FALSE;
-    pr().nPdfPaper = nPaper;
+    pr().bPdfPaper = szPaper != nullptr;
+    pr().pdfPaper = paper;
     pr().nPdfDpi = nDpi;
     return TRUE;
+}
+
+BOOL PlatformSetPrinterMode(const char *szDevice, const DEVMODE *pdm) {
+    if (!szDevice)
+        return FALSE;
+    if (!pdm) {
+        pr().modes.erase(szDevice);
+        return TRUE;
+    }
+    PrinterMode mode;
+    if (!modeOfDevmode(pdm, &mode))
+        return FALSE;
+    keepMode(szDevice, mode);
+    return TRUE;
+}
+
+void PlatformSetPrintToFile(const char *szPath) {
+    pr().szPrintToFile = szPath ? szPath : "";
+}
+
+const char *PlatformLastPrintError() {
+    return pr().szLastError.c_str();
+}
+
+int PlatformLastPrintJob() {
+    return pr().nLastJob;
 }

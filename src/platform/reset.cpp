@@ -11,6 +11,7 @@ void resetWindowSystem() {
     resetInput();
     resetGdi();
     resetShell();
+    resetPrinting();
 }
 
 } // namespace platform

@@ -239,6 +239,11 @@ struct TestPrintAnswer {
     WORD nToPage;
     std::string szPrinter;
     WORD nCopies = 1;
+    short nDuplex = 0;                   // DMDUP_*; 0 leaves the printer's own
+    short nCollate = -1;                 // DMCOLLATE_*; -1 leaves the printer's own
+    std::string szPaper = std::string(); // by libpaper's name; empty leaves the printer's own
+    // The queue's own options the dialog sets besides, by name ("InputSlot", "Lower").
+    std::vector<std::pair<std::string, std::string>> options = {};
 };
 void TestScriptPrintDialog(const TestPrintAnswer &answer);
 // Every print dialog as the program opened it: the record before the dialog changed it.
@@ -252,9 +257,28 @@ struct TestPrintDialogShown {
     bool bPageRange;          // "Pages from ... to ..." is chosen
     int nFromPage;
     int nToPage;
+    int nCopies;   // the copies box
+    bool bCollate; // "Collate" ticked
+    short nDuplex; // DMDUP_* the sides buttons show; 0 when none is checked
 };
 void TestWatchPrintDialogs(bool bOn);
 const std::vector<TestPrintDialogShown> &TestPrintDialogShownLog();
+
+// A person at the keyboard of the desktop's own dialogs on a real display (xdotool's keys):
+// for each step in turn, once a window of the Qt class szWindow is active, Tab until the focus
+// is on szTarget (an object name, or "text:T" for a button or list box that shows T), then the
+// keys szKeys (xdotool key names, blank-separated, or "type:TEXT" for TEXT typed). A step that
+// cannot be done within a while ends the dialog with Escape. Set before the command that opens the
+// dialog.
+struct TestQtKeyStep {
+    std::string szWindow; // "QPrintDialog", "QPrintPropertiesDialog", ...
+    std::string szTarget;
+    std::string szKeys;
+};
+void TestTypeIntoQtDialogs(const std::vector<TestQtKeyStep> &steps);
+// What the person did, a line a step, and why the person gave up if so; whether all was done.
+const std::vector<std::string> &TestQtKeyLog();
+bool TestQtKeysDone();
 
 // The escape nEscape (STARTDOC, NEWFRAME, ENDDOC) fails with SP_ERROR after nSkip successful
 // ones, once. A NEWFRAME that fails drops the document, as the printing system does.

@@ -607,8 +607,9 @@ int ReleaseDC(HWND hwnd, HDC hdc);
 #define GetBValue(c) ((BYTE)((c) >> 16))
 #define CLR_INVALID 0xFFFFFFFF
 
-// Device contexts. "DISPLAY" is the only driver here; an information context answers questions
-// and draws nothing.
+// Device contexts. "DISPLAY" is the display's driver; an information context answers questions
+// and draws nothing. The printers' drivers are "CUPS" and "PDF" (Printing, below), whose pInit
+// may be a DEVMODE that asks the printer for more than it keeps for the task.
 HDC CreateDC(const char *szDriver, const char *szDevice, const char *szOutput, const void *pInit);
 HDC CreateIC(const char *szDriver, const char *szDevice, const char *szOutput, const void *pInit);
 // A memory DC: a 1 x 1 monochrome bitmap until a bitmap is selected into it.
@@ -1388,13 +1389,51 @@ int PlatformDefaultPrinter(char *szOut, int nSize);
 // Makes szEntry the default printer of this task whatever WIN.INI says (the batch front end's
 // PDF printer); NULL gives the choice back to WIN.INI.
 void PlatformSetDefaultPrinter(const char *szEntry);
-// The paper of PDF printers, "Letter" or "A4" (matched without regard to case), and their
-// resolution, 72 to 1200 dots per inch; Letter at 300 at start. FALSE, and nothing changed,
-// for anything else.
+// The paper of PDF printers, any size libpaper knows by name ("a4", "letter", "legal", ...,
+// matched without regard to case; NULL: the system's, as libpaper reads it from $PAPERSIZE,
+// $PAPERCONF or /etc/papersize), and their resolution, 72 to 1200 dots per inch; the system's
+// paper at 300 at start. FALSE, and nothing changed, for anything else.
 BOOL PlatformSetPdfPaper(const char *szPaper, int nDpi);
 // Where print dialogs go without a desktop: each is answered at once with the default printer
 // and all pages (bAll), or pages nFromPage to nToPage.
 void PlatformAnswerPrintDialogs(BOOL bAll, WORD nFromPage, WORD nToPage);
+
+// What a printer is asked to do with the pages of a document beyond drawing them. The fields
+// dmFields names hold a choice; the others leave the printer's own setting.
+#define DM_NUP 0x00000040L
+#define DM_COPIES 0x00000100L
+#define DM_DUPLEX 0x00001000L
+#define DM_COLLATE 0x00008000L
+#define DM_FORMNAME 0x00010000L
+#define DMDUP_SIMPLEX 1    // one side
+#define DMDUP_VERTICAL 2   // both sides, turned on the long edge
+#define DMDUP_HORIZONTAL 3 // both sides, turned on the short edge
+#define DMCOLLATE_FALSE 0
+#define DMCOLLATE_TRUE 1
+struct DEVMODE {
+    DWORD dmFields;
+    char dmFormName[32]; // the paper, by the name libpaper knows it ("a4", "letter", ...)
+    short dmCopies;      // copies the printer makes of the document, 1 to 999
+    short dmCollate;     // DMCOLLATE_TRUE: each copy whole before the next
+    short dmDuplex;      // DMDUP_SIMPLEX, DMDUP_VERTICAL or DMDUP_HORIZONTAL
+    short dmNup;         // pages side by side on one sheet, 1 or 2
+};
+// The settings this task's DCs on the printer szDevice take from now on (pdm NULL: the printer's
+// own again). The Print dialog keeps its choices the same way: its next opening shows them, and
+// Print Report, which asks no dialog, prints with them. A PDF printer lays its pages out on the
+// paper and puts two on a landscape sheet; copies and sides are for printers with paper. A DC
+// on a CUPS queue that offers no such paper or no printing on both sides cannot be made (why:
+// PlatformLastPrintError). FALSE, and nothing changed, for a paper libpaper does not know.
+BOOL PlatformSetPrinterMode(const char *szDevice, const DEVMODE *pdm);
+// The file PDF printers on the port "FILE:" write, as a print-to-file dialog would name it; "-"
+// is standard output. A document on that port fails while none is named.
+void PlatformSetPrintToFile(const char *szPath);
+// Why the last printer DC could not be made, or the last document did not go out, in the
+// system's words: the error CUPS or the file system gave, with the queue's state. Empty when it
+// went out; each new DC and print dialog starts it anew.
+const char *PlatformLastPrintError();
+// The CUPS job the last document became; 0 when it went to a file or nowhere.
+int PlatformLastPrintJob();
 
 // ---- Font dialog ----------------------------------------------------------------------------
 

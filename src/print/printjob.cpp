@@ -14,6 +14,9 @@
 WORD bPrintAborted;
 HWND hCancelBox;
 LONG lPagesPrinted;
+// The last job asked the printing system for a printer, so that its reason for a failure is
+// this job's and not one an earlier job left.
+static bool s_bAskedPrinter;
 // How the job in progress disabled the program's windows, for the Cancel box to give them back.
 static void (*s_pfnEnableWindows)(BOOL bEnable);
 
@@ -97,6 +100,18 @@ void fnPageFrame(HDC hdcPrn, const PageMetrics &pm, const char *szHeader, LONG n
     SetTextAlign(hdcPrn, TA_LEFT | TA_TOP);
 }
 
+void fnAskingPrinter(bool bAsked) {
+    s_bAskedPrinter = bAsked;
+}
+
+std::string fnPrintFailureText(const char *szMessage) {
+    std::string szText = szMessage;
+    const char *szWhy = PlatformLastPrintError();
+    if (s_bAskedPrinter && szWhy && *szWhy)
+        szText += std::string("\n\n") + szWhy;
+    return szText;
+}
+
 // Everything one print job of file lines keeps from its start to its end.
 struct FileJob {
     HWND hwnd;
@@ -105,15 +120,17 @@ struct FileJob {
     HDC hdc;
     HFONT hFont; // the screen font at this printer's resolution; NULL between pages
     const char *szHeader;
-    int nMasked;        // 1 blacks masked lines out, 0 shades them
-    LONG lLineBegin;    // first printer line to print, counted from the file's first
-    LONG lLineEnd;      // last one
-    LONG lCounter;      // printer lines made so far, printed or skipped
-    WORD nLineOnPage;   // 0 .. nLinesPerPage - 1
-    LONG nPage;         // number of the page last completed; beyond 65,535 when All is printed
-    bool bContinuation; // the piece is not the first of its file line
-    bool bOk;           // no printing step failed
-    bool bFrameFailed;  // a page advance failed: no page may follow
+    int nMasked;          // 1 blacks masked lines out, 0 shades them
+    LONG lLineBegin;      // first printer line to print, counted from the file's first
+    LONG lLineEnd;        // last one
+    LONG lCounter;        // printer lines made so far, printed or skipped
+    WORD nLineOnPage;     // 0 .. nLinesPerPage - 1
+    LONG nPage;           // number of the page last completed; beyond 65,535 when All is printed
+    bool bContinuation;   // the piece is not the first of its file line
+    bool bOk;             // no printing step failed
+    bool bFrameFailed;    // a page advance failed: no page may follow
+    NEXTFILEPROC pfnNext; // brings the job's next file; NULL for a job of one
+    void *pNextContext;
     char szLine[LINE_BUFFER_SIZE];
 };
 
@@ -292,32 +309,58 @@ static void debugRange(const FileJob *pJob) {
     fnDebugLog(PRINT_LOG_WINDOW, szText);
 }
 
-static void printPages(FileJob *pJob, PIECEFEEDER pfnFeed) {
-    if (fnStartDoc(pJob->hdc) <= 0) {
-        pJob->bOk = false;
-        return;
-    }
+// The pages of the file loaded, numbered from the first page of the range on; its last page is
+// completed, so that the next file starts on a page of its own.
+static void printFilePages(FileJob *pJob, PIECEFEEDER pfnFeed) {
     pJob->lCounter = 0;
     pJob->nLineOnPage = 0;
     pJob->nPage = (LONG)pJob->printDlg.nFromPage - 1;
     pfnFeed(pJob);
     if (!pJob->bFrameFailed && pJob->nLineOnPage != 0)
         completePage(pJob);
-    lPagesPrinted = pJob->nPage - ((LONG)pJob->printDlg.nFromPage - 1);
+    lPagesPrinted += pJob->nPage - ((LONG)pJob->printDlg.nFromPage - 1);
+}
+
+// The job's next file, when it has one: false at the end of the job, or after a file that
+// failed, which drops the document.
+static bool nextFile(FileJob *pJob) {
+    if (!pJob->pfnNext || !pJob->bOk || bPrintAborted == 1)
+        return false;
+    int nNext = pJob->pfnNext(pJob->pNextContext, &pJob->szHeader);
+    if (nNext < 0) {
+        Escape(pJob->hdc, ABORTDOC, 0, nullptr, nullptr);
+        pJob->bOk = false;
+    }
+    return nNext > 0;
+}
+
+static void printPages(FileJob *pJob, PIECEFEEDER pfnFeed) {
+    if (fnStartDoc(pJob->hdc) <= 0) {
+        pJob->bOk = false;
+        return;
+    }
+    do
+        printFilePages(pJob, pfnFeed);
+    while (nextFile(pJob));
     // A document the printing system could not take is not printed, whatever came before.
     if (pJob->bOk && Escape(pJob->hdc, ENDDOC, 0, nullptr, nullptr) <= 0)
         pJob->bOk = false;
 }
 
 static int runFileJob(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records,
-                      const char *szHeader, int nMasked, PIECEFEEDER pfnFeed) {
+                      const char *szHeader, int nMasked, PIECEFEEDER pfnFeed,
+                      NEXTFILEPROC pfnNext = nullptr, void *pNextContext = nullptr) {
     static FileJob s_job; // the line buffer is too big for the stack of a dispatch
     FileJob *pJob = &s_job;
     *pJob = FileJob{};
+    pJob->pfnNext = pfnNext;
+    pJob->pNextContext = pNextContext;
     PRINTDLG &dlg = pJob->printDlg;
     fillPrintDlg(&dlg, hwnd);
+    fnAskingPrinter(false);
     if (fnLineCount(records.pFile) <= 0)
         return 1;
+    fnAskingPrinter(true);
     if (!PrintDlg(&dlg))
         return 1;
     // Without a default printer the message says so and the previous metrics serve.
@@ -351,6 +394,12 @@ static int runFileJob(HWND hwnd, HINSTANCE hInstance, const PrintRecords &record
 int fnPrintFile(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records, const char *szHeader,
                 int nMasked) {
     return runFileJob(hwnd, hInstance, records, szHeader, nMasked, feedFileLines);
+}
+
+int fnPrintFiles(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records, const char *szHeader,
+                 int nMasked, NEXTFILEPROC pfnNext, void *pContext) {
+    return runFileJob(hwnd, hInstance, records, szHeader, nMasked, feedFileLines, pfnNext,
+                      pContext);
 }
 
 int fnPrintScreenLines(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records,

@@ -14,6 +14,9 @@ struct PrintJobProcs {
 // owned by hwnd and hands ABORTPROC to the printer.
 void fnStartPrintJob(HWND hwnd, HINSTANCE hInstance, HDC hdcPrn, const PrintRecords &records,
                      PrintJobProcs *pProcs);
+// Whether the job in progress has asked the printing system for its printer yet: only then is
+// the system's reason for a failure the job's (fnPrintFailureText).
+void fnAskingPrinter(bool bAsked);
 // STARTDOC with the product's name as the document's.
 int fnStartDoc(HDC hdcPrn);
 // Unless the user cancelled: the windows enabled again and the Cancel box destroyed. The

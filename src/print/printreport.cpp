@@ -30,6 +30,7 @@ static bool printReportPages(const ReportText &report, HDC hdc, int nPitch, int 
 int fnPrintReport(HWND hwnd, HINSTANCE hInstance, const PrintRecords &records) {
     const ReportText &report = records.pFile->reportText;
     lPagesPrinted = 0;
+    fnAskingPrinter(true);
     HDC hdc = fnPrinterDC();
     if (!hdc)
         return 1;

@@ -41,13 +41,13 @@ static void cmdPrintFile(HWND hwnd, int nMasked) {
                       ? fnPrintScreenLines(hwnd, hInstance, records, szTitle, nMasked)
                       : fnPrintFile(hwnd, hInstance, records, szTitle, nMasked);
     if (nFailed == 1)
-        fnAlert(hwnd, "Could not print file");
+        fnAlert(hwnd, fnPrintFailureText("Could not print file").c_str());
 }
 
 static void cmdPrintReport(HWND hwnd) {
     fnAddCancelDialog();
     if (fnPrintReport(hwnd, g_mainState.hInstance, fnPrintRecords()) == 1)
-        fnAlert(hwnd, "Could not print report");
+        fnAlert(hwnd, fnPrintFailureText("Could not print report").c_str());
 }
 
 // The masks belong to a loaded file: with none, the mask file's name would be the bare ".GRA",

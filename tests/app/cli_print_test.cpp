@@ -1,4 +1,6 @@
-// The batch print commands as a user runs them, read back from the PDF they write.
+// The batch print commands as a user runs them, read back from the PDF they write and, where the
+// machine has the CUPS queues .ci/run adds, from the jobs' attributes.
+#include "support/cups_jobs.h"
 #include "support/odd_files.h"
 #include "support/pdf_reader.h"
 #include "support/temp_dir.h"
@@ -9,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <utime.h>
 
 namespace {
 
@@ -24,16 +27,24 @@ class CliPrintTest : public ::testing::Test {
         szFile = dir.write("demo.c", szText);
     }
 
-    // Exit status; standard error into szErr.
-    int run(const std::string &szArgs, std::string *pszErr = nullptr) {
+    // Exit status; standard error into szErr, standard output into szOut; szEnv goes before the
+    // command ("PAPERCONF=... ").
+    int run(const std::string &szArgs, std::string *pszErr = nullptr, std::string *pszOut = nullptr,
+            const std::string &szEnv = "") {
         std::string szCommand = "TALLYQUILL_HOME=" + pdf::shellQuoted(dir.file("home")) + " " +
-                                pdf::shellQuoted(TQ_CLI) + " " + szArgs + " 2>" +
-                                pdf::shellQuoted(dir.file("err.txt")) + " >/dev/null";
+                                szEnv + " " + pdf::shellQuoted(TQ_CLI) + " " + szArgs + " 2>" +
+                                pdf::shellQuoted(dir.file("err.txt")) + " >" +
+                                pdf::shellQuoted(dir.file("out.txt"));
         int nWait = std::system(szCommand.c_str());
         if (pszErr)
             *pszErr = dir.read("err.txt");
+        if (pszOut)
+            *pszOut = dir.read("out.txt");
         return WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
     }
+
+    // A run whose printing must not meet the machine's CUPS: a server that is not there.
+    static std::string noCups() { return "CUPS_SERVER=/nonexistent/tq-cups.sock"; }
 
     std::string out(const char *szName = "out.pdf") const { return dir.file(szName); }
 };
@@ -41,6 +52,16 @@ class CliPrintTest : public ::testing::Test {
 std::string trimmed(const std::string &sz) {
     size_t n = sz.find_first_not_of(' ');
     return n == std::string::npos ? std::string() : sz.substr(n);
+}
+
+// pdftotext lays text out by its place on the page, so a run of blanks comes back one longer or
+// shorter: a line compared word by word.
+std::string squeezed(const std::string &sz) {
+    std::string out;
+    for (char c : trimmed(sz))
+        if (c != ' ' || (!out.empty() && out.back() != ' '))
+            out += c;
+    return out;
 }
 
 TEST_F(CliPrintTest, PrintsEveryPageWithTheFilesNameAboveAndTheNumberBelow) {
@@ -113,6 +134,50 @@ TEST_F(CliPrintTest, PaperAndResolution) {
     EXPECT_NE(szInfo.find("595 x 842 pts (A4)"), std::string::npos) << szInfo;
 }
 
+// Every size libpaper knows can be named, and without --paper the system's choice holds: what
+// $PAPERCONF (or, without it, /etc/papersize) names, as paperconf(1) reads it.
+TEST_F(CliPrintTest, PaperByLibpapersNameOrTheSystemsChoice) {
+    struct PaperCase {
+        const char *szName;
+        std::string szOption; // --paper's value; empty: none
+        std::string szConf;   // what $PAPERCONF's file says; empty: no $PAPERCONF
+        const char *szSize;   // as pdfinfo reports it
+    };
+    const PaperCase cases[] = {
+        {"legal named", "legal", "", "612 x 1008 pts"},
+        {"a3 named", "A3", "", "842 x 1191 pts (A3)"},
+        {"a5 named", "a5", "", "420 x 595 pts (A5)"},
+        {"executive named", "executive", "", "522 x 756 pts"},
+        {"b5 named", "b5", "", "499 x 709 pts"},
+        {"the system's a5", "", "a5\n", "420 x 595 pts (A5)"},
+        {"the system's letter", "", "letter\n", "612 x 792 pts (letter)"},
+        {"named over the system's", "a4", "letter\n", "595 x 842 pts (A4)"},
+        {"a system's paper libpaper does not know", "", "grandfolio\n", "612 x 792 pts"},
+    };
+    for (const PaperCase &c : cases) {
+        SCOPED_TRACE(c.szName);
+        std::string szEnv = "env -u PAPERSIZE";
+        if (!c.szConf.empty())
+            szEnv += " PAPERCONF=" + pdf::shellQuoted(dir.write("papersize", c.szConf));
+        std::string szPaper = c.szOption.empty() ? "" : " --paper " + c.szOption;
+        std::string szErr;
+        ASSERT_EQ(
+            run("print " + pdf::shellQuoted(szFile) + szPaper + " --to " + pdf::shellQuoted(out()),
+                &szErr, nullptr, szEnv),
+            0)
+            << szErr;
+        std::string szInfo = pdf::run("pdfinfo " + pdf::shellQuoted(out()));
+        EXPECT_NE(szInfo.find(c.szSize), std::string::npos) << szInfo;
+    }
+    std::string szErr;
+    EXPECT_EQ(run("print " + pdf::shellQuoted(szFile) + " --paper tabloid-xl --to " +
+                      pdf::shellQuoted(out("xl.pdf")),
+                  &szErr),
+              2);
+    EXPECT_NE(szErr.find("--paper tabloid-xl: libpaper knows no such paper"), std::string::npos)
+        << szErr;
+}
+
 TEST_F(CliPrintTest, PrintReport) {
     ASSERT_EQ(run("print-report " + pdf::shellQuoted(szFile) + " --mask 1-10 --to " +
                   pdf::shellQuoted(out())),
@@ -125,12 +190,19 @@ TEST_F(CliPrintTest, PrintReport) {
 
 TEST_F(CliPrintTest, UsageErrors) {
     std::string szQuoted = pdf::shellQuoted(szFile);
+    std::string szTwo = szQuoted + " " + szQuoted;
     for (const std::string &szArgs :
-         {"print " + szQuoted, "print-report " + szQuoted, "print " + szQuoted + " --to",
-          "print " + szQuoted + " --to x.pdf --shading 3",
+         {"print " + szQuoted + " --to", "print " + szQuoted + " --to x.pdf --shading 3",
           "print " + szQuoted + " --to x.pdf --pages 3-2",
-          "print " + szQuoted + " --to x.pdf --paper legal",
-          "print " + szQuoted + " --to x.pdf --dpi 20", "print " + szQuoted + " --to 'a,b.pdf'"}) {
+          "print " + szQuoted + " --to x.pdf --paper", "print " + szQuoted + " --to x.pdf --dpi 20",
+          "print " + szQuoted + " --to x.pdf --printer q", "print " + szQuoted + " --printer",
+          "print " + szQuoted + " --printer 'a b'", "print " + szQuoted + " --copies 0",
+          "print " + szQuoted + " --copies 1000", "print " + szQuoted + " --sides both",
+          "print " + szQuoted + " --to x.pdf --copies 2",
+          "print " + szQuoted + " --to x.pdf --sides long",
+          "print " + szQuoted + " --line-numbers yes", "print " + szTwo + " --pages 1-1",
+          "print " + szTwo + " --mask 1-2", "print-report " + szTwo,
+          "report " + szQuoted + " --two-up", "lines " + szQuoted + " --printer q"}) {
         SCOPED_TRACE(szArgs);
         std::string szErr;
         EXPECT_EQ(run(szArgs, &szErr), 2);
@@ -221,6 +293,307 @@ TEST_F(CliPrintTest, AFullDiskFailsTheJobAndKeepsTheOldFile) {
     EXPECT_NE(szErr.find("Tallyquill: Could not print report"), std::string::npos) << szErr;
     EXPECT_EQ(dir.read("full/file.pdf"), szOld);
     EXPECT_EQ(dir.read("full/report.pdf"), szOld);
+}
+
+// --to takes any name a file can have, blanks and commas included, and "-" (or /dev/stdout) is
+// standard output, where the PDF goes whole.
+TEST_F(CliPrintTest, AnyFileNameAndStandardOutput) {
+    // Relative names, in the folder the command starts in.
+    std::string szInDir = "cd " + pdf::shellQuoted(dir.path()) + " &&";
+    for (const char *szName : {"with blanks and, commas.pdf", " leading blank.pdf", "a,b.pdf",
+                               "tab\there.pdf", "out-\xff\xfe, x.pdf"}) {
+        SCOPED_TRACE(szName);
+        std::string szErr;
+        ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --to " + pdf::shellQuoted(szName),
+                      &szErr, nullptr, szInDir),
+                  0)
+            << szErr;
+        EXPECT_EQ(szErr, "");
+        EXPECT_GE(pdf::pageCount(dir.file(szName)), 2);
+    }
+    for (const char *szTo : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(szTo);
+        std::string szErr, szOut;
+        ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --to " + szTo, &szErr, &szOut), 0)
+            << szErr;
+        EXPECT_EQ(szOut.rfind("%PDF-", 0), 0u);
+        EXPECT_NE(szOut.find("%%EOF"), std::string::npos);
+        EXPECT_GE(pdf::pageCount(dir.file("out.txt")), 2);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
+        ASSERT_EQ(run("print-report " + pdf::shellQuoted(szFile) + " --to " + szTo, &szErr, &szOut),
+                  0);
+        EXPECT_EQ(pdf::pageCount(dir.file("out.txt")), 1);
+    }
+    // Through a pipe, where nothing can be renamed or sought.
+    std::string szPiped = pdf::run("TALLYQUILL_HOME=" + pdf::shellQuoted(dir.file("home")) + " " +
+                                   pdf::shellQuoted(TQ_CLI) + " print " + pdf::shellQuoted(szFile) +
+                                   " --to - | head -c 5");
+    EXPECT_EQ(szPiped, "%PDF-");
+    // A long name goes whole to both commands: the report's once went to a file named by the
+    // first 80 bytes of its printer's device entry.
+    std::string szDeep = dir.file(std::string(100, 'd') + "/" + std::string(100, 'e') + ".pdf");
+    std::filesystem::create_directories(std::filesystem::path(szDeep).parent_path());
+    for (const char *szCommand : {"print ", "print-report "}) {
+        SCOPED_TRACE(szCommand);
+        std::filesystem::remove(szDeep);
+        ASSERT_EQ(run(szCommand + pdf::shellQuoted(szFile) + " --to " + pdf::shellQuoted(szDeep)),
+                  0);
+        EXPECT_GE(pdf::pageCount(szDeep), 1);
+    }
+    // A file named "-" in the folder is reached as ./-.
+    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --to ./-", nullptr, nullptr, szInDir), 0);
+    EXPECT_GE(pdf::pageCount(dir.file("-")), 2);
+}
+
+// Without --to or --printer the job goes to the default printer, as the desktop program's does:
+// here, with no CUPS to ask, the PDF printer in the Tallyquill home, and the user is told where.
+TEST_F(CliPrintTest, WithoutATargetTheDefaultPrinterPrints) {
+    std::string szErr, szOut;
+    std::filesystem::create_directories(dir.file("home"));
+    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile), &szErr, &szOut, noCups()), 0) << szErr;
+    std::string szPdf = dir.file("home/tallyquill.pdf");
+    EXPECT_EQ(szOut, "printed to " + szPdf + "\n");
+    EXPECT_GE(pdf::pageCount(szPdf), 2);
+    // The default printer named in WIN.INI.
+    dir.write("home/WIN.INI", "[windows]\ndevice=Office PDF,PDF," + dir.file("office.pdf") + "\n");
+    ASSERT_EQ(run("print-report " + pdf::shellQuoted(szFile), &szErr, &szOut, noCups()), 0);
+    EXPECT_EQ(szOut, "printed to " + dir.file("office.pdf") + "\n");
+    EXPECT_EQ(pdf::pageCount(dir.file("office.pdf")), 1);
+    // A PDF file is one copy on one side: asking for more of the default PDF printer is refused.
+    EXPECT_EQ(run("print " + pdf::shellQuoted(szFile) + " --copies 2", &szErr, &szOut, noCups()),
+              2);
+    EXPECT_NE(szErr.find("--copies and --sides need a printer queue"), std::string::npos) << szErr;
+    // An empty device entry is no printer at all.
+    dir.write("home/WIN.INI", "[windows]\ndevice=\n");
+    EXPECT_EQ(run("print " + pdf::shellQuoted(szFile), &szErr, &szOut, noCups()), 2);
+    EXPECT_NE(szErr.find("there is no default printer"), std::string::npos) << szErr;
+}
+
+// Several files in one job: each from a new page, under its own name, numbered from -1-.
+TEST_F(CliPrintTest, SeveralFilesInOneJob) {
+    std::string szSecond;
+    for (int i = 1; i <= 70; i++)
+        szSecond += "      X = " + std::to_string(i) + "\n";
+    dir.write("sub/second.f", szSecond);
+    dir.write("sub/third.c", "int only;\n");
+    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " " +
+                  pdf::shellQuoted(dir.file("sub/second.f")) + " " +
+                  pdf::shellQuoted(dir.file("sub/third.c")) + " --to " +
+                  pdf::shellQuoted(out("alone.pdf")) + " --pages 1-1"),
+              2); // a page range is one file's
+    ASSERT_EQ(
+        run("print " + pdf::shellQuoted(szFile) + " --to " + pdf::shellQuoted(out("first.pdf"))),
+        0);
+    int nFirst = pdf::pageCount(out("first.pdf"));
+    ASSERT_GE(nFirst, 2);
+    // Relative names are found from where the command started, whatever folder a load enters.
+    std::string szErr;
+    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " sub/second.f sub/third.c --to " +
+                      pdf::shellQuoted(out()),
+                  &szErr, nullptr, "cd " + pdf::shellQuoted(dir.path()) + " &&"),
+              0)
+        << szErr;
+    std::vector<std::string> pages = pdf::pageTexts(out());
+    ASSERT_EQ(pages.size(), (size_t)nFirst + 2 + 1);
+    struct Expect {
+        size_t nPage;
+        const char *szHeader;
+        const char *szNumber;
+        const char *szText;
+    };
+    const Expect expects[] = {{0, "demo.c", "-1-", "int value1 = 1;"},
+                              {(size_t)nFirst - 1, "demo.c", "", "int value300 = 300;"},
+                              {(size_t)nFirst, "second.f", "-1-", "X = 1"},
+                              {(size_t)nFirst + 1, "second.f", "-2-", "X = 70"},
+                              {(size_t)nFirst + 2, "third.c", "-1-", "int only;"}};
+    for (const Expect &e : expects) {
+        SCOPED_TRACE(e.nPage);
+        std::vector<std::string> lines = pdf::lines(pages[e.nPage]);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(trimmed(lines.front()), e.szHeader);
+        if (*e.szNumber) {
+            EXPECT_EQ(trimmed(lines.back()), e.szNumber);
+        }
+        EXPECT_NE(pages[e.nPage].find(e.szText), std::string::npos);
+    }
+    // A file that cannot be read fails the whole job, which leaves nothing printed.
+    dir.write("old.pdf", "an old PDF");
+    EXPECT_EQ(run("print " + pdf::shellQuoted(szFile) + " " +
+                      pdf::shellQuoted(dir.file("no-such.c")) + " --to " +
+                      pdf::shellQuoted(out("old.pdf")),
+                  &szErr),
+              1);
+    EXPECT_NE(szErr, "");
+    EXPECT_EQ(dir.read("old.pdf"), "an old PDF");
+}
+
+// Two pages side by side on a landscape sheet of the same paper, each whole, as printed alone.
+TEST_F(CliPrintTest, TwoUpPutsTwoPagesOnALandscapeSheet) {
+    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --paper a4 --to " +
+                  pdf::shellQuoted(out("one-up.pdf"))),
+              0);
+    ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --paper a4 --two-up --to " +
+                  pdf::shellQuoted(out())),
+              0);
+    int nPages = pdf::pageCount(out("one-up.pdf"));
+    ASSERT_GE(nPages, 3);
+    EXPECT_EQ(pdf::pageCount(out()), (nPages + 1) / 2);
+    std::string szInfo = pdf::run("pdfinfo " + pdf::shellQuoted(out()));
+    EXPECT_NE(szInfo.find("842 x 595 pts"), std::string::npos) << szInfo;
+    // The first sheet holds pages -1- and -2-, side by side: each half has its text.
+    std::vector<std::string> lines = pdf::lines(pdf::pageTexts(out())[0]);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines.back().find("-1-"), std::string::npos);
+    EXPECT_NE(lines.back().find("-2-"), std::string::npos);
+    EXPECT_LT(lines.back().find("-1-"), lines.back().find("-2-"));
+    EXPECT_NE(lines[1].find("int value1 = 1;"), std::string::npos);
+    pdf::Picture sheet = pdf::render(out(), 1, 50);
+    ASSERT_GT(sheet.nWidth, sheet.nHeight);
+    int nHalf = sheet.nWidth / 2;
+    EXPECT_GT(pdf::share(sheet, 0, 0, nHalf, sheet.nHeight, 0, 128), 0.002);
+    EXPECT_GT(pdf::share(sheet, nHalf, 0, sheet.nWidth, sheet.nHeight, 0, 128), 0.002);
+    // An odd last page leaves the right half of its sheet blank.
+    pdf::Picture last = pdf::render(out(), pdf::pageCount(out()), 50);
+    if (nPages % 2 == 1) {
+        EXPECT_EQ(pdf::share(last, nHalf, 0, last.nWidth, last.nHeight, 0, 128), 0.0);
+    }
+}
+
+// The header with the file's modification time beside its name, in the local time; line numbers
+// on or off whatever the settings say.
+TEST_F(CliPrintTest, HeaderDateAndLineNumbers) {
+    struct utimbuf times = {981173100, 981173100}; // 2001-02-03 04:05 UTC
+    ASSERT_EQ(utime(szFile.c_str(), &times), 0);
+    ASSERT_EQ(
+        run("print " + pdf::shellQuoted(szFile) + " --header-date --to " + pdf::shellQuoted(out()),
+            nullptr, nullptr, "TZ=UTC"),
+        0);
+    std::vector<std::string> pages = pdf::pageTexts(out());
+    ASSERT_GE(pages.size(), 2u);
+    for (const std::string &szPage : pages)
+        EXPECT_EQ(squeezed(pdf::lines(szPage).front()), "demo.c 2001-02-03 04:05");
+    ASSERT_EQ(
+        run("print " + pdf::shellQuoted(szFile) + " --header-date --to " + pdf::shellQuoted(out()),
+            nullptr, nullptr, "TZ=Asia/Tokyo"),
+        0);
+    EXPECT_EQ(squeezed(pdf::lines(pdf::pageTexts(out())[0]).front()), "demo.c 2001-02-03 13:05");
+
+    dir.write("home/TLYQUILL.INI", "[LineNum]\nlinenumflag=121\n");
+    struct NumberCase {
+        const char *szOption;
+        const char *szFirstLine; // the first printed line, leading blanks left out
+    };
+    const NumberCase cases[] = {{"", "int value1 = 1;"},
+                                {" --line-numbers on", "1. int value1 = 1;"},
+                                {" --line-numbers off", "int value1 = 1;"}};
+    for (const NumberCase &c : cases) {
+        SCOPED_TRACE(c.szOption);
+        ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + c.szOption + " --to " +
+                      pdf::shellQuoted(out())),
+                  0);
+        EXPECT_EQ(squeezed(pdf::lines(pdf::pageTexts(out())[0])[1]), c.szFirstLine);
+    }
+    EXPECT_EQ(dir.read("home/TLYQUILL.INI"), "[LineNum]\nlinenumflag=121\n"); // never written
+}
+
+// Through the CUPS queues .ci/run adds, read back from the jobs' attributes: what the options
+// asked, and nothing a queue does not offer. The user's lpoptions(1) for a queue go with its jobs
+// as lp sends them; here they hold every job, which the test withdraws once it has read it.
+TEST_F(CliPrintTest, QueuesGetCopiesSidesAndPaperAsAsked) {
+    std::string szDuplex = cupsjobs::queue("TQ_CUPS_DUPLEX_QUEUE");
+    std::string szPdf = cupsjobs::queue("TQ_CUPS_PDF_QUEUE");
+    if (szDuplex.empty() || szPdf.empty())
+        GTEST_SKIP() << "no CUPS queues (.ci/run sets TQ_CUPS_PDF_QUEUE and TQ_CUPS_DUPLEX_QUEUE)";
+    struct QueueCase {
+        std::string szQueue;
+        std::string szOptions;
+        std::map<std::string, std::string> attrs; // what the job must carry
+    };
+    dir.write("user/.cups/lpoptions", "Dest " + szDuplex + " job-hold-until=indefinite\nDest " +
+                                          szPdf + " job-hold-until=indefinite\n");
+    std::string szHeld = "HOME=" + pdf::shellQuoted(dir.file("user"));
+    const std::vector<QueueCase> cases = {
+        {szDuplex,
+         "--copies 2 --sides long --paper a4",
+         {{"copies", "2"},
+          {"collate", "true"},
+          {"sides", "two-sided-long-edge"},
+          {"media", "iso_a4_210x297mm"}}},
+        {szDuplex,
+         "--sides short --paper legal --two-up",
+         {{"sides", "two-sided-short-edge"}, {"media", "na_legal_8.5x14in"}, {"number-up", "2"}}},
+        {szPdf,
+         "--copies 3 --paper a5 --sides one",
+         {{"copies", "3"}, {"sides", "one-sided"}, {"media", "iso_a5_148x210mm"}}},
+    };
+    for (const QueueCase &c : cases) {
+        SCOPED_TRACE(c.szQueue + " " + c.szOptions);
+        std::string szErr, szOut;
+        ASSERT_EQ(
+            run("print " + pdf::shellQuoted(szFile) + " --printer " + c.szQueue + " " + c.szOptions,
+                &szErr, &szOut, szHeld),
+            0)
+            << szErr;
+        int nJob = cupsjobs::jobOfMessage(szOut, c.szQueue);
+        ASSERT_GT(nJob, 0) << szOut;
+        EXPECT_EQ(szOut, c.szQueue + "-" + std::to_string(nJob) + " sent to " + c.szQueue + "\n");
+        std::map<std::string, std::string> attrs = cupsjobs::attributes(nJob);
+        cupsjobs::cancel(nJob);
+        EXPECT_EQ(attrs["job-name"], "Tallyquill");
+        EXPECT_EQ(attrs["job-hold-until"], "indefinite");
+        for (const auto &want : c.attrs)
+            EXPECT_EQ(attrs[want.first], want.second) << want.first;
+    }
+    // Without options the queue's own settings stand: the job asks for none of the others.
+    std::string szErr, szOut;
+    ASSERT_EQ(run("print-report " + pdf::shellQuoted(szFile) + " --printer " + szDuplex, &szErr,
+                  &szOut, szHeld),
+              0)
+        << szErr;
+    int nJob = cupsjobs::jobOfMessage(szOut, szDuplex);
+    std::map<std::string, std::string> attrs = cupsjobs::attributes(nJob);
+    cupsjobs::cancel(nJob);
+    EXPECT_EQ(attrs["copies"], "1");
+    EXPECT_EQ(attrs.count("sides"), 0u);
+    EXPECT_EQ(attrs.count("media"), 0u);
+
+    // What a queue cannot do fails the job and says why, in the system's words.
+    struct FailCase {
+        std::string szArgs;
+        std::string szWhy;
+    };
+    const std::vector<FailCase> failures = {
+        {"--printer " + szPdf + " --sides long", "queue " + szPdf + " prints on one side only"},
+        {"--printer " + szDuplex + " --paper a6", "queue " + szDuplex + " has no a6 paper"},
+        {"--printer tq-no-such-queue", "there is no CUPS queue named \"tq-no-such-queue\""},
+    };
+    for (const FailCase &f : failures) {
+        SCOPED_TRACE(f.szArgs);
+        EXPECT_EQ(run("print " + pdf::shellQuoted(szFile) + " " + f.szArgs, &szErr, &szOut, szHeld),
+                  1);
+        EXPECT_NE(szErr.find("Tallyquill: Could not print file"), std::string::npos) << szErr;
+        EXPECT_NE(szErr.find(f.szWhy), std::string::npos) << szErr;
+        EXPECT_EQ(szOut, "");
+    }
+}
+
+// A queue that takes no jobs: the failure tells the queue's state as CUPS reports it.
+TEST_F(CliPrintTest, AQueueThatTakesNoJobsSaysSo) {
+    if (cupsjobs::queue("TQ_CUPS_PDF_QUEUE").empty())
+        GTEST_SKIP() << "no CUPS queues (.ci/run sets TQ_CUPS_PDF_QUEUE)";
+    std::string szQueue = "TallyquillRejecting" + std::to_string(getpid());
+    std::string szAdd = "lpadmin -p " + szQueue +
+                        " -E -v cups-pdf:/ -m raw >/dev/null 2>&1 && "
+                        "cupsreject -r 'closed for the test' " +
+                        szQueue;
+    if (std::system(szAdd.c_str()) != 0)
+        GTEST_SKIP() << "cannot add a queue here (lpadmin needs the CUPS administrator)";
+    std::string szErr;
+    int nStatus = run("print " + pdf::shellQuoted(szFile) + " --printer " + szQueue, &szErr);
+    std::system(("lpadmin -x " + szQueue).c_str());
+    EXPECT_EQ(nStatus, 1);
+    EXPECT_NE(szErr.find("queue " + szQueue + " took no job: "), std::string::npos) << szErr;
+    EXPECT_NE(szErr.find("accepts no jobs"), std::string::npos) << szErr;
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST_F(PrinterTest, PdfPrinterReportsItsPaperAndResolution) {
         EXPECT_EQ(pt.y, r.nHeight);
         DeleteDC(hdc);
     }
-    EXPECT_FALSE(PlatformSetPdfPaper("Legal", 300));
+    EXPECT_FALSE(PlatformSetPdfPaper("Folio Grande", 300));
     EXPECT_FALSE(PlatformSetPdfPaper("A4", 2400));
 }
 
@@ -311,3 +311,135 @@ TEST_F(PrinterTest, PrintDialogAnswers) {
 }
 
 } // namespace
+
+namespace {
+
+DEVMODE modeOf(DWORD dwFields, const char *szPaper = "", short nUp = 1) {
+    DEVMODE dm{};
+    dm.dmFields = dwFields;
+    std::snprintf(dm.dmFormName, sizeof dm.dmFormName, "%s", szPaper);
+    dm.dmNup = nUp;
+    return dm;
+}
+
+} // namespace
+
+// The paper a DEVMODE names, or the one the printer keeps for the task, lays the pages out: the
+// DC measures it, and the PDF's pages have its size.
+TEST_F(PrinterTest, APrinterLaysOutOnThePaperItIsAskedFor) {
+    DEVMODE dm = modeOf(DM_FORMNAME, "a5");
+    HDC hdc = CreateDC("PDF", "Tallyquill PDF", dir.file("a5.pdf").c_str(), &dm);
+    ASSERT_NE(hdc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(hdc, HORZRES), 420 * 300 / 72);
+    EXPECT_EQ(GetDeviceCaps(hdc, VERTRES), 595 * 300 / 72);
+    DeleteDC(hdc);
+    DEVMODE legal = modeOf(DM_FORMNAME, "Legal");
+    ASSERT_TRUE(PlatformSetPrinterMode("Tallyquill PDF", &legal));
+    hdc = pdfDC("legal.pdf");
+    EXPECT_EQ(GetDeviceCaps(hdc, VERTRES), 14 * 300);
+    ASSERT_GT(startDoc(hdc), 0);
+    line(hdc, 100, "on legal paper");
+    Escape(hdc, NEWFRAME, 0, nullptr, nullptr);
+    Escape(hdc, ENDDOC, 0, nullptr, nullptr);
+    DeleteDC(hdc);
+    EXPECT_NE(pdf::run("pdfinfo " + pdf::shellQuoted(dir.file("legal.pdf"))).find("612 x 1008 pts"),
+              std::string::npos);
+    // Another printer keeps its own; forgetting gives the printer's own paper back.
+    hdc = CreateDC("PDF", "Other PDF", dir.file("other.pdf").c_str(), nullptr);
+    EXPECT_EQ(GetDeviceCaps(hdc, VERTRES), 11 * 300);
+    DeleteDC(hdc);
+    ASSERT_TRUE(PlatformSetPrinterMode("Tallyquill PDF", nullptr));
+    hdc = pdfDC("letter.pdf");
+    EXPECT_EQ(GetDeviceCaps(hdc, VERTRES), 11 * 300);
+    DeleteDC(hdc);
+    // A paper libpaper does not know changes nothing and makes no DC.
+    DEVMODE unknown = modeOf(DM_FORMNAME, "grandfolio");
+    EXPECT_FALSE(PlatformSetPrinterMode("Tallyquill PDF", &unknown));
+    EXPECT_EQ(CreateDC("PDF", "Tallyquill PDF", dir.file("x.pdf").c_str(), &unknown), nullptr);
+    EXPECT_NE(std::string(PlatformLastPrintError()), "");
+    // The test's reset forgets what the printers keep.
+    ASSERT_TRUE(PlatformSetPrinterMode("Tallyquill PDF", &legal));
+    TestReset();
+    hdc = pdfDC("letter.pdf");
+    EXPECT_EQ(GetDeviceCaps(hdc, VERTRES), 11 * 300);
+    DeleteDC(hdc);
+}
+
+// Two pages a sheet: the DC measures one page as without it, and each pair of pages lands side
+// by side on a landscape sheet, the first on the left.
+TEST_F(PrinterTest, TwoPagesASheet) {
+    DEVMODE dm = modeOf(DM_NUP, "", 2);
+    HDC hdc = CreateDC("PDF", "Tallyquill PDF", dir.file("two.pdf").c_str(), &dm);
+    ASSERT_NE(hdc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(hdc, HORZRES), 2550);
+    EXPECT_EQ(GetDeviceCaps(hdc, VERTRES), 3300);
+    POINT pt{0, 0};
+    Escape(hdc, GETPHYSPAGESIZE, 0, nullptr, &pt);
+    EXPECT_EQ(pt.x, 2550);
+    ASSERT_GT(startDoc(hdc), 0);
+    for (int n = 1; n <= 3; n++) {
+        // A black inch at the page's top left corner.
+        RECT rc{0, 0, 300, 300};
+        FillRect(hdc, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        std::string sz = "page " + std::to_string(n);
+        line(hdc, 1000, sz.c_str());
+        ASSERT_GT(Escape(hdc, NEWFRAME, 0, nullptr, nullptr), 0);
+    }
+    ASSERT_GT(Escape(hdc, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(hdc);
+    std::string szPdf = dir.file("two.pdf");
+    EXPECT_EQ(pdf::pageCount(szPdf), 2);
+    EXPECT_NE(pdf::run("pdfinfo " + pdf::shellQuoted(szPdf)).find("792 x 612 pts"),
+              std::string::npos);
+    std::vector<std::string> sheets = pdf::pageTexts(szPdf);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_LT(sheets[0].find("page 1"), sheets[0].find("page 2"));
+    EXPECT_NE(sheets[1].find("page 3"), std::string::npos);
+    // Each half, 5.5 inches wide, holds a page of 8.5 by 11 inches scaled to its width and
+    // centred in its height: the black inch is 0.647 of an inch, at the scaled page's corner.
+    pdf::Picture sheet = pdf::render(szPdf, 1, 100);
+    ASSERT_EQ(sheet.nWidth, 1100);
+    double nScale = 5.5 / 8.5;
+    int nInch = (int)(100 * nScale);
+    int y = (int)((850 - 1100 * nScale) / 2);
+    for (int x : {0, 550}) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(pdf::share(sheet, x + 3, y + 3, x + nInch - 3, y + nInch - 3, 0, 40), 0.95);
+        EXPECT_GT(pdf::share(sheet, x, 0, x + 550, y - 3, 215, 255), 0.999); // above the page
+        EXPECT_GT(pdf::share(sheet, x + nInch + 3, y + 3, x + 540, y + nInch - 3, 215, 255), 0.99);
+    }
+    pdf::Picture last = pdf::render(szPdf, 2, 100);
+    EXPECT_GT(pdf::share(last, 550, 0, 1100, 850, 215, 255), 0.999); // no fourth page
+}
+
+// The port "FILE:" writes the file the task named for it, "-" standard output; without a name
+// the document cannot start, and says why.
+TEST_F(PrinterTest, ThePrintToFilePort) {
+    HDC hdc = CreateDC("PDF", "Tallyquill PDF", "FILE:", nullptr);
+    ASSERT_NE(hdc, nullptr);
+    EXPECT_EQ(startDoc(hdc), SP_ERROR);
+    EXPECT_EQ(std::string(PlatformLastPrintError()), "no file was named for the port FILE:");
+    std::string szOdd = dir.file("a, b\xff.pdf");
+    PlatformSetPrintToFile(szOdd.c_str());
+    ASSERT_GT(startDoc(hdc), 0);
+    line(hdc, 100, "to the named file");
+    Escape(hdc, NEWFRAME, 0, nullptr, nullptr);
+    ASSERT_GT(Escape(hdc, ENDDOC, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(std::string(PlatformLastPrintError()), "");
+    EXPECT_NE(pdf::pageTexts(szOdd)[0].find("to the named file"), std::string::npos);
+    DeleteDC(hdc);
+    PlatformSetPrintToFile("/no/such/folder/x.pdf");
+    hdc = CreateDC("PDF", "Tallyquill PDF", "FILE:", nullptr);
+    EXPECT_EQ(startDoc(hdc), SP_ERROR);
+    EXPECT_EQ(std::string(PlatformLastPrintError()),
+              "cannot make a temporary file beside /no/such/folder/x.pdf: No such file or "
+              "directory");
+    DeleteDC(hdc);
+    // A CUPS queue that is not there cannot be opened, and says so.
+    EXPECT_EQ(CreateDC("CUPS", "tq-no-such-queue", "tq-no-such-queue", nullptr), nullptr);
+    EXPECT_EQ(std::string(PlatformLastPrintError())
+                  .rfind("there is no CUPS queue named "
+                         "\"tq-no-such-queue\"",
+                         0),
+              0u);
+}

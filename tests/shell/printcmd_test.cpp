@@ -7,6 +7,7 @@
 #include "model/options.h"
 #include "print/metrics.h"
 #include "print/printjob.h"
+#include "support/cups_jobs.h"
 #include "support/pdf_reader.h"
 
 #include <chrono>
@@ -270,6 +271,109 @@ TEST_F(PrintCommandTest, PrintFileThroughTheDefaultCupsQueue) {
     EXPECT_GT(pdf::share(pic, 0, 0, pic.nWidth, pic.nHeight / 2, 0, 100), 0.001); // text
     pdf::Picture last = pdf::render(szPdf, nPages, 72);
     EXPECT_EQ(pdf::share(last, 0, 0, last.nWidth, last.nHeight, 170, 215) < 0.0005, true);
+}
+
+// A failure says why under the Part's words when the printing system said; a print that never
+// reached it (nothing loaded, the dialog cancelled) says only those words, whatever an earlier
+// failure said.
+TEST_F(PrintCommandTest, AFailedPrintSaysWhy) {
+    usePdfPrinter();
+    readFile(szSource);
+    struct FailCase {
+        const char *szName;
+        std::string szPrinter;
+        std::string szText;
+    };
+    const FailCase cases[] = {
+        {"a file that cannot be written", "Out,PDF," + dir.file("no/such/folder/out.pdf"),
+         "Could not print file\n\ncannot make a temporary file beside " +
+             dir.file("no/such/folder/out.pdf") + ": No such file or directory"},
+        {"a queue that is not there", "tq-no-such-queue,CUPS,tq-no-such-queue",
+         "Could not print file\n\nthere is no CUPS queue named \"tq-no-such-queue\""},
+    };
+    for (const FailCase &c : cases) {
+        SCOPED_TRACE(c.szName);
+        size_t nBoxes = boxTexts().size();
+        readFile(szSource);
+        answerDialog(c.szPrinter);
+        command(IDM_PRINTFILE);
+        TestScriptPrintDialog({false, false, 0, 0, ""});
+        command(IDM_PRINTFILE);
+        command(IDM_CLOSEFILE);
+        command(IDM_PRINTFILE);
+        std::vector<std::string> texts = boxTexts();
+        ASSERT_EQ(texts.size(), nBoxes + 3);
+        EXPECT_EQ(texts[nBoxes].substr(0, c.szText.size()), c.szText);
+        EXPECT_EQ(texts[nBoxes + 1], "Could not print file");
+        EXPECT_EQ(texts[nBoxes + 2], "Could not print file");
+    }
+}
+
+// The dialog's choices go with the job, stay with the printer for the jobs without a dialog
+// and for the measuring, and the next dialog opens with them.
+TEST_F(PrintCommandTest, TheDialogsChoicesGoWithTheJobsOfThePrinter) {
+    std::string szQueue = cupsjobs::queue("TQ_CUPS_DUPLEX_QUEUE");
+    if (szQueue.empty())
+        GTEST_SKIP() << "no duplex queue (.ci/run sets TQ_CUPS_DUPLEX_QUEUE)";
+    dir.write("WIN.INI", "[windows]\ndevice=" + szQueue + ",CUPS," + szQueue + "\n");
+    readFile(szSource);
+    WORD nLinesBefore = g_mainState.pageMetrics.nLinesPerPage;
+    TestScriptPrintDialog({true,
+                           false,
+                           0,
+                           0,
+                           "",
+                           2,
+                           DMDUP_VERTICAL,
+                           DMCOLLATE_FALSE,
+                           "legal",
+                           {{"InputSlot", "Lower"}, {"job-hold-until", "indefinite"}}});
+    command(IDM_PRINTFILE);
+    ASSERT_TRUE(boxTexts().empty()) << boxTexts()[0];
+    const std::map<std::string, std::string> chosen = {{"copies", "2"},
+                                                       {"collate", "false"},
+                                                       {"sides", "two-sided-long-edge"},
+                                                       {"media", "na_legal_8.5x14in"},
+                                                       {"InputSlot", "Lower"}};
+    auto expectJob = [&](const char *szWhat, const std::map<std::string, std::string> &want) {
+        SCOPED_TRACE(szWhat);
+        int nJob = PlatformLastPrintJob();
+        ASSERT_GT(nJob, 0) << PlatformLastPrintError();
+        std::map<std::string, std::string> attrs = cupsjobs::attributes(nJob);
+        cupsjobs::cancel(nJob); // held, as the dialog's Job Options can ask: it never prints
+        for (const auto &w : want)
+            EXPECT_EQ(attrs[w.first], w.second) << w.first;
+    };
+    expectJob("Print File", chosen);
+    // Measured on Legal now, between the PPD's quarter-inch margins: longer pages.
+    EXPECT_EQ(g_mainState.pageMetrics.nVertRes, (990 - 18) * 300 / 72);
+    EXPECT_GT(g_mainState.pageMetrics.nLinesPerPage, nLinesBefore);
+    command(IDM_SHOWREPORT);
+    command(IDM_PRINTREPORT);
+    expectJob("Print Report", chosen);
+    // In the Printer Lines mode too; the dialog opens on what the printer keeps.
+    g_mainState.settings.nScrLineStyle = SL_PRINTER_LINES;
+    TestWatchPrintDialogs(true);
+    TestScriptPrintDialog({true,
+                           false,
+                           0,
+                           0,
+                           "",
+                           3,
+                           DMDUP_HORIZONTAL,
+                           DMCOLLATE_TRUE,
+                           "a5",
+                           {{"job-hold-until", "indefinite"}}});
+    command(IDM_PRINTMASKED);
+    g_mainState.settings.nScrLineStyle = SL_FILE_LINES;
+    ASSERT_EQ(TestPrintDialogShownLog().size(), 1u);
+    EXPECT_EQ(TestPrintDialogShownLog()[0].nCopies, 2);
+    EXPECT_FALSE(TestPrintDialogShownLog()[0].bCollate);
+    EXPECT_EQ(TestPrintDialogShownLog()[0].nDuplex, DMDUP_VERTICAL);
+    TestWatchPrintDialogs(false);
+    expectJob("Print Masked File in Printer Lines",
+              {{"copies", "3"}, {"sides", "two-sided-short-edge"}, {"media", "iso_a5_148x210mm"}});
+    EXPECT_TRUE(boxTexts().empty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/gdi.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QGroupBox>
@@ -48,6 +49,18 @@ TestPrintDialogShown readShown(QPrintDialog *pDialog) {
         shown.nFromPage = p->value();
     if (QSpinBox *p = pDialog->findChild<QSpinBox *>(QStringLiteral("to")))
         shown.nToPage = p->value();
+    if (QSpinBox *p = pDialog->findChild<QSpinBox *>(QStringLiteral("copies")))
+        shown.nCopies = p->value();
+    if (QCheckBox *p = pDialog->findChild<QCheckBox *>(QStringLiteral("collate")))
+        shown.bCollate = p->isChecked();
+    const std::pair<const char *, short> sides[] = {{"noDuplex", DMDUP_SIMPLEX},
+                                                    {"duplexLong", DMDUP_VERTICAL},
+                                                    {"duplexShort", DMDUP_HORIZONTAL}};
+    for (const auto &side : sides) {
+        QRadioButton *p = pDialog->findChild<QRadioButton *>(QLatin1String(side.first));
+        if (p && p->isChecked())
+            shown.nDuplex = side.second;
+    }
     return shown;
 }
 
@@ -266,6 +279,12 @@ bool ScriptedDesktop::printDialog(const PRINTDLG *pPd, PrintAnswer *pAnswer) {
     pAnswer->nToPage = answer.nToPage;
     pAnswer->szPrinter = answer.szPrinter;
     pAnswer->nCopies = answer.nCopies;
+    pAnswer->bMode = true;
+    pAnswer->mode.nCopies = answer.nCopies;
+    pAnswer->mode.nCollate = answer.nCollate;
+    pAnswer->mode.nDuplex = answer.nDuplex;
+    pAnswer->mode.bPaper = paperByName(answer.szPaper.c_str(), &pAnswer->mode.paper);
+    pAnswer->mode.options = answer.options;
     return answer.bOk;
 }
 
