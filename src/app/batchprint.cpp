@@ -290,8 +290,8 @@ int loadFile(PrintRun *pRun, const std::string &szFile, std::string *pszName) {
     fnTellBatchDiagnostics(pFile);
     if (!nLoaded)
         return EXIT_FILE_FAILED;
-    if (req.nStyle)
-        pFile->nFileStyle = req.nStyle;
+    if (req.nLanguage)
+        fnSetFileLanguage(pFile, req.nLanguage);
     pRun->szHeader = headerOf(req, szPath, *pszName);
     return fnApplyBatchMasks(pFile, pRun->settings, req, pszName->c_str());
 }
