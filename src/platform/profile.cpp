@@ -5,6 +5,7 @@
 // the same directory and a rename, so a failure at any point leaves the previous file as it was.
 // Only plain files are read: a FIFO would stop every command, and a link to a device such as
 // /dev/zero would never end.
+#include "platform/files.h"
 #include "platform/win.h"
 
 #include <cerrno>
@@ -14,36 +15,30 @@
 #include <pwd.h>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
-namespace {
-
-// One line of a profile file with its own line end ("\r\n", "\n", or "" for a last line
-// without one), so that a rewrite gives back every untouched line byte for byte.
-struct ProfileLine {
-    std::string szText;
-    std::string szEnd;
-};
-
-struct ProfileFile {
-    std::vector<ProfileLine> lines;
-    std::string szNewline = "\n"; // the line end new lines get: the file's first one
-};
-
-// Where a section and a key were found; -1 when not.
-struct ProfileHit {
-    long nHeader = -1;     // header line of the first section of that name
-    long nSectionEnd = -1; // the line after that section's last line
-    long nKey = -1;        // first line holding the key in a section of that name
-};
-
-} // namespace
-
 static std::string s_szWindowsDirectory; // rebuilt by every PlatformWindowsDirectory call
+
+// A relative $TALLYQUILL_HOME names a folder below the one the user started the program in,
+// not below whichever folder the program has changed to since (file selection makes the loaded
+// file's folder current): each value is made absolute the first time it is seen.
+static std::string absoluteHome(const char *szHome) {
+    static std::string s_szSeen, s_szAbsolute;
+    if (szHome[0] == '/')
+        return szHome;
+    if (s_szSeen != szHome) {
+        char *szCwd = getcwd(nullptr, 0);
+        s_szSeen = szHome;
+        s_szAbsolute = std::string(szCwd ? szCwd : ".") + "/" + szHome;
+        std::free(szCwd);
+    }
+    return s_szAbsolute;
+}
 
 static const char *const SZ_BLANKS = " \t\r\v\f";
 
@@ -67,10 +62,6 @@ static bool sameName(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
-}
-
-static bool isBlankLine(const std::string &szLine) {
-    return trim(szLine).empty();
 }
 
 // "[name]" with any white space around; a "[" without its "]" is a junk line, not a header.
@@ -102,7 +93,7 @@ const char *PlatformWindowsDirectory() {
     const char *szHome = std::getenv("TALLYQUILL_HOME");
     const char *szXdg = std::getenv("XDG_CONFIG_HOME");
     if (szHome && *szHome) {
-        s_szWindowsDirectory = szHome;
+        s_szWindowsDirectory = absoluteHome(szHome);
     } else if (szXdg && szXdg[0] == '/') {
         // A relative XDG_CONFIG_HOME is to be ignored, as the base-directory rules say.
         s_szWindowsDirectory = std::string(szXdg) + "/tallyquill";
@@ -129,29 +120,6 @@ static std::string profilePath(const char *szFile) {
     return std::string(PlatformWindowsDirectory()) + "/" + szFile;
 }
 
-static void splitLines(const std::string &szData, ProfileFile *pFile) {
-    bool bNewlineTaken = false;
-    size_t nStart = 0;
-    while (nStart < szData.size()) {
-        size_t nLf = szData.find('\n', nStart);
-        ProfileLine line;
-        if (nLf == std::string::npos) {
-            line.szText = szData.substr(nStart);
-            nStart = szData.size();
-        } else {
-            size_t nEnd = nLf > nStart && szData[nLf - 1] == '\r' ? nLf - 1 : nLf;
-            line.szText = szData.substr(nStart, nEnd - nStart);
-            line.szEnd = szData.substr(nEnd, nLf + 1 - nEnd);
-            nStart = nLf + 1;
-            if (!bNewlineTaken) {
-                pFile->szNewline = line.szEnd;
-                bNewlineTaken = true;
-            }
-        }
-        pFile->lines.push_back(std::move(line));
-    }
-}
-
 // 1 with the file's bytes (none when it does not exist), 0 when it exists but cannot be read:
 // a write must then leave it alone rather than replace it by what little it knows. *pStat is
 // what the file system said of the file read (st_ino 0 when there is none).
@@ -164,6 +132,9 @@ static int readProfileBytes(const std::string &szPath, std::string *pData, struc
         close(fd);
         return 0;
     }
+    // Room for the whole file at once: grown by doubling, a file of a hundred megabytes took
+    // twice its size while it was read.
+    pData->reserve((size_t)pStat->st_size);
     char aChunk[65536];
     for (;;) {
         ssize_t nRead = read(fd, aChunk, sizeof aChunk);
@@ -178,15 +149,6 @@ static int readProfileBytes(const std::string &szPath, std::string *pData, struc
         pData->append(aChunk, (size_t)nRead);
     }
     close(fd);
-    return 1;
-}
-
-static int readProfile(const std::string &szPath, ProfileFile *pFile) {
-    std::string szData;
-    struct stat st;
-    if (!readProfileBytes(szPath, &szData, &st))
-        return 0;
-    splitLines(szData, pFile);
     return 1;
 }
 
@@ -296,28 +258,6 @@ static const ProfileIndex *profileIndex(const std::string &szPath) {
     return &stored;
 }
 
-static ProfileHit findKey(const ProfileFile &file, std::string_view szSection, const char *szKey) {
-    ProfileHit hit;
-    bool bInSection = false;
-    for (size_t i = 0; i < file.lines.size(); i++) {
-        std::string_view szName, szValue;
-        const std::string &szText = file.lines[i].szText;
-        if (sectionOfLine(szText, &szName)) {
-            if (bInSection && hit.nSectionEnd < 0)
-                hit.nSectionEnd = (long)i;
-            bInSection = sameName(szName, szSection);
-            if (bInSection && hit.nHeader < 0)
-                hit.nHeader = (long)i;
-        } else if (bInSection && szKey && hit.nKey < 0 && keyOfLine(szText, &szName, &szValue) &&
-                   sameName(szName, trim(szKey))) {
-            hit.nKey = (long)i;
-        }
-    }
-    if (hit.nHeader >= 0 && hit.nSectionEnd < 0)
-        hit.nSectionEnd = (long)file.lines.size();
-    return hit;
-}
-
 // The value as a reader sees it: trimmed, and without one pair of enclosing double quotes.
 static bool lookupValue(const char *szSection, const char *szKey, const char *szFile,
                         std::string *pValue) {
@@ -384,13 +324,6 @@ static bool makeDirectories(const std::string &szDir) {
     return stat(szDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-static BOOL writeProfile(const std::string &szPath, const ProfileFile &file) {
-    std::string szData;
-    for (const ProfileLine &line : file.lines)
-        szData += line.szText + line.szEnd;
-    return PlatformReplaceFile(szPath.c_str(), szData.data(), szData.size());
-}
-
 // Names and values that would break the file's line structure cannot be written.
 static bool fitsOnALine(const char *sz) {
     return !std::strpbrk(sz, "\r\n");
@@ -408,88 +341,246 @@ static bool canWrite(const char *szSection, const char *szKey, const char *szVal
     return !szValue || fitsOnALine(szValue);
 }
 
-static ProfileLine newLine(const ProfileFile &file, std::string szText) {
-    return ProfileLine{std::move(szText), file.szNewline};
+// A value as it must stand in the file to read back as it was: the reader trims it and takes
+// one pair of enclosing quotes away, so a value with blanks at either end, or one in quotes of
+// its own, is written in a pair of quotes.
+static std::string storedValue(std::string_view szValue) {
+    bool bQuoted = szValue.size() >= 2 && szValue.front() == '"' && szValue.back() == '"';
+    if (bQuoted || trim(szValue).size() != szValue.size())
+        return "\"" + std::string(szValue) + "\"";
+    return std::string(szValue);
 }
 
-// The line before a new one must end; only the file's last line can lack its end.
-static void endLineBefore(ProfileFile *pFile, long nAt) {
-    if (nAt > 0 && pFile->lines[nAt - 1].szEnd.empty())
-        pFile->lines[nAt - 1].szEnd = pFile->szNewline;
+// ---- Writing ---------------------------------------------------------------------------------
+// A write changes a line or two of a file that may be hundreds of megabytes: the new file is
+// written as pieces of the old one's bytes and the few new lines, never as a copy of it.
+
+namespace {
+
+struct Piece {
+    size_t nFrom; // bytes of the old file, when szText is empty
+    size_t nTo;
+    std::string szText; // or these
+};
+
+struct Rewrite {
+    std::string_view szData; // the old file
+    std::string szNewline;   // the line end new lines get: the file's first one
+    std::vector<Piece> pieces;
+    bool bChanged = false;
+
+    void keep(size_t nFrom, size_t nTo) {
+        if (nTo <= nFrom)
+            return;
+        if (!pieces.empty() && pieces.back().szText.empty() && pieces.back().nTo == nFrom)
+            pieces.back().nTo = nTo;
+        else
+            pieces.push_back(Piece{nFrom, nTo, {}});
+    }
+    void add(std::string szText) {
+        bChanged = true;
+        pieces.push_back(Piece{0, 0, std::move(szText)});
+    }
+};
+
+// One line of the old file: its text and, after it, its line end ("\r\n", "\n", or none).
+struct LineAt {
+    size_t nBegin;
+    size_t nTextEnd;
+    size_t nEnd;
+};
+
+template <class Fn> void eachLine(std::string_view szData, Fn fn) {
+    size_t nStart = 0;
+    while (nStart < szData.size()) {
+        size_t nLf = szData.find('\n', nStart);
+        size_t nEnd = nLf == std::string_view::npos ? szData.size() : nLf + 1;
+        size_t nTextEnd = nLf == std::string_view::npos             ? nEnd
+                          : nLf > nStart && szData[nLf - 1] == '\r' ? nLf - 1
+                                                                    : nLf;
+        fn(LineAt{nStart, nTextEnd, nEnd});
+        nStart = nEnd;
+    }
+}
+
+std::string_view textOf(std::string_view szData, const LineAt &line) {
+    return szData.substr(line.nBegin, line.nTextEnd - line.nBegin);
+}
+
+std::string firstNewline(std::string_view szData) {
+    size_t nLf = szData.find('\n');
+    if (nLf == std::string_view::npos)
+        return "\n";
+    return nLf > 0 && szData[nLf - 1] == '\r' ? "\r\n" : "\n";
 }
 
 // Every section of that name goes, so that a later read cannot find a duplicate's keys.
-static bool removeSection(ProfileFile *pFile, std::string_view szSection) {
-    std::vector<ProfileLine> kept;
+void removeSection(Rewrite *pRw, std::string_view szSection) {
     bool bInSection = false;
-    bool bChanged = false;
-    for (ProfileLine &line : pFile->lines) {
+    eachLine(pRw->szData, [&](const LineAt &line) {
         std::string_view szName;
-        if (sectionOfLine(line.szText, &szName))
+        if (sectionOfLine(textOf(pRw->szData, line), &szName))
             bInSection = sameName(szName, szSection);
         if (bInSection)
-            bChanged = true;
+            pRw->bChanged = true;
         else
-            kept.push_back(std::move(line));
-    }
-    pFile->lines = std::move(kept);
-    return bChanged;
+            pRw->keep(line.nBegin, line.nEnd);
+    });
 }
 
 // Every line of the key in every section of that name goes, for the same reason.
-static bool removeKey(ProfileFile *pFile, std::string_view szSection, const char *szKey) {
-    bool bChanged = false;
-    for (;;) {
-        ProfileHit hit = findKey(*pFile, szSection, szKey);
-        if (hit.nKey < 0)
-            return bChanged;
-        pFile->lines.erase(pFile->lines.begin() + hit.nKey);
-        bChanged = true;
-    }
+void removeKey(Rewrite *pRw, std::string_view szSection, std::string_view szKey) {
+    bool bInSection = false;
+    eachLine(pRw->szData, [&](const LineAt &line) {
+        std::string_view szText = textOf(pRw->szData, line), szName, szValue;
+        if (sectionOfLine(szText, &szName))
+            bInSection = sameName(szName, szSection);
+        else if (bInSection && keyOfLine(szText, &szName, &szValue) && sameName(szName, szKey)) {
+            pRw->bChanged = true;
+            return;
+        }
+        pRw->keep(line.nBegin, line.nEnd);
+    });
 }
 
-static void setKey(ProfileFile *pFile, const char *szSection, const char *szKey,
-                   const char *szValue) {
-    std::string szLine = std::string(szKey) + "=" + szValue;
-    ProfileHit hit = findKey(*pFile, trim(szSection), szKey);
-    if (hit.nKey >= 0) {
-        pFile->lines[hit.nKey].szText = szLine;
+// The key's first line in a section of that name takes the new text; without one, the first
+// section of the name gets it after its last line that is not blank; without the section, the
+// file's end gets both, after a blank line.
+void setKey(Rewrite *pRw, std::string_view szSection, const char *szHeaderName,
+            std::string_view szKey, const std::string &szLine) {
+    std::string_view szData = pRw->szData;
+    long nKeyLine = -1; // the key's first line in a section of the name
+    size_t nKeyAt = 0, nKeyTextEnd = 0;
+    bool bSection = false; // a section of the name was seen
+    bool bInSection = false, bInFirst = false;
+    size_t nInsertAt = 0; // after the first such section's last line that is not blank
+    bool bInsertNeedsEnd = false;
+    long nLine = 0;
+    size_t nLastEnd = 0;
+    bool bLastEnds = true, bLastBlank = true;
+    eachLine(szData, [&](const LineAt &line) {
+        std::string_view szText = textOf(szData, line), szName, szValue;
+        if (sectionOfLine(szText, &szName)) {
+            bInSection = sameName(szName, szSection);
+            bInFirst = bInSection && !bSection;
+            if (bInFirst) {
+                bSection = true;
+                nInsertAt = line.nEnd;
+                bInsertNeedsEnd = line.nEnd == line.nTextEnd;
+            }
+        } else if (bInSection && nKeyLine < 0 && keyOfLine(szText, &szName, &szValue) &&
+                   sameName(szName, szKey)) {
+            nKeyLine = nLine;
+            nKeyAt = line.nBegin;
+            nKeyTextEnd = line.nTextEnd;
+        }
+        if (bInFirst && !trim(szText).empty()) {
+            nInsertAt = line.nEnd;
+            bInsertNeedsEnd = line.nEnd == line.nTextEnd;
+        }
+        nLine++;
+        nLastEnd = line.nEnd;
+        bLastEnds = line.nEnd != line.nTextEnd;
+        bLastBlank = trim(szText).empty();
+    });
+    const std::string &szNl = pRw->szNewline;
+    if (nKeyLine >= 0) {
+        pRw->keep(0, nKeyAt);
+        pRw->add(szLine);
+        pRw->keep(nKeyTextEnd, szData.size());
         return;
     }
-    if (hit.nHeader >= 0) {
-        long nAt = hit.nSectionEnd;
-        while (nAt - 1 > hit.nHeader && isBlankLine(pFile->lines[nAt - 1].szText))
-            nAt--;
-        endLineBefore(pFile, nAt);
-        pFile->lines.insert(pFile->lines.begin() + nAt, newLine(*pFile, szLine));
+    if (bSection) {
+        pRw->keep(0, nInsertAt);
+        pRw->add((bInsertNeedsEnd ? szNl : "") + szLine + szNl);
+        pRw->keep(nInsertAt, szData.size());
         return;
     }
-    long nAt = (long)pFile->lines.size();
-    endLineBefore(pFile, nAt);
-    if (nAt > 0 && !isBlankLine(pFile->lines[nAt - 1].szText))
-        pFile->lines.push_back(newLine(*pFile, ""));
-    pFile->lines.push_back(newLine(*pFile, "[" + std::string(szSection) + "]"));
-    pFile->lines.push_back(newLine(*pFile, szLine));
+    pRw->keep(0, nLastEnd);
+    std::string szAdded = nLastEnd > 0 && !bLastEnds ? szNl : "";
+    if (nLastEnd > 0 && !bLastBlank)
+        szAdded += szNl;
+    pRw->add(szAdded + "[" + szHeaderName + "]" + szNl + szLine + szNl);
 }
+
+// Concurrent writers of one file each read, change and replace it whole: they take turns on a
+// hidden lock file beside it, or one would replace the file with a copy that lacks the other's
+// keys. The lock file stays: removing it would let a writer lock a file already gone.
+static std::string lockPath(const std::string &szPath) {
+    size_t nSlash = szPath.rfind('/');
+    size_t nName = nSlash == std::string::npos ? 0 : nSlash + 1;
+    return szPath.substr(0, nName) + "." + szPath.substr(nName) + ".lock";
+}
+
+class WriteLock {
+  public:
+    explicit WriteLock(const std::string &szPath) {
+        m_fd = open(lockPath(szPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd >= 0)
+            while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~WriteLock() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    WriteLock(const WriteLock &) = delete;
+    WriteLock &operator=(const WriteLock &) = delete;
+
+  private:
+    int m_fd = -1;
+};
+
+BOOL writePieces(const std::string &szPath, const Rewrite &rw) {
+    std::string szTarget = platform::replaceableTarget(szPath);
+    platform::Replacement repl;
+    if (szTarget.empty() || !platform::beginReplacement(szTarget, &repl))
+        return FALSE;
+    for (const Piece &piece : rw.pieces) {
+        bool bOk = piece.szText.empty()
+                       ? platform::writeAllTo(repl.fd, rw.szData.data() + piece.nFrom,
+                                              piece.nTo - piece.nFrom)
+                       : platform::writeAllTo(repl.fd, piece.szText.data(), piece.szText.size());
+        if (!bOk) {
+            platform::abandonReplacement(&repl);
+            return FALSE;
+        }
+    }
+    return platform::commitReplacement(&repl) ? TRUE : FALSE;
+}
+
+} // namespace
 
 BOOL WritePrivateProfileString(const char *szSection, const char *szKey, const char *szValue,
                                const char *szFile) {
     if (!szSection || !szFile || !*szFile || !canWrite(szSection, szKey, szValue))
         return FALSE;
     std::string szPath = profilePath(szFile);
-    ProfileFile file;
-    if (!readProfile(szPath, &file))
-        return FALSE;
-    if (!szKey) {
-        if (!removeSection(&file, trim(szSection)))
+    if (inWindowsDirectory(szFile)) {
+        struct stat stFolder;
+        bool bFolder = stat(PlatformWindowsDirectory(), &stFolder) == 0;
+        // Nothing to remove from a file that cannot exist yet.
+        if (!bFolder && (!szKey || !szValue))
             return TRUE;
-    } else if (!szValue) {
-        if (!removeKey(&file, trim(szSection), szKey))
-            return TRUE;
-    } else {
-        setKey(&file, szSection, szKey, szValue);
+        if (!bFolder && !makeDirectories(PlatformWindowsDirectory()))
+            return FALSE;
     }
-    if (inWindowsDirectory(szFile) && !makeDirectories(PlatformWindowsDirectory()))
+    WriteLock lock(szPath);
+    std::string szData;
+    struct stat st;
+    if (!readProfileBytes(szPath, &szData, &st))
         return FALSE;
-    return writeProfile(szPath, file);
+    Rewrite rw;
+    rw.szData = szData;
+    rw.szNewline = firstNewline(szData);
+    if (!szKey)
+        removeSection(&rw, trim(szSection));
+    else if (!szValue)
+        removeKey(&rw, trim(szSection), trim(szKey));
+    else
+        setKey(&rw, trim(szSection), szSection, trim(szKey),
+               std::string(szKey) + "=" + storedValue(szValue));
+    if (!rw.bChanged)
+        return TRUE;
+    return writePieces(szPath, rw);
 }

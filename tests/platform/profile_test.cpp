@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -58,13 +60,21 @@ class ProfileTest : public ::testing::Test {
         GetPrivateProfileString(szSection, szKey, szDefault, szOut, sizeof szOut, szName);
         return szOut;
     }
+    // The files a user sees in the folder: the hidden ones (the writes' lock) left out.
     int fileCount() {
+        return countEntries([](const char *sz) { return sz[0] != '.'; });
+    }
+    // The temporaries writes leave, which must be none.
+    int tempCount() {
+        return countEntries([](const char *sz) { return std::strncmp(sz, ".tq-", 4) == 0; });
+    }
+    template <class Pick> int countEntries(Pick pick) {
         int n = 0;
         DIR *pDir = opendir(m_szHome.c_str());
         if (!pDir)
             return 0;
         while (dirent *p = readdir(pDir))
-            n += p->d_name[0] != '.';
+            n += pick(p->d_name);
         closedir(pDir);
         return n;
     }
@@ -245,7 +255,8 @@ TEST_F(ProfileTest, FailedWriteLeavesTheOldFile) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(bResult, FALSE);
     EXPECT_EQ(get(), "[A]\nx=1\n");
-    EXPECT_EQ(fileCount(), 1); // no temporary left behind
+    EXPECT_EQ(fileCount(), 1);
+    EXPECT_EQ(tempCount(), 0);
 }
 
 TEST_F(ProfileTest, UncreatableDirectoryOrUnreadableFileFails) {
@@ -390,6 +401,167 @@ TEST_F(ProfileTest, EveryChangeIsSeenByTheNextRead) {
         EXPECT_EQ(readString("a", "X"), "1");
         c.change();
         EXPECT_EQ(readString("A", "x"), c.szExpected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What a user types may start or end with blanks or stand in quotes of its own: each reads back
+// exactly as it was written.
+TEST_F(ProfileTest, EveryValueReadsBackAsItWasWritten) {
+    const char *const aszValues[] = {
+        "plain", " leading", "trailing ", "  both  ",     "\"quoted\"", "\"half", "half\"",
+        "\"",    "\"\"",     "a \"b\" c", "\t tabbed \t", " \"both\" ", "",
+    };
+    for (const char *szValue : aszValues) {
+        SCOPED_TRACE(std::string("[") + szValue + "]");
+        ASSERT_EQ(WritePrivateProfileString("FileName32", "filename", szValue, INI), TRUE);
+        EXPECT_EQ(readString("FileName32", "filename"), szValue);
+    }
+    // A plain value is written as it is, so that files stay as people have always edited them.
+    WritePrivateProfileString("FileName32", "filename", "/home/u/a.c", INI);
+    EXPECT_EQ(get(), "[FileName32]\nfilename=/home/u/a.c\n");
+}
+
+// A relative home is the folder below the one the program started in, wherever it goes since.
+TEST_F(ProfileTest, ARelativeHomeIsResolvedWhereTheProgramStarted) {
+    char *szStart = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(m_szRoot.c_str()), 0);
+    setenv("TALLYQUILL_HOME", "rel-home", 1);
+    std::string szFirst = PlatformWindowsDirectory();
+    EXPECT_EQ(szFirst, m_szRoot + "/rel-home");
+    mkdir((m_szRoot + "/elsewhere").c_str(), 0700);
+    ASSERT_EQ(chdir((m_szRoot + "/elsewhere").c_str()), 0);
+    EXPECT_EQ(PlatformWindowsDirectory(), szFirst);
+    EXPECT_EQ(WritePrivateProfileString("A", "x", "1", INI), TRUE);
+    struct stat st;
+    EXPECT_EQ(stat((m_szRoot + "/rel-home/" + INI).c_str(), &st), 0);
+    EXPECT_NE(stat((m_szRoot + "/elsewhere/rel-home").c_str(), &st), 0);
+    ASSERT_EQ(chdir(szStart), 0);
+    std::free(szStart);
+}
+
+// Two programs writing keys at the same time: every key of both is there afterwards.
+TEST_F(ProfileTest, TwoWritersAtOnceKeepEveryKey) {
+    put("[Start]\nx=1\n");
+    const int N_KEYS = 150;
+    pid_t aChildren[2];
+    for (int k = 0; k < 2; k++) {
+        aChildren[k] = fork();
+        ASSERT_GE(aChildren[k], 0);
+        if (aChildren[k] == 0) {
+            bool bOk = true;
+            for (int i = 0; i < N_KEYS; i++) {
+                std::string szKey = "w" + std::to_string(k) + "_" + std::to_string(i);
+                bOk = WritePrivateProfileString("Keys", szKey.c_str(), "v", INI) && bOk;
+            }
+            _exit(bOk ? 0 : 1);
+        }
+    }
+    for (pid_t pid : aChildren) {
+        int nStatus = -1;
+        ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+    }
+    int nMissing = 0;
+    for (int k = 0; k < 2; k++)
+        for (int i = 0; i < N_KEYS; i++) {
+            std::string szKey = "w" + std::to_string(k) + "_" + std::to_string(i);
+            nMissing += readString("Keys", szKey.c_str(), "") != "v";
+        }
+    EXPECT_EQ(nMissing, 0);
+    EXPECT_EQ(readString("Start", "x"), "1");
+}
+
+// A write the process does not live to finish leaves no temporary behind, however it ends.
+TEST_F(ProfileTest, AWriteCutShortLeavesNoTemporary) {
+    std::string szBig(4 << 20, 'x');
+    put("[A]\nbig=" + szBig + "\n");
+    for (int nSignal : {SIGKILL, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(nSignal);
+        int aPipe[2];
+        ASSERT_EQ(pipe(aPipe), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(aPipe[0]);
+            signal(nSignal == SIGKILL ? SIGTERM : nSignal, SIG_DFL);
+            // Stop in the middle of the write: the file-size limit sends SIGXFSZ, which is
+            // caught here and turned into the signal under test.
+            static int s_nSignal;
+            static int s_fdTell;
+            s_nSignal = nSignal;
+            s_fdTell = aPipe[1];
+            struct sigaction sa = {};
+            sa.sa_handler = [](int) {
+                char c = 1;
+                (void)!write(s_fdTell, &c, 1);
+                raise(s_nSignal);
+            };
+            sigaction(SIGXFSZ, &sa, nullptr);
+            rlimit small = {1 << 20, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &small);
+            WritePrivateProfileString("A", "x", "1", INI);
+            _exit(3);
+        }
+        close(aPipe[1]);
+        char c = 0;
+        EXPECT_EQ(read(aPipe[0], &c, 1), 1); // the child was in the middle of its write
+        close(aPipe[0]);
+        int nStatus = 0;
+        ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(nStatus));
+        EXPECT_EQ(tempCount(), 0);
+        EXPECT_EQ(get().size(), szBig.size() + 9);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// In a sticky folder that others may write to (/tmp, a shared project folder), a link that
+// another user planted is not written through: the kernel would not open through it either.
+TEST_F(ProfileTest, ALinkAnotherUserPlantedInASharedFolderIsNotWrittenThrough) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a link of another user takes root";
+    std::string szShared = m_szRoot + "/shared";
+    ASSERT_EQ(mkdir(szShared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(szShared.c_str(), 01777), 0);
+    std::string szVictim = m_szRoot + "/victim-bashrc";
+    std::ofstream(szVictim) << "alias ls='ls -F'\n";
+    const uid_t OTHER_UID = 4242;
+    struct Case {
+        const char *szName;
+        uid_t uidLink;
+        bool bWritten;
+    };
+    const Case cases[] = {
+        {"another user's link", OTHER_UID, false},
+        {"the writer's own link", geteuid(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.szName);
+        std::ofstream(szVictim, std::ios::trunc) << "alias ls='ls -F'\n";
+        std::string szLink = szShared + "/proj.GRA";
+        unlink(szLink.c_str());
+        ASSERT_EQ(symlink(szVictim.c_str(), szLink.c_str()), 0);
+        ASSERT_EQ(lchown(szLink.c_str(), c.uidLink, c.uidLink), 0);
+        errno = 0;
+        BOOL bWritten = PlatformReplaceFile(szLink.c_str(), "masks", 5);
+        EXPECT_EQ(bWritten, c.bWritten ? TRUE : FALSE);
+        std::ifstream in(szVictim, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        EXPECT_EQ(ss.str(), c.bWritten ? "masks" : "alias ls='ls -F'\n");
+        if (!c.bWritten) {
+            EXPECT_EQ(errno, EACCES);
+            struct stat st;
+            ASSERT_EQ(lstat(szLink.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is left as it was";
+        }
     }
 }
 
