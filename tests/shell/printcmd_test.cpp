@@ -11,6 +11,7 @@
 #include "support/pdf_reader.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -256,7 +257,9 @@ TEST_F(PrintCommandTest, PrintFileThroughTheDefaultCupsQueue) {
                 szPdf = sz;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_FALSE(szPdf.empty()) << "the queue wrote no PDF within a minute";
+    ASSERT_FALSE(szPdf.empty()) << "the queue wrote no PDF within a minute\n"
+                                << cupsjobs::queueReport(
+                                       std::string(szEntry).substr(0, std::strcspn(szEntry, ",")));
     // The file appears when the queue starts writing it; it is complete once poppler reads it.
     for (int i = 0; i < 100 && pdf::pageCount(szPdf) != nPages; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

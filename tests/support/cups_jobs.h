@@ -43,6 +43,45 @@ inline std::map<std::string, std::string> attributes(int nJob) {
     return attrs;
 }
 
+// What the scheduler says of a queue and of its jobs, for a test whose job never came out:
+// the printer's state with its reasons and message, then each job's number, state and reasons.
+inline std::string queueReport(const std::string &szQueue) {
+    std::string szReport;
+    std::string szUri = "ipp://localhost/printers/" + szQueue;
+    ipp_t *pRequest = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, szUri.c_str());
+    ipp_t *pResponse = cupsDoRequest(CUPS_HTTP_DEFAULT, pRequest, "/");
+    for (ipp_attribute_t *p = pResponse ? ippFirstAttribute(pResponse) : nullptr; p;
+         p = ippNextAttribute(pResponse)) {
+        std::string szName = ippGetName(p) ? ippGetName(p) : "";
+        if (szName == "printer-state" || szName == "printer-state-reasons" ||
+            szName == "printer-state-message" || szName == "printer-is-accepting-jobs") {
+            char szValue[1024];
+            ippAttributeString(p, szValue, sizeof szValue);
+            szReport += szName + "=" + szValue + "\n";
+        }
+    }
+    ippDelete(pResponse);
+    pRequest = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, szUri.c_str());
+    ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "all");
+    pResponse = cupsDoRequest(CUPS_HTTP_DEFAULT, pRequest, "/");
+    for (ipp_attribute_t *p = pResponse ? ippFirstAttribute(pResponse) : nullptr; p;
+         p = ippNextAttribute(pResponse)) {
+        std::string szName = ippGetName(p) ? ippGetName(p) : "";
+        if (szName == "job-id" || szName == "job-state" || szName == "job-state-reasons" ||
+            szName == "job-printer-state-message" || szName == "job-hold-until") {
+            char szValue[1024];
+            ippAttributeString(p, szValue, sizeof szValue);
+            szReport += (szName == "job-id" ? "" : "  ") + szName + "=" + szValue + "\n";
+        }
+    }
+    ippDelete(pResponse);
+    return szReport;
+}
+
 // Withdraws a job the tests held (job-hold-until=indefinite), so that it never prints.
 inline void cancel(int nJob) {
     if (nJob > 0)
