@@ -24,6 +24,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -98,15 +99,31 @@ int readPrinterLines(PrintRun *pRun) {
 // replace) is standard output; any other name is made absolute now, since the load makes the
 // file's directory the current one. A name may hold any byte: it never passes through a
 // "device" entry, whose "," and blanks end a name.
+// Empty when the folder the command started in has gone: a relative name then has no place.
 std::string printToFile(const std::string &szTo) {
     if (szTo == "-" || szTo == "/dev/stdout")
         return "-";
     if (szTo[0] == '/')
         return szTo;
     char *szDir = realpath(".", nullptr);
-    std::string szPath = std::string(szDir ? szDir : ".") + "/" + szTo;
+    if (!szDir)
+        return "";
+    std::string szPath = std::string(szDir) + "/" + szTo;
     std::free(szDir);
     return szPath;
+}
+
+// The --to file that is one of the files to print, by another name, a link or the same name:
+// writing it would replace the source with its own listing. NULL when it is none of them.
+const std::string *printedOverItsSource(const std::string &szTo,
+                                        const std::vector<std::string> &files) {
+    struct stat stTo, st;
+    if (szTo == "-" || stat(szTo.c_str(), &stTo) != 0)
+        return nullptr;
+    for (const std::string &szFile : files)
+        if (stat(szFile.c_str(), &st) == 0 && st.st_dev == stTo.st_dev && st.st_ino == stTo.st_ino)
+            return &szFile;
+    return nullptr;
 }
 
 // What the options ask of the printer; false when they ask nothing.
@@ -150,7 +167,22 @@ int preparePrinter(PrintRun *pRun) {
         }
         PlatformSetDefaultPrinter((req.szPrinter + ",CUPS," + req.szPrinter).c_str());
     } else if (!req.szTo.empty()) {
-        PlatformSetPrintToFile(printToFile(req.szTo).c_str());
+        std::string szTo = printToFile(req.szTo);
+        if (szTo.empty()) {
+            std::fprintf(stderr,
+                         "tallyquill-cli: --to %s: the folder the command started in no longer "
+                         "exists: name the file by its full path\n",
+                         req.szTo.c_str());
+            return EXIT_USAGE;
+        }
+        if (const std::string *pszSource = printedOverItsSource(szTo, req.tree.paths)) {
+            std::fprintf(stderr,
+                         "tallyquill-cli: --to %s: this is the file %s, which would be replaced "
+                         "by its listing: name another file\n",
+                         req.szTo.c_str(), pszSource->c_str());
+            return EXIT_USAGE;
+        }
+        PlatformSetPrintToFile(szTo.c_str());
         PlatformSetDefaultPrinter(BATCH_PDF_PRINTER ",PDF,FILE:");
     }
     PlatformSetPdfPaper(nullptr, req.nDpi);

@@ -597,3 +597,57 @@ TEST_F(CliPrintTest, AQueueThatTakesNoJobsSaysSo) {
 }
 
 } // namespace
+
+namespace {
+
+// --to naming a file to print, by any name: the command refuses before anything is written,
+// and the source is as it was. The second file of a job counts as much as the first.
+TEST_F(CliPrintTest, ListingNeverReplacesItsSource) {
+    std::string szOther = dir.write("other.c", "int other;\n");
+    std::filesystem::create_hard_link(szFile, dir.file("hard.c"));
+    std::filesystem::create_symlink(szFile, dir.file("soft.c"));
+    std::string szSource = dir.read("demo.c");
+    struct Case {
+        std::string szFiles, szTo;
+    };
+    const std::vector<Case> cases = {
+        {pdf::shellQuoted(szFile), szFile},
+        {pdf::shellQuoted(szFile), dir.file("hard.c")},
+        {pdf::shellQuoted(szFile), dir.file("soft.c")},
+        {pdf::shellQuoted(dir.file("soft.c")), szFile},
+        {pdf::shellQuoted(szOther) + " " + pdf::shellQuoted(szFile), dir.file("hard.c")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.szFiles + " --to " + c.szTo);
+        std::string szErr;
+        EXPECT_EQ(run("print " + c.szFiles + " --to " + pdf::shellQuoted(c.szTo), &szErr), 2);
+        EXPECT_NE(szErr.find("would be replaced by its listing"), std::string::npos) << szErr;
+        EXPECT_EQ(dir.read("demo.c"), szSource);
+    }
+    std::string szErr;
+    EXPECT_EQ(run("print-report " + pdf::shellQuoted(szFile) + " --to " + pdf::shellQuoted(szFile),
+                  &szErr),
+              2);
+    EXPECT_EQ(dir.read("demo.c"), szSource);
+}
+
+// A relative --to in a folder removed under the command has no place to go: it says so and
+// writes nothing, where it once wrote into whatever folder "." named later.
+TEST_F(CliPrintTest, ARelativeOutputInAFolderThatIsGoneIsRefused) {
+    std::string szGone = dir.file("gone");
+    std::filesystem::create_directory(szGone);
+    std::string szCommand = "cd " + pdf::shellQuoted(szGone) + " && rmdir " +
+                            pdf::shellQuoted(szGone) +
+                            " && TALLYQUILL_HOME=" + pdf::shellQuoted(dir.file("home")) + " " +
+                            pdf::shellQuoted(TQ_CLI) + " print " + pdf::shellQuoted(szFile) +
+                            " --to out.pdf 2>" + pdf::shellQuoted(dir.file("err.txt"));
+    int nWait = std::system(szCommand.c_str());
+    ASSERT_TRUE(WIFEXITED(nWait));
+    EXPECT_EQ(WEXITSTATUS(nWait), 2);
+    EXPECT_NE(dir.read("err.txt").find("the folder the command started in no longer exists"),
+              std::string::npos)
+        << dir.read("err.txt");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf")));
+}
+
+} // namespace
