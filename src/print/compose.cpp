@@ -51,6 +51,21 @@ void fnLinePrefix(LinePrefix *pPrefix, short nLineNum, LONG lLine, char szPrefix
     std::memcpy(szPrefix, szMade, pPrefix->nPrefixLen + 1);
 }
 
+const char *fnPageWithoutRoom(const PageMetrics &pm, short nLineNum, LONG lLines) {
+    if (pm.nLinesPerPage == 0)
+        return "The page has no room for one line: choose a smaller font or less vertical "
+               "spacing.";
+    LinePrefix prefix;
+    char szPrefix[PREFIX_SIZE];
+    fnLinePrefix(&prefix, nLineNum, lLines > 0 ? lLines - 1 : 0, szPrefix);
+    if (pm.nCharsPerLine <= 0)
+        return "The page has no room for one character: choose a smaller font.";
+    if (pm.nCharsPerLine <= prefix.nPrefixLen)
+        return "The page has no room for the text beside the line numbers: choose a smaller "
+               "font, or switch line numbers off.";
+    return nullptr;
+}
+
 // ---- Wrap rule -----------------------------------------------------------------------------
 
 // Bytes of the cut of a candidate piece longer than W characters whose text after the P prefix

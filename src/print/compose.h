@@ -31,6 +31,12 @@ struct LinePrefix {
 // nPrefixLen becomes its length again.
 void fnLinePrefix(LinePrefix *pPrefix, short nLineNum, LONG lLine, char szPrefix[PREFIX_SIZE]);
 
+// Why a page of pm has no room to print on, in words the user can act on; NULL when it has. A
+// page needs one printer line, and a printer line one character of text beside the widest prefix
+// nLineNum gives, that of the last of lLines lines: without them a job would print every line
+// as a prefix with its text beyond the paper's edge, a page each.
+const char *fnPageWithoutRoom(const PageMetrics &pm, short nLineNum, LONG lLines);
+
 // szOut := szLeft, blanks, szRight, so that the result is nWidth characters long; at most
 // nCapacity characters are written (plus the zero). szRight may be szOut itself. When the result
 // is not nWidth characters long: "Righted line not proper size" (owned by hwndOwner), and the

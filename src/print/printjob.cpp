@@ -17,6 +17,8 @@ LONG lPagesPrinted;
 // The last job asked the printing system for a printer, so that its reason for a failure is
 // this job's and not one an earlier job left.
 static bool s_bAskedPrinter;
+// Why the last job did not start although the printer was there: its pages had no room.
+static const char *s_szNoRoom;
 // How the job in progress disabled the program's windows, for the Cancel box to give them back.
 static void (*s_pfnEnableWindows)(BOOL bEnable);
 
@@ -102,11 +104,12 @@ void fnPageFrame(HDC hdcPrn, const PageMetrics &pm, const char *szHeader, LONG n
 
 void fnAskingPrinter(bool bAsked) {
     s_bAskedPrinter = bAsked;
+    s_szNoRoom = nullptr;
 }
 
 std::string fnPrintFailureText(const char *szMessage) {
     std::string szText = szMessage;
-    const char *szWhy = PlatformLastPrintError();
+    const char *szWhy = s_szNoRoom ? s_szNoRoom : PlatformLastPrintError();
     if (s_bAskedPrinter && szWhy && *szWhy)
         szText += std::string("\n\n") + szWhy;
     return szText;
@@ -365,6 +368,14 @@ static int runFileJob(HWND hwnd, HINSTANCE hInstance, const PrintRecords &record
         return 1;
     // Without a default printer the message says so and the previous metrics serve.
     fnPageMetrics(hwnd, records);
+    // Printer lines carry their prefixes already, made to fit when they were built.
+    short nLineNum = pfnFeed == feedFileLines ? records.pSettings->nLineNum : (short)LN_OFF;
+    s_szNoRoom = fnPageWithoutRoom(*records.pMetrics, nLineNum, fnLineCount(records.pFile));
+    if (s_szNoRoom) {
+        DeleteDC(dlg.hDC);
+        dlg.hDC = nullptr;
+        return 1;
+    }
 
     pJob->hwnd = hwnd;
     pJob->pRecords = &records;

@@ -120,6 +120,15 @@ int fnBuildScreenLinesStore(HWND hwnd, const PrintRecords &records) {
         fnAlert(hwnd, "No printer information.");
         nOk = 0;
     }
+    // A line wider than the page is kept whole by the wrap rule; only a page without a line or
+    // a character cannot be counted.
+    const char *szNoRoom =
+        nOk ? fnPageWithoutRoom(*records.pMetrics, LN_OFF, records.pFile->lineStore.lLineCount)
+            : nullptr;
+    if (szNoRoom) {
+        fnAlert(hwnd, szNoRoom);
+        nOk = 0;
+    }
     if (nOk)
         nOk = buildPieces(hwnd, records, &store);
     fnScreenListClear(&pComp->screenLineList);

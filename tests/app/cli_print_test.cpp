@@ -651,3 +651,40 @@ TEST_F(CliPrintTest, ARelativeOutputInAFolderThatIsGoneIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Hand-edited fonts: at 512 points a page holds one line of a few characters, all of them taken
+// by the line number; at 800 points not one line. Printing says so and writes nothing, where it
+// once printed 300 pages of line numbers with the text beyond the paper; the Printer Lines
+// report, which once said "Pages 1 through 0", says so too.
+TEST_F(CliPrintTest, APageWithNoRoomForTextIsRefusedWithTheReason) {
+    auto font = [](int nPoints) {
+        return "[FontInfo]\nlogicalf.npntsizetenths=" + std::to_string(nPoints * 10) +
+               "\nlogicalf.height=-" + std::to_string(nPoints) + "\n[VertSpace]\nspacing=2\n";
+    };
+    const std::string szPrinterLines = "[ScrLineStyle]\nscrlinestylflag=141\n";
+    struct Case {
+        std::string szIni, szArgs, szWhy;
+    };
+    const std::string szPrint =
+        "print " + pdf::shellQuoted(szFile) + " --to " + pdf::shellQuoted(out());
+    const std::vector<Case> cases = {
+        {font(512), szPrint,
+         "Could not print file\n\nThe page has no room for the text beside the line numbers"},
+        {font(800), szPrint, "Could not print file\n\nThe page has no room for one line"},
+        {font(800) + szPrinterLines, "report " + pdf::shellQuoted(szFile),
+         "The page has no room for one line"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.szArgs);
+        dir.write("home/TLYQUILL.INI", c.szIni);
+        std::string szErr, szOut;
+        EXPECT_EQ(run(c.szArgs, &szErr, &szOut), 1);
+        EXPECT_NE(szErr.find(c.szWhy), std::string::npos) << szErr;
+        EXPECT_EQ(szOut, "");
+        EXPECT_FALSE(std::filesystem::exists(out()));
+    }
+}
+
+} // namespace

@@ -117,6 +117,38 @@ TEST_F(Compose, LinePrefix) {
     EXPECT_EQ(m_comp.prefix.nPrefixLen, 7);
 }
 
+// A page must hold one printer line, and a line one character beside the widest prefix, that of
+// the last line; anything less is refused before a page is printed.
+TEST(PageRoom, APageWithoutRoomSaysWhy) {
+    struct Case {
+        WORD nLinesPerPage;
+        short nCharsPerLine, nLineNum;
+        LONG lLines;
+        const char *szWords; // in the reason; NULL for room enough
+    };
+    const Case cases[] = {
+        {0, 80, LN_OFF, 10, "no room for one line"},
+        {1, 0, LN_OFF, 10, "no room for one character"},
+        {1, 1, LN_OFF, 10, nullptr},
+        {60, 7, LN_ON, 10, "beside the line numbers"},      // "10.    " fills all 7
+        {60, 8, LN_ON, 10, nullptr},                        // one character of text
+        {60, 9, LN_ON, 1000000, "beside the line numbers"}, // "1000000. " is 9 wide
+        {60, 10, LN_ON, 1000000, nullptr},
+        {60, 8, LN_ON, 0, nullptr}, // an empty file: line 1's prefix
+    };
+    for (const Case &c : cases) {
+        PageMetrics pm;
+        pm.nLinesPerPage = c.nLinesPerPage;
+        pm.nCharsPerLine = c.nCharsPerLine;
+        const char *szWhy = fnPageWithoutRoom(pm, c.nLineNum, c.lLines);
+        SCOPED_TRACE(std::to_string(c.nCharsPerLine) + " chars, " + std::to_string(c.lLines));
+        if (!c.szWords)
+            EXPECT_EQ(szWhy, nullptr) << szWhy;
+        else
+            EXPECT_NE(std::string(szWhy ? szWhy : "").find(c.szWords), std::string::npos);
+    }
+}
+
 // The prefix made last is each maker's own: the file view painting other lines in between does
 // not change what a composition repeats for a hand-edited setting.
 TEST_F(Compose, EachMakerRepeatsItsOwnPrefix) {
