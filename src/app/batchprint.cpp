@@ -4,6 +4,7 @@
 #include "app/batchprint.h"
 
 #include "app/batchrequest.h"
+#include "batch/names.h"
 #include "model/commands.h"
 #include "print/compose.h"
 #include "print/metrics.h"
@@ -172,14 +173,14 @@ int preparePrinter(PrintRun *pRun) {
             std::fprintf(stderr,
                          "tallyquill-cli: --to %s: the folder the command started in no longer "
                          "exists: name the file by its full path\n",
-                         req.szTo.c_str());
+                         fnShellQuoted(req.szTo).c_str());
             return EXIT_USAGE;
         }
         if (const std::string *pszSource = printedOverItsSource(szTo, req.tree.paths)) {
             std::fprintf(stderr,
                          "tallyquill-cli: --to %s: this is the file %s, which would be replaced "
                          "by its listing: name another file\n",
-                         req.szTo.c_str(), pszSource->c_str());
+                         fnShellQuoted(req.szTo).c_str(), fnShellQuoted(*pszSource).c_str());
             return EXIT_USAGE;
         }
         PlatformSetPrintToFile(szTo.c_str());
@@ -374,6 +375,7 @@ int fnRunBatchPrint(int argc, char **argv) {
     if (nStatus != EXIT_DONE)
         return nStatus;
     PlatformUseConsoleMessages(req.bYes ? IDOK : IDCANCEL);
+    PlatformSetConsoleSink(fnTellOnConsole);
     LoadedFile *pFile = &run.file;
     if (!fnCreateLineStore(pFile) || !fnCreateFunctionsList(pFile)) {
         MessageBox(nullptr, "Insufficient memory", "Tallyquill", MB_OK | MB_ICONEXCLAMATION);

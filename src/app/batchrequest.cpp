@@ -2,6 +2,7 @@
 
 #include "app/infoopts.h"
 #include "batch/count.h"
+#include "batch/names.h"
 #include "model/commands.h"
 #include "model/functions.h"
 #include "model/report.h"
@@ -58,7 +59,7 @@ static const char s_szUsage[] =
 
 int fnBatchUsage(const char *szProblem) {
     if (szProblem)
-        std::fprintf(stderr, "tallyquill-cli: %s\n", szProblem);
+        std::fprintf(stderr, "tallyquill-cli: %s\n", fnTerminalText(szProblem).c_str());
     std::fputs(s_szUsage, stderr);
     return EXIT_USAGE;
 }
@@ -315,13 +316,12 @@ int fnBatchSettings(BatchRequest *pReq, Settings *pSettings) {
 
 void fnTellBatchDiagnostics(LoadedFile *pFile) {
     for (const Diagnostic &d : fnTakeDiagnostics(pFile))
-        std::fprintf(stderr, "%s: %s\n", d.szCaption.c_str(), d.szText.c_str());
+        fnTellOnConsole(d.szCaption.c_str(), d.szText.c_str(), nullptr);
 }
 
 static bool askOnConsole(void *pContext, const Diagnostic &question) {
     bool bYes = ((const BatchRequest *)pContext)->bYes;
-    std::fprintf(stderr, "%s: %s [answered %s]\n", question.szCaption.c_str(),
-                 question.szText.c_str(), bYes ? "OK" : "Cancel");
+    fnTellOnConsole(question.szCaption.c_str(), question.szText.c_str(), bYes ? "OK" : "Cancel");
     return bYes;
 }
 
@@ -333,7 +333,7 @@ int fnEnterBatchFile(const BatchRequest &req, std::string *pszPath, std::string 
     FilePlace place = fnFilePlace(req.szFile);
     if (place.bResolved && chdir(place.szDir.c_str()) != 0) {
         std::fprintf(stderr, "tallyquill-cli: cannot enter the directory of %s: %s\n",
-                     req.szFile.c_str(), std::strerror(errno));
+                     fnShellQuoted(req.szFile).c_str(), std::strerror(errno));
         return EXIT_FILE_FAILED;
     }
     *pszPath = place.szPath;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "batch/names.h"
 #include "model/options.h"
 
 // Keys in the order written: path first, as a reader scans them.
@@ -32,40 +33,12 @@ void TreeTotals::add(const FileResult &r) {
     addCounts(&all.counts, r.counts);
 }
 
-// Length of the UTF-8 sequence at p (at most nLeft bytes), 0 when none starts there: no
-// overlong forms, no surrogates, nothing above U+10FFFF.
-static size_t utf8Length(const unsigned char *p, size_t nLeft) {
-    unsigned char c = p[0];
-    if (c < 0x80)
-        return 1;
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF)
-        n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        lo = c == 0xE0 ? 0xA0 : 0x80;
-        hi = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        lo = c == 0xF0 ? 0x90 : 0x80;
-        hi = c == 0xF4 ? 0x8F : 0xBF;
-    } else
-        return 0;
-    if (nLeft < n || p[1] < lo || p[1] > hi)
-        return 0;
-    for (size_t k = 2; k < n; k++)
-        if (p[k] < 0x80 || p[k] > 0xBF)
-            return 0;
-    return n;
-}
-
 std::string fnJsonText(const std::string &szBytes, bool *pbEscaped) {
     const unsigned char *p = (const unsigned char *)szBytes.data();
     size_t nSize = szBytes.size();
     bool bValid = true;
     for (size_t i = 0; i < nSize && bValid;) {
-        size_t n = utf8Length(p + i, nSize - i);
+        size_t n = fnUtf8Length(p + i, nSize - i);
         bValid = n > 0;
         i += n;
     }
@@ -74,7 +47,7 @@ std::string fnJsonText(const std::string &szBytes, bool *pbEscaped) {
         return szBytes;
     std::string szOut;
     for (size_t i = 0; i < nSize;) {
-        size_t n = utf8Length(p + i, nSize - i);
+        size_t n = fnUtf8Length(p + i, nSize - i);
         if (n == 0) {
             static const char s_szHex[] = "0123456789ABCDEF";
             szOut += "\\x";
@@ -117,7 +90,9 @@ class TableOutput : public TreeOutput {
             counts(r.counts);
             std::fprintf(m_pOut, "%-11s ", fnLanguageText(r.nLanguage));
         }
-        std::fwrite(r.szPath.data(), 1, r.szPath.size(), m_pOut);
+        // One row a file, whatever bytes its name holds.
+        std::string szName = fnShellQuoted(r.szPath);
+        std::fwrite(szName.data(), 1, szName.size(), m_pOut);
         std::fputc('\n', m_pOut);
     }
     void end(const TreeTotals &totals) override {

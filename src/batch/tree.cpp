@@ -1,5 +1,6 @@
 #include "batch/tree.h"
 
+#include "batch/names.h"
 #include "batch/output.h"
 #include "batch/pool.h"
 #include "batch/walk.h"
@@ -65,10 +66,13 @@ void tellMessages(TreeRun *pRun, const FileResult &r) {
     if (r.szError.empty() && r.notes.empty())
         return;
     pRun->progress.wipe();
+    std::string szName = fnShellQuoted(r.szPath);
     if (!r.szError.empty())
-        std::fprintf(stderr, "tallyquill-cli: %s: %s\n", r.szPath.c_str(), r.szError.c_str());
+        std::fprintf(stderr, "tallyquill-cli: %s: %s\n", szName.c_str(),
+                     fnTerminalText(r.szError).c_str());
     for (const std::string &szNote : r.notes)
-        std::fprintf(stderr, "tallyquill-cli: %s: %s\n", r.szPath.c_str(), szNote.c_str());
+        std::fprintf(stderr, "tallyquill-cli: %s: %s\n", szName.c_str(),
+                     fnTerminalText(szNote).c_str());
 }
 
 // Writes every result whose turn has come.
@@ -97,7 +101,7 @@ int fnRunTree(const TreeOptions &opts) {
                       CountSettings{opts.settings, opts.bApplyGra, opts.bFunctions, opts.bYes});
     std::string szError;
     if (!pool.start(&szError)) {
-        std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());
+        std::fprintf(stderr, "tallyquill-cli: %s\n", fnTerminalText(szError).c_str());
         return 1;
     }
     static char s_aOutBuffer[1 << 16];

@@ -330,8 +330,9 @@ TEST_F(TreeTest, PathsThatAreNotUtf8AreEscapedNeverDropped) {
     EXPECT_EQ(first.at("path"), m_szTree + "/caf\\xE9.c");
     EXPECT_EQ(first.at("path_escaped"), true);
     EXPECT_FALSE(report.at("files").at(1).contains("path_escaped"));
-    // The table and CSV give the bytes as found.
-    EXPECT_NE(run("report " + tree()).szOut.find(m_szTree + "/" + s_szLatinName + "\n"),
+    // The table writes it as the shell quotes it, so that each name reads back as one; CSV,
+    // which programs read, gives the bytes as found.
+    EXPECT_NE(run("report " + tree()).szOut.find("$'" + m_szTree + "/caf\\xE9.c'\n"),
               std::string::npos);
     EXPECT_NE(run("report --csv " + tree()).szOut.find(m_szTree + "/" + s_szLatinName + ","),
               std::string::npos);
