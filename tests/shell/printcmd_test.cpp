@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <thread>
 
 namespace {
@@ -234,14 +235,16 @@ TEST_F(PrintCommandTest, PrintFileThroughTheDefaultCupsQueue) {
     PlatformDefaultPrinter(szEntry, sizeof szEntry);
     ASSERT_NE(std::string(szEntry).find(",CUPS,"), std::string::npos) << szEntry;
 
+    // cups-pdf names a job's file by its title and number, and writes over a file of that name:
+    // with the scheduler's job numbers started again, the new PDF can bear an old name.
     auto pdfsIn = [&]() {
-        std::vector<std::string> v;
+        std::map<std::string, std::filesystem::file_time_type> pdfs;
         for (const auto &e : std::filesystem::directory_iterator(szSpool))
             if (e.path().extension() == ".pdf")
-                v.push_back(e.path().string());
-        return v;
+                pdfs[e.path().string()] = e.last_write_time();
+        return pdfs;
     };
-    std::vector<std::string> before = pdfsIn();
+    std::map<std::string, std::filesystem::file_time_type> before = pdfsIn();
     readFile(szSource);
     int nPages = g_mainState.pageMetrics.nPageCount;
     ASSERT_GE(nPages, 2);
@@ -250,16 +253,32 @@ TEST_F(PrintCommandTest, PrintFileThroughTheDefaultCupsQueue) {
     command(IDM_PRINTFILE);
     ASSERT_TRUE(boxTexts().empty()) << boxTexts()[0];
 
-    std::string szPdf;
-    for (int i = 0; i < 600 && szPdf.empty(); i++) {
-        for (const std::string &sz : pdfsIn())
-            if (std::find(before.begin(), before.end(), sz) == before.end())
-                szPdf = sz;
+    // The job is followed through the scheduler first: a job that ends without printing says
+    // why, rather than leaving the test to wait for a file that never comes.
+    int nJob = PlatformLastPrintJob();
+    ASSERT_GT(nJob, 0) << PlatformLastPrintError();
+    std::string szQueue = std::string(szEntry).substr(0, std::strcspn(szEntry, ","));
+    std::string szState;
+    for (int i = 0; i < 600; i++) {
+        szState = cupsjobs::attributes(nJob)["job-state"];
+        if (szState == "completed" || szState == "aborted" || szState == "canceled")
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_FALSE(szPdf.empty()) << "the queue wrote no PDF within a minute\n"
-                                << cupsjobs::queueReport(
-                                       std::string(szEntry).substr(0, std::strcspn(szEntry, ",")));
+    ASSERT_EQ(szState, "completed") << "job " << nJob << "\n" << cupsjobs::queueReport(szQueue);
+    std::string szPdf;
+    for (int i = 0; i < 100 && szPdf.empty(); i++) {
+        for (const auto &pdf : pdfsIn())
+            if (!before.count(pdf.first) || before[pdf.first] != pdf.second)
+                szPdf = pdf.first;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::string szListing;
+    for (const auto &pdf : pdfsIn())
+        szListing += pdf.first + "\n";
+    ASSERT_FALSE(szPdf.empty()) << "job " << nJob << " completed, but no new PDF is in " << szSpool
+                                << ":\n"
+                                << szListing;
     // The file appears when the queue starts writing it; it is complete once poppler reads it.
     for (int i = 0; i < 100 && pdf::pageCount(szPdf) != nPages; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
