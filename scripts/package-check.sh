@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Installs the Debian package on this machine as users install programs, uses what it installed
+# from /usr/bin as a user would (the batch command, its print half, the manual pages, and the
+# desktop program with its help on a desktop of its own), and removes it again, checking that
+# nothing was written beside the package's files and that no file is left behind.
+#   scripts/package-check.sh [PACKAGE.deb]   (scripts/package.sh's package by default)
+# Needs root (sudo otherwise); refuses to run where Tallyquill is installed already. Pictures of
+# the desktop go to $TQ_SCREENSHOTS when set.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+fail() { echo "package-check: $*" >&2; exit 1; }
+
+# ---- On the desktop (run by with-desktop.sh from below) -------------------------------------
+if [ "${1:-}" = "--on-desktop" ]; then
+  work="$2"
+  shots="${TQ_SCREENSHOTS:-$work}"
+  mkdir -p "$shots"
+  # Polls a condition for at most twenty seconds.
+  await() {
+    for _ in $(seq 1 200); do
+      if eval "$1"; then return 0; fi
+      sleep 0.1
+    done
+    fail "gave up waiting for: $1"
+  }
+  # The screen (or one window) once it has stopped changing: two shots a moment apart that
+  # are the same.
+  settled() {
+    import -window "$1" "$work/a.png"
+    for _ in $(seq 1 100); do
+      sleep 0.1
+      import -window "$1" "$work/b.png"
+      if [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)" = "0" ]; then
+        mv "$work/b.png" "$2"
+        return 0
+      fi
+      mv "$work/b.png" "$work/a.png"
+    done
+    fail "the screen did not settle"
+  }
+  # Starts the program on the sample as a user would, by its name, opens Help, Help, and
+  # pictures the help window into $1 (and the whole screen into $2, when given).
+  help_window() {
+    local caption="^wordfreq.c -- analysis via Tallyquill$" program main help
+    (cd "$work" && exec tallyquill wordfreq.c >"$work/desktop.log" 2>&1) &
+    program=$!
+    await 'xdotool search --onlyvisible --name "$caption" >/dev/null'
+    await 'xdotool search --onlyvisible --name "^Functions$" >/dev/null'
+    main="$(xdotool search --onlyvisible --name "$caption" | head -1)"
+    # A click in the view first, as a user starts: the window set hands the keyboard to the
+    # Functions window after the start until then.
+    xdotool windowactivate --sync "$main" mousemove --window "$main" 300 300 click 1
+    xdotool key --clearmodifiers alt+h
+    sleep 0.2
+    xdotool key h
+    await 'xdotool search --onlyvisible --name "^Tallyquill Help$" >/dev/null'
+    help="$(xdotool search --onlyvisible --name "^Tallyquill Help$" | head -1)"
+    settled "$help" "$1"
+    [ -z "${2:-}" ] || settled root "$2"
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+  }
+  help_window "$shots/package-help.png" "$shots/package-desktop.png"
+  # The window says so when it finds no page: with the pages out of reach it must look different.
+  TALLYQUILL_HELP_DIR="$work/nowhere" help_window "$work/help-not-found.png"
+  differ="$(compare -metric AE "$shots/package-help.png" "$work/help-not-found.png" null: 2>&1)"
+  [ "$differ" != 0 ] ||
+    fail "the help window shows no page: the help pages were not found"
+  exit 0
+fi
+
+# ---- Install --------------------------------------------------------------------------------
+deb="${1:-$(ls "$root"/build-deb/tallyquill_*.deb 2>/dev/null | head -1)}"
+[ -f "$deb" ] || fail "no package: make one with scripts/package.sh"
+deb="$(realpath "$deb")"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+installed() { dpkg-query -W -f='${Status}' tallyquill 2>/dev/null | grep -q "ok installed"; }
+if installed; then
+  fail "tallyquill is installed already: remove it first (apt-get purge tallyquill)"
+fi
+work="$(mktemp -d)"
+ours=""
+cleanup() {
+  if [ -n "$ours" ] && installed; then
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tallyquill >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# Where a package or its maintainer scripts would write; cupsd keeps its own state in /etc/cups.
+written_since() {
+  find /usr /etc /opt -path /etc/cups -prune -o \( -type f -o -type l \) -newer "$1" -print |
+    sort
+}
+# The databases that Debian's triggers refresh from the package's desktop entry and icons.
+databases=(/usr/share/applications/mimeinfo.cache /etc/mailcap
+           /usr/share/icons/hicolor/icon-theme.cache)
+printf '%s\n' "${databases[@]}" >"$work/databases"
+# Whatever is named after the programs where packages write, but the sources and their builds.
+named() {
+  find /usr /etc /opt /var \( -path /var/log -o -path /etc/cups -o -path "$root" \) -prune -o \
+       \( -iname '*tallyquill*' -o -iname 'pickfile*' \) -print 2>/dev/null | sort
+}
+named >"$work/named-before"
+
+touch "$work/before-install"
+ours=1
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log" >&2; fail "apt-get install $deb failed"; }
+dpkg -L tallyquill | sort >"$work/files"
+echo "package-check: installed $(dpkg-query -W -f='${Package} ${Version}' tallyquill)," \
+     "$(grep -c . "$work/files") paths"
+stray="$(written_since "$work/before-install" | comm -23 - "$work/files" |
+         grep -Fvxf "$work/databases" || true)"
+[ -z "$stray" ] || fail "the installation wrote files that are not the package's:"$'\n'"$stray"
+if [ -f /usr/share/applications/mimeinfo.cache ]; then
+  grep -q "tallyquill.desktop" /usr/share/applications/mimeinfo.cache ||
+    fail "the desktop database was not refreshed: mimeinfo.cache names no tallyquill.desktop"
+fi
+
+# ---- Use, as a user -------------------------------------------------------------------------
+# A user of our own: a fresh home, no settings, the programs found on the PATH.
+mkdir -p "$work/home" "$work/tree"
+(
+  export HOME="$work/home"
+  unset TALLYQUILL_HOME XDG_CONFIG_HOME TALLYQUILL_HELP_DIR TALLYQUILL_PICKFILE QT_QPA_PLATFORM
+  export PATH="/usr/local/bin:/usr/bin:/bin"
+  cd "$work"
+  cp "$root/samples/wordfreq.c" "$work/wordfreq.c"
+  for program in tallyquill tallyquill-cli tallyquill-cli-print pickfile; do
+    [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not /usr/bin/$program"
+  done
+
+  version="$(dpkg-query -W -f='${Version}' tallyquill)"
+  tallyquill-cli --version | grep -qF "$version" ||
+    fail "tallyquill-cli --version does not say $version: $(tallyquill-cli --version)"
+
+  tallyquill-cli report wordfreq.c --mask 21-36 >report.txt || fail "report failed"
+  grep -qE '^File Name: +wordfreq\.c$' report.txt && grep -qE '^All +55 +16 +71$' report.txt ||
+    fail "the report of the sample is not the README's:"$'\n'"$(cat report.txt)"
+
+  # A tree run reads .gitignore through libgit2, which is loaded only then.
+  printf 'int a;\n' >tree/kept.c
+  printf 'int b;\n' >tree/ignored.c
+  printf 'ignored.c\n' >tree/.gitignore
+  tallyquill-cli report tree --csv >tree.csv 2>tree.err || fail "tree run failed: $(cat tree.err)"
+  grep -q 'tree/kept.c' tree.csv && ! grep -q 'ignored.c' tree.csv ||
+    fail "the tree run did not honour .gitignore:"$'\n'"$(cat tree.csv tree.err)"
+
+  # Printing goes through tallyquill-cli-print, beside tallyquill-cli in /usr/bin.
+  tallyquill-cli print wordfreq.c --to wordfreq.pdf 2>print.err || fail "print: $(cat print.err)"
+  pdftotext -layout wordfreq.pdf - | head -1 | grep -q 'wordfreq\.c' ||
+    fail "the printed page does not carry the file's name"
+  pdftotext wordfreq.pdf - | grep -q 'lookup' || fail "the printed page has not the file's text"
+
+  for page in tallyquill tallyquill-cli tallyquill-cli-print pickfile; do
+    where="$(man -w "$page")" || fail "man -w $page found nothing"
+    case "$where" in /usr/share/man/man1/*.1.gz) ;; *) fail "man -w $page: $where" ;; esac
+    # Read as the file it is, so that man keeps no formatted copy of its own in /var/cache/man.
+    man -P cat -l "$where" >/dev/null || fail "man $page failed"
+  done
+  echo "package-check: tallyquill-cli --version, report, a tree run, print and man -w work"
+
+  # The help pages are where the programs look for them, relative to their own folder.
+  [ -f /usr/share/tallyquill/help/contents.html ] || fail "no help pages in /usr/share/tallyquill"
+  grep -qF -- "../share/tallyquill/help" /usr/bin/tallyquill ||
+    fail "tallyquill does not look for its help in ../share/tallyquill/help"
+  if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdotool >/dev/null
+  then
+    TQ_DISPLAY_FIRST="${TQ_DISPLAY_FIRST:-80}" "$root/scripts/with-desktop.sh" \
+      bash "$root/scripts/package-check.sh" --on-desktop "$work" >/dev/null ||
+      fail "the desktop program: $(cat "$work/desktop.log" 2>/dev/null)"
+    echo "package-check: the desktop program started from the PATH and showed its help"
+  else
+    echo "package-check: no Xvfb, openbox and xdotool here: the desktop program was not started"
+  fi
+)
+
+# ---- Remove ---------------------------------------------------------------------------------
+touch "$work/before-removal"
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tallyquill >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log" >&2; fail "apt-get purge tallyquill failed"; }
+! installed || fail "tallyquill is still installed"
+left=()
+while read -r path; do
+  if [ -L "$path" ] || [ -f "$path" ]; then
+    left+=("$path")
+  elif [ -d "$path" ] && ! dpkg-query -S "$path" >/dev/null 2>&1; then
+    left+=("$path/")
+  fi
+done <"$work/files"
+# And a search for anything else: named after the program and not there before, or written
+# since it was installed and not one of the refreshed caches, which must not name it any more.
+while read -r path; do
+  left+=("$path")
+done < <( (named | comm -13 "$work/named-before" -
+           written_since "$work/before-install" | grep -Fvxf "$work/databases") | sort -u)
+for cache in "${databases[@]}"; do
+  if [ -f "$cache" ] && grep -q tallyquill "$cache"; then
+    left+=("$cache (names tallyquill)")
+  fi
+done
+if [ ${#left[@]} -gt 0 ]; then
+  fail "the removal left these behind:"$'\n'"$(printf '%s\n' "${left[@]}")"
+fi
+echo "package-check: removed, no file left behind"
