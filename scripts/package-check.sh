@@ -15,14 +15,15 @@ if [ "${1:-}" = "--on-desktop" ]; then
   work="$2"
   shots="${TQ_SCREENSHOTS:-$work}"
   mkdir -p "$shots"
-  # Polls a condition for at most twenty seconds.
-  await() {
-    for _ in $(seq 1 200); do
-      if eval "$1"; then return 0; fi
+  # Polls a condition for at most $1 tenths of a second.
+  within() {
+    for _ in $(seq 1 "$1"); do
+      if eval "$2"; then return 0; fi
       sleep 0.1
     done
-    fail "gave up waiting for: $1"
+    return 1
   }
+  await() { within 200 "$1" || fail "gave up waiting for: $1"; }
   # The screen (or one window) once it has stopped changing: two shots a moment apart that
   # are the same.
   settled() {
@@ -47,25 +48,32 @@ if [ "${1:-}" = "--on-desktop" ]; then
     await 'xdotool search --onlyvisible --name "$caption" >/dev/null'
     await 'xdotool search --onlyvisible --name "^Functions$" >/dev/null'
     main="$(xdotool search --onlyvisible --name "$caption" | head -1)"
-    # A click in the view first, as a user starts: the window set hands the keyboard to the
-    # Functions window after the start until then.
-    xdotool windowactivate --sync "$main" mousemove --window "$main" 300 300 click 1
-    xdotool key --clearmodifiers alt+h
-    sleep 0.2
-    xdotool key h
-    await 'xdotool search --onlyvisible --name "^Tallyquill Help$" >/dev/null'
-    help="$(xdotool search --onlyvisible --name "^Tallyquill Help$" | head -1)"
+    # A click in the view first, as a user starts: after the start the window set hands the
+    # keyboard to the Functions window until then, and may take it back once more meanwhile,
+    # so Help is asked for again until its window opens.
+    local shown='xdotool search --onlyvisible --name "^Tallyquill Help$" >/dev/null'
+    for attempt in 1 2 3 4 5; do
+      xdotool windowactivate --sync "$main" mousemove --window "$main" 300 300 click 1
+      within 30 '[ "$(xdotool getactivewindow)" = "$main" ]' || continue
+      xdotool key --clearmodifiers alt+h
+      sleep 0.2 # for the menu to drop down, which shows no window of its own to wait for
+      xdotool key h
+      within 50 "$shown" && break
+      xdotool key Escape Escape
+    done
+    help="$(xdotool search --onlyvisible --name "^Tallyquill Help$" | head -1 || true)"
+    [ -n "$help" ] || fail "Help, Help opened no help window"
     settled "$help" "$1"
     [ -z "${2:-}" ] || settled root "$2"
     kill "$program"
     wait "$program" 2>/dev/null || true
   }
   help_window "$shots/package-help.png" "$shots/package-desktop.png"
-  # The window says so when it finds no page: with the pages out of reach it must look different.
-  TALLYQUILL_HELP_DIR="$work/nowhere" help_window "$work/help-not-found.png"
-  differ="$(compare -metric AE "$shots/package-help.png" "$work/help-not-found.png" null: 2>&1)"
-  [ "$differ" != 0 ] ||
-    fail "the help window shows no page: the help pages were not found"
+  # The same window showing the pages of the sources: the installed pages were found and shown.
+  TALLYQUILL_HELP_DIR="$root/src/res/help" help_window "$work/help-sources.png"
+  differ="$(compare -metric AE "$shots/package-help.png" "$work/help-sources.png" null: 2>&1 ||
+            true)"
+  [ "$differ" = 0 ] || fail "the help window does not show the help pages ($differ pixels differ)"
   exit 0
 fi
 

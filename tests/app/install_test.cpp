@@ -91,6 +91,7 @@ TEST_F(InstallTest, TheIconsComeAtEverySizeASoftwareCentreShows) {
 TEST_F(InstallTest, TheAppStreamMetadataIsValidAndOffersWhatTheDesktopEntryOpens) {
     TempDir dir;
     fs::path metainfo;
+    ASSERT_TRUE(fs::is_directory(usr("share/metainfo")));
     for (const fs::directory_entry &entry : fs::directory_iterator(usr("share/metainfo")))
         metainfo = entry.path();
     ASSERT_FALSE(metainfo.empty());
