@@ -24,21 +24,8 @@ if [ "${1:-}" = "--on-desktop" ]; then
     return 1
   }
   await() { within 200 "$1" || fail "gave up waiting for: $1"; }
-  # The screen (or one window) once it has stopped changing: two shots a moment apart that
-  # are the same.
-  settled() {
-    import -window "$1" "$work/a.png"
-    for _ in $(seq 1 100); do
-      sleep 0.1
-      import -window "$1" "$work/b.png"
-      if [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)" = "0" ]; then
-        mv "$work/b.png" "$2"
-        return 0
-      fi
-      mv "$work/b.png" "$work/a.png"
-    done
-    fail "the screen did not settle"
-  }
+  # The screen, or one window, once it has stopped changing.
+  source "$root/scripts/settled.sh"
   # Starts the program on the sample as a user would, by its name, opens Help, Help, and
   # pictures the help window into $1 (and the whole screen into $2, when given).
   help_window() {
@@ -63,8 +50,8 @@ if [ "${1:-}" = "--on-desktop" ]; then
     done
     help="$(xdotool search --onlyvisible --name "^Tallyquill Help$" | head -1 || true)"
     [ -n "$help" ] || fail "Help, Help opened no help window"
-    settled "$help" "$1"
-    [ -z "${2:-}" ] || settled root "$2"
+    settled "$1" "$help"
+    [ -z "${2:-}" ] || settled "$2"
     kill "$program"
     wait "$program" 2>/dev/null || true
   }
@@ -96,10 +83,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# Where a package or its maintainer scripts would write; cupsd keeps its own state in /etc/cups.
-written_since() {
+# The files written since $1 where a package or its maintainer scripts would write, that name
+# the programs in their path or their bytes (other installations on the machine meanwhile are
+# none of ours). cupsd keeps its own state in /etc/cups.
+naming_since() {
   find /usr /etc /opt -path /etc/cups -prune -o \( -type f -o -type l \) -newer "$1" -print |
-    sort
+    while read -r path; do
+      if [[ "$path" =~ tallyquill|pickfile ]] || grep -qsE 'tallyquill|pickfile' "$path"; then
+        echo "$path"
+      fi
+    done | sort
 }
 # The databases that Debian's triggers refresh from the package's desktop entry and icons.
 databases=(/usr/share/applications/mimeinfo.cache /etc/mailcap
@@ -112,6 +105,9 @@ named() {
 }
 named >"$work/named-before"
 
+# Nothing but files: no maintainer script runs at install or removal time.
+scripts="$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -Evx '\./|\./control|\./md5sums' || true)"
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
 touch "$work/before-install"
 ours=1
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
@@ -119,7 +115,7 @@ $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/a
 dpkg -L tallyquill | sort >"$work/files"
 echo "package-check: installed $(dpkg-query -W -f='${Package} ${Version}' tallyquill)," \
      "$(grep -c . "$work/files") paths"
-stray="$(written_since "$work/before-install" | comm -23 - "$work/files" |
+stray="$(naming_since "$work/before-install" | comm -23 - "$work/files" |
          grep -Fvxf "$work/databases" || true)"
 [ -z "$stray" ] || fail "the installation wrote files that are not the package's:"$'\n'"$stray"
 if [ -f /usr/share/applications/mimeinfo.cache ]; then
@@ -198,17 +194,12 @@ while read -r path; do
     left+=("$path/")
   fi
 done <"$work/files"
-# And a search for anything else: named after the program and not there before, or written
-# since it was installed and not one of the refreshed caches, which must not name it any more.
+# And a search for anything else: named after the programs and not there before, or written
+# since they were installed and naming them, the refreshed databases among them.
 while read -r path; do
   left+=("$path")
 done < <( (named | comm -13 "$work/named-before" -
-           written_since "$work/before-install" | grep -Fvxf "$work/databases") | sort -u)
-for cache in "${databases[@]}"; do
-  if [ -f "$cache" ] && grep -q tallyquill "$cache"; then
-    left+=("$cache (names tallyquill)")
-  fi
-done
+           naming_since "$work/before-install") | sort -u)
 if [ ${#left[@]} -gt 0 ]; then
   fail "the removal left these behind:"$'\n'"$(printf '%s\n' "${left[@]}")"
 fi

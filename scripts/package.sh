@@ -4,7 +4,7 @@
 # and checks it with lintian, which must find no error. The package's path is the last line.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh" dpkg-dev file lintian appstream >&2
+"$root/scripts/setup.sh" dpkg-dev file lintian >&2
 build="${TQ_PACKAGE_BUILD_DIR:-$root/build-deb}"
 cd "$root"
 # The flags every Debian package is built with (hardening among them), and the changelog's date
