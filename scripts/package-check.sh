@@ -65,7 +65,7 @@ if [ "${1:-}" = "--on-desktop" ]; then
 fi
 
 # ---- Install --------------------------------------------------------------------------------
-deb="${1:-$(ls "$root"/build-deb/tallyquill_*.deb 2>/dev/null | head -1)}"
+deb="${1:-$(ls "${TQ_PACKAGE_BUILD_DIR:-$root/build-deb}"/tallyquill_*.deb 2>/dev/null | head -1)}"
 [ -f "$deb" ] || fail "no package: make one with scripts/package.sh"
 deb="$(realpath "$deb")"
 sudo=""
@@ -172,8 +172,8 @@ mkdir -p "$work/home" "$work/tree"
     fail "tallyquill does not look for its help in ../share/tallyquill/help"
   if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xdotool >/dev/null
   then
-    TQ_DISPLAY_FIRST="${TQ_DISPLAY_FIRST:-80}" "$root/scripts/with-desktop.sh" \
-      bash "$root/scripts/package-check.sh" --on-desktop "$work" >/dev/null ||
+    "$root/scripts/with-desktop.sh" bash "$root/scripts/package-check.sh" --on-desktop "$work" \
+      >/dev/null ||
       fail "the desktop program: $(cat "$work/desktop.log" 2>/dev/null)"
     echo "package-check: the desktop program started from the PATH and showed its help"
   else
@@ -182,7 +182,6 @@ mkdir -p "$work/home" "$work/tree"
 )
 
 # ---- Remove ---------------------------------------------------------------------------------
-touch "$work/before-removal"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tallyquill >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; fail "apt-get purge tallyquill failed"; }
 ! installed || fail "tallyquill is still installed"

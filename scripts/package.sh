@@ -8,7 +8,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TQ_PACKAGE_BUILD_DIR:-$root/build-deb}"
 cd "$root"
 # The flags every Debian package is built with (hardening among them), and the changelog's date
-# for every date the build writes, so that the same sources make the same package.
+# for every date the build writes, so that the same sources built in the same folder make the
+# same package, byte for byte.
 eval "$(dpkg-buildflags --export=sh)"
 SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l packaging/changelog -STimestamp)"
 export SOURCE_DATE_EPOCH
