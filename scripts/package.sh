@@ -7,10 +7,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" dpkg-dev file lintian >&2
 build="${TQ_PACKAGE_BUILD_DIR:-$root/build-deb}"
 cd "$root"
-# The flags every Debian package is built with (hardening among them), and the changelog's date
-# for every date the build writes, so that the same sources built in the same folder make the
-# same package, byte for byte.
-eval "$(dpkg-buildflags --export=sh)"
+# The flags every Debian package is built with, with all of the hardening (bindnow too, so that
+# the programs' relocations are read-only once they start), and the changelog's date for every
+# date the build writes, so that the same sources built in the same folder make the same
+# package, byte for byte.
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l packaging/changelog -STimestamp)"
 export SOURCE_DATE_EPOCH
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
