@@ -11,6 +11,13 @@ foreach(program ${programs})
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "finish.cmake: could not strip ${program}")
   endif()
+  # A program that links the late library outright names it, dpkg-shlibdeps sees it and writes
+  # its dependency itself, so the one written for it here would only say the same twice.
+  execute_process(COMMAND ${CPACK_TQ_READELF} --dynamic ${program} OUTPUT_VARIABLE dynamic)
+  string(REPLACE "." "\\." soname "${CPACK_TQ_LATE_SONAME}")
+  if(dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[${soname}\\]")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+  endif()
 endforeach()
 
 # What lintian is told about the package's files; an installation into a prefix has no use for it.

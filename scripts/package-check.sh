@@ -108,6 +108,13 @@ named >"$work/named-before"
 # Nothing but files: no maintainer script runs at install or removal time.
 scripts="$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -Evx '\./|\./control|\./md5sums' || true)"
 [ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
+# What the programs need beyond their own links: libgit2, opened only for a tree run (or linked),
+# and the CUPS client library the desktop program prints through. This machine has both already,
+# so only the package's own word says that another one will.
+depends="$(dpkg-deb -f "$deb" Depends)"
+for library in 'libgit2-[0-9.]+' 'libcups2'; do
+  [[ ", $depends" =~ ,\ $library( |,|$) ]] || fail "the package does not depend on $library: $depends"
+done
 touch "$work/before-install"
 ours=1
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
