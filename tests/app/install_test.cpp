@@ -27,8 +27,9 @@ class InstallTest : public ::testing::Test {
     static void SetUpTestSuite() {
         s_pDir = new TempDir;
         s_szUsr = s_pDir->file("staging/usr");
-        std::string szInstall = "DESTDIR='" + s_pDir->file("staging") + "' '" TQ_CMAKE
-                                "' --install '" TQ_BUILD_DIR "' --prefix /usr >/dev/null";
+        std::string szInstall = "DESTDIR='" + s_pDir->file("staging") +
+                                "' '" TQ_CMAKE "' --install '" TQ_BUILD_DIR
+                                "' --prefix /usr >/dev/null";
         s_nInstalled = std::system(szInstall.c_str());
     }
     static void TearDownTestSuite() {
@@ -131,6 +132,52 @@ TEST_F(InstallTest, TheStagingFolderHoldsOnlyThePackagesFiles) {
         applications.insert(entry.path().filename().string());
     EXPECT_EQ(applications, std::set<std::string>{"tallyquill.desktop"});
     EXPECT_TRUE(fs::exists(usr("share/doc/tallyquill/copyright")));
+}
+
+TEST_F(InstallTest, EveryFileIsWhereDebianPutsItsKind) {
+    // A completion is found by the name of the command it completes, and zsh on Debian reads
+    // vendor-completions, not site-functions: the first group of those two rows must be a program.
+    struct Place {
+        const char *szWhat;
+        const char *szPattern;
+        bool bNamesProgram;
+    };
+    static const Place places[] = {
+        {"program", "bin/[^/]+", false},
+        {"manual page", "share/man/man1/[^/]+\\.1\\.gz", false},
+        {"desktop entry", "share/applications/tallyquill\\.desktop", false},
+        {"icon", "share/icons/hicolor/[0-9]+x[0-9]+/apps/tallyquill\\.png", false},
+        {"AppStream metadata", "share/metainfo/[^/]+\\.metainfo\\.xml", false},
+        {"MIME type", "share/mime/packages/tallyquill\\.xml", false},
+        {"package document", "share/doc/tallyquill/(copyright|changelog\\.gz)", false},
+        {"help page", "share/tallyquill/help/[^/]+\\.html", false},
+        {"bash completion", "share/bash-completion/completions/([^/]+)", true},
+        {"zsh completion", "share/zsh/vendor-completions/_([^/]+)", true},
+    };
+    size_t nFiles = 0;
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(s_szUsr)) {
+        if (entry.is_directory())
+            continue;
+        std::string szPath = fs::relative(entry.path(), s_szUsr).string();
+        SCOPED_TRACE(szPath);
+        ++nFiles;
+        const Place *pPlace = nullptr;
+        std::smatch m;
+        for (const Place &place : places)
+            if (std::regex_match(szPath, m, std::regex(place.szPattern))) {
+                pPlace = &place;
+                break;
+            }
+        if (!pPlace) {
+            ADD_FAILURE() << "installed where Debian puts nothing of this package's";
+            continue;
+        }
+        if (pPlace->bNamesProgram) {
+            EXPECT_TRUE(fs::exists(usr("bin/" + m[1].str())))
+                << "a " << pPlace->szWhat << " for no program";
+        }
+    }
+    EXPECT_GT(nFiles, 0u);
 }
 
 } // namespace
