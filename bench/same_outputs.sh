@@ -451,7 +451,7 @@ record() {
   # The pictures, alone on the machine: screenshots.sh gives each menu a fixed moment to open.
   local shots="$scratch/shots"
   mkdir -p "$shots/scripts" "$shots/samples"
-  cp "$root/scripts/screenshots.sh" "$shots/scripts/"
+  cp "$root/scripts/screenshots.sh" "$root/scripts/settled.sh" "$shots/scripts/"
   cp "$root/samples/wordfreq.c" "$shots/samples/"
   TQ_BUILD_DIR="$build" bash "$shots/scripts/screenshots.sh" >"$out/images/screenshots.out" 2>"$out/images/screenshots.err"
   local rc=$?

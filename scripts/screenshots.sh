@@ -72,21 +72,8 @@ menu() {
   sleep 0.2
   xdotool key "$2"
 }
-# The screen once it has stopped changing: two shots a moment apart that are the same.
-settled() {
-  import -window root "$work/a.png"
-  for _ in $(seq 1 100); do
-    sleep 0.1
-    import -window root "$work/b.png"
-    if [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)" = "0" ]; then
-      cp "$work/b.png" "$1"
-      return 0
-    fi
-    mv "$work/b.png" "$work/a.png"
-  done
-  echo "screenshots.sh: the screen did not settle" >&2
-  exit 1
-}
+# The screen once it has stopped changing.
+source "$root/scripts/settled.sh"
 menu f a # File, Apply .GRA File
 menu r h # Report, Show Functions
 menu r s # Report, Show Report

@@ -2,14 +2,15 @@
 # Installs the Debian packages that building, running and testing Tallyquill need, when missing,
 # generates a locale that writes a decimal comma, so that the settings tests can check that
 # numbers are stored with a point whatever the user's locale.
-# Packages named as arguments are installed too (bench/setup.sh names the benchmarks' peers).
+# Packages named as arguments are installed too (bench/setup.sh names the benchmarks' peers,
+# scripts/package.sh the packaging tools).
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev qt6-base-dev xvfb xauth imagemagick libcups2-dev
           cups printer-driver-cups-pdf poppler-utils enscript ghostscript
           libpaper-dev
           nlohmann-json3-dev libgit2-dev
-          locales scdoc man-db groff-base desktop-file-utils openbox xdotool x11-utils
+          locales scdoc man-db groff-base desktop-file-utils appstream openbox xdotool x11-utils
           clang-14 libclang-rt-14-dev llvm-14 "$@")
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -1,13 +1,25 @@
 #!/usr/bin/env python3
-"""Draws the Tallyquill icon (a page of tally marks with a quill) as a 32 x 32 XPM.
+"""Draws the Tallyquill icon (a page of tally marks with a quill) as an XPM, 32 x 32 by default.
 
-The XPM is the program's icon resource; the PNG files for the desktop are made from it with
-ImageMagick: convert tlyq.xpm -filter point -resize 64x64 tallyquill-64.png
+The picture is laid out on a 32 x 32 grid; a SIZE that is a multiple of 32 draws the same shapes
+that many times finer, so that the large icons are the same picture with fine strokes rather
+than the small one's pixels blown up.
+
+The 32 x 32 XPM is the program's icon resource: python3 make_icon.py > tlyq.xpm
+The PNG files for the desktop are made with ImageMagick, the large ones without a date so that
+making them again changes no byte:
+    convert tlyq.xpm -filter point -resize 64x64 tallyquill-64.png
+    python3 make_icon.py 128 | convert xpm:- -define png:exclude-chunks=date,time tallyquill-128.png
+    (and the same with 256)
 """
 import math
 import sys
 
-N = 32
+GRID = 32
+N = int(sys.argv[1]) if len(sys.argv) > 1 else GRID
+if N % GRID:
+    sys.exit('make_icon.py: SIZE must be a multiple of %d' % GRID)
+K = N // GRID   # pixels per grid cell
 PALETTE = {
     ' ': 'None',      # transparent
     '.': '#FFFFFF',   # page
@@ -29,16 +41,17 @@ def put(x, y, c):
 
 
 def rect(x0, y0, x1, y1, c):
-    for y in range(y0, y1 + 1):
-        for x in range(x0, x1 + 1):
+    """The grid cells x0..x1, y0..y1."""
+    for y in range(y0 * K, (y1 + 1) * K):
+        for x in range(x0 * K, (x1 + 1) * K):
             put(x, y, c)
 
 
 def line(x0, y0, x1, y1, c, width=1.0):
-    """Every pixel whose centre lies within width/2 of the segment."""
+    """Every pixel whose centre lies within width/2 of the segment (in grid units)."""
     for y in range(N):
         for x in range(N):
-            px, py = x + 0.5, y + 0.5
+            px, py = (x + 0.5) / K, (y + 0.5) / K
             dx, dy = x1 - x0, y1 - y0
             t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy)))
             if math.hypot(px - (x0 + t * dx), py - (y0 + t * dy)) <= width / 2:
