@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 bool fnStartCounter(Counter *pCounter, const CountSettings *pSettings) {
     pCounter->pSettings = pSettings;
@@ -23,7 +24,9 @@ FilePlace fnFilePlace(const std::string &szFile) {
                                                        : szFile.substr(0, nSlash);
     FilePlace place;
     place.szName = nSlash == std::string::npos ? szFile : szFile.substr(nSlash + 1);
-    char *szReal = realpath(szFolder.c_str(), nullptr);
+    // A file that cannot be reached is told of by the name given, as the load finds it.
+    struct stat st;
+    char *szReal = stat(szFile.c_str(), &st) == 0 ? realpath(szFolder.c_str(), nullptr) : nullptr;
     place.bResolved = szReal != nullptr;
     place.szDir = szReal ? szReal : szFolder;
     std::free(szReal);

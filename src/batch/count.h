@@ -40,7 +40,7 @@ void fnCountFile(Counter *pCounter, const CountJob &job, FileResult *pResult);
 struct FilePlace {
     std::string szPath;
     std::string szName;
-    std::string szDir; // "/" for a file at the root; as given when it cannot be resolved
+    std::string szDir; // "/" for a file at the root; as given for a file that cannot be reached
     bool bResolved;    // the folder was resolved: szPath is absolute, szDir real
 };
 FilePlace fnFilePlace(const std::string &szFile);
