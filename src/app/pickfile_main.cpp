@@ -7,6 +7,8 @@
 #include "settings/store.h"
 #include "shell/filesel.h"
 
+#include <cstdlib>
+
 #define PICK_STATUS_CHOSEN "1"
 #define PICK_STATUS_CANCEL "2"
 
@@ -18,7 +20,8 @@ static const char s_szUsage[] =
     "  --version    show the version and exit\n";
 
 static bool writeAnswer(const char *szKey, const char *szValue) {
-    return WritePrivateProfileString(INI_SEC_FILENAME32, szKey, szValue, INI_FILE) != FALSE;
+    static const std::string s_szSection = fnAnswerSection(std::getenv(PICK_SECTION_VARIABLE));
+    return WritePrivateProfileString(s_szSection.c_str(), szKey, szValue, INI_FILE) != FALSE;
 }
 
 int main(int argc, char **argv) {

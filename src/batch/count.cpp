@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 bool fnStartCounter(Counter *pCounter, const CountSettings *pSettings) {
     pCounter->pSettings = pSettings;
@@ -17,16 +18,21 @@ bool fnStartCounter(Counter *pCounter, const CountSettings *pSettings) {
 }
 
 FilePlace fnFilePlace(const std::string &szFile) {
-    char *szReal = realpath(szFile.c_str(), nullptr);
+    size_t nSlash = szFile.rfind('/');
+    std::string szFolder = nSlash == std::string::npos ? "."
+                           : nSlash == 0               ? "/"
+                                                       : szFile.substr(0, nSlash);
     FilePlace place;
+    place.szName = nSlash == std::string::npos ? szFile : szFile.substr(nSlash + 1);
+    // A file that cannot be reached is told of by the name given, as the load finds it.
+    struct stat st;
+    char *szReal = stat(szFile.c_str(), &st) == 0 ? realpath(szFolder.c_str(), nullptr) : nullptr;
     place.bResolved = szReal != nullptr;
-    place.szPath = szReal ? szReal : szFile;
+    place.szDir = szReal ? szReal : szFolder;
     std::free(szReal);
-    size_t nSlash = place.szPath.rfind('/');
-    place.szName = nSlash == std::string::npos ? place.szPath : place.szPath.substr(nSlash + 1);
-    place.szDir = nSlash == std::string::npos ? "."
-                  : nSlash == 0               ? "/"
-                                              : place.szPath.substr(0, nSlash);
+    place.szPath = !place.bResolved     ? szFile
+                   : place.szDir == "/" ? "/" + place.szName
+                                        : place.szDir + "/" + place.szName;
     return place;
 }
 

@@ -32,13 +32,16 @@ struct Counter {
 bool fnStartCounter(Counter *pCounter, const CountSettings *pSettings);
 void fnCountFile(Counter *pCounter, const CountJob &job, FileResult *pResult);
 
-// The file as the batch command reads it: its full path (symbolic links resolved where they
-// can be) and bare name, and the folder its .GRA file lies in.
+// The file as the batch command reads it: its full path and bare name, and the folder its .GRA
+// file lies in. The folder's links are resolved, the file's own name is kept: a linked source's
+// masks lie beside the link under the link's name, where the desktop program saves them, since
+// the name is the one the user works with and the target's folder may not be the user's to
+// write.
 struct FilePlace {
     std::string szPath;
     std::string szName;
-    std::string szDir; // "/" for a file at the root; "." when the path names no folder
-    bool bResolved;    // the links were resolved: szPath is the file's real, absolute path
+    std::string szDir; // "/" for a file at the root; as given for a file that cannot be reached
+    bool bResolved;    // the folder was resolved: szPath is absolute, szDir real
 };
 FilePlace fnFilePlace(const std::string &szFile);
 

@@ -33,8 +33,9 @@ namespace platform {
 // encoding its name has.
 class PdfOutput : public QIODevice {
   public:
-    explicit PdfOutput(const std::string &szPath) {
-        m_fd = ::open(szPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // Writes a descriptor of its own to the open file fd.
+    explicit PdfOutput(int fd) {
+        m_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (m_fd < 0)
             fail();
         if (!m_bFailed)
@@ -186,21 +187,21 @@ QRect printablePixels(const PrinterJob *pJob) {
     return pJob->layout.paintRectPixels(pJob->nDpi);
 }
 
-// A temporary beside szTarget (for a rename that replaces it whole) or in the temporary
-// directory; empty when none can be made.
-std::string makeTemp(const std::string &szTarget) {
-    std::string szTemp;
-    int fd = szTarget.empty()
-                 ? makeTempBeside(QDir::tempPath().toStdString() + "/tallyquill", &szTemp)
-                 : makeTempBeside(szTarget, &szTemp);
-    if (fd < 0)
-        return std::string();
-    // The file the rename makes gets the permissions of any file the user writes.
-    mode_t nMask = umask(0);
-    umask(nMask);
-    fchmod(fd, 0666 & ~nMask);
-    close(fd);
-    return szTemp;
+// The document's file: the replacement of the PDF printer's file, or, for standard output and
+// a queue, a file in the temporary directory that is never named there. Neither outlives the
+// process where the file system can make a file without a name; elsewhere a signal's handler
+// removes it.
+bool beginDocumentFile(PrinterJob *pJob) {
+    std::string szBeside = pJob->szTarget.empty()
+                               ? QDir::tempPath().toStdString() + "/tallyquill.pdf"
+                               : pJob->szTarget;
+    return beginReplacement(szBeside, &pJob->pdf);
+}
+
+// The document's file by a name another open can use, whether or not it has one of its own.
+std::string documentFileName(const PrinterJob *pJob) {
+    return pJob->pdf.szTemp.empty() ? "/proc/self/fd/" + std::to_string(pJob->pdf.fd)
+                                    : pJob->pdf.szTemp;
 }
 
 void closePainter(PrinterJob *pJob) {
@@ -220,9 +221,7 @@ void dropDocument(PrinterJob *pJob) {
     if (!pJob->bDocOpen)
         return;
     closePainter(pJob);
-    if (!pJob->szTempPath.empty())
-        std::remove(pJob->szTempPath.c_str());
-    pJob->szTempPath.clear();
+    abandonReplacement(&pJob->pdf);
     pJob->bDocOpen = false;
     desktop().printNews(*pJob, PRINT_DROPPED);
 }
@@ -230,7 +229,7 @@ void dropDocument(PrinterJob *pJob) {
 // Starts the first page: the engine is made only when something is printed, so that a
 // document without pages writes nothing.
 bool beginPages(PrinterJob *pJob) {
-    pJob->pOutput = new PdfOutput(pJob->szTempPath);
+    pJob->pOutput = new PdfOutput(pJob->pdf.fd);
     QPdfWriter *pQt = new QPdfWriter(pJob->pOutput);
     pQt->setResolution(pJob->nDpi);
     pQt->setPageLayout(sheetLayout(pJob));
@@ -281,8 +280,7 @@ int startDoc(PrinterJob *pJob, int cbInput, const void *lpInData) {
     pr().nLastJob = 0;
     if (!chooseTarget(pJob))
         return SP_ERROR;
-    std::string szTemp = makeTemp(pJob->szTarget);
-    if (szTemp.empty()) {
+    if (!beginDocumentFile(pJob)) {
         setPrintError(systemError(
             "cannot make a temporary file beside " +
                 (pJob->szTarget.empty() ? std::string("the temporary folder") : pJob->szTarget),
@@ -292,7 +290,6 @@ int startDoc(PrinterJob *pJob, int cbInput, const void *lpInData) {
     const char *szName = (const char *)lpInData;
     pJob->szDocName = szName ? std::string(szName, szName + std::max(cbInput, 0)) : std::string();
     pJob->szDocName = pJob->szDocName.c_str(); // up to a terminating zero within cbInput
-    pJob->szTempPath = szTemp;
     pJob->bDocOpen = true;
     pJob->bNewPagePending = false;
     pJob->nPages = 0;
@@ -348,15 +345,15 @@ bool copyToStandardOutput(const std::string &szFile) {
 // to the CUPS queue with what the printer was asked.
 bool deliver(PrinterJob *pJob) {
     if (pJob->bStdout)
-        return copyToStandardOutput(pJob->szTempPath);
+        return copyToStandardOutput(documentFileName(pJob));
     if (pJob->bPdf) {
-        if (std::rename(pJob->szTempPath.c_str(), pJob->szTarget.c_str()) == 0)
+        if (commitReplacement(&pJob->pdf))
             return true;
         setPrintError(systemError("cannot replace " + pJob->szTarget, errno));
         return false;
     }
     pr().nLastJob =
-        sendToQueue(pJob->szDevice, pJob->szTempPath, pJob->szDocName.c_str(), pJob->mode);
+        sendToQueue(pJob->szDevice, documentFileName(pJob), pJob->szDocName.c_str(), pJob->mode);
     return pr().nLastJob > 0;
 }
 
@@ -379,8 +376,7 @@ int endDoc(PrinterJob *pJob) {
     }
     if (bOk && bPages)
         bOk = deliver(pJob);
-    std::remove(pJob->szTempPath.c_str()); // gone already after a rename
-    pJob->szTempPath.clear();
+    abandonReplacement(&pJob->pdf); // nothing left to do after a commit
     pJob->bDocOpen = false;
     desktop().printNews(*pJob, bOk ? PRINT_ENDED : PRINT_DROPPED);
     return bOk ? 1 : SP_ERROR;

@@ -2,6 +2,7 @@
 // to src/platform.
 #pragma once
 
+#include "platform/files.h"
 #include "platform/wnd.h"
 
 #include <QPageLayout>
@@ -50,7 +51,7 @@ struct PrinterJob {
 
     bool bDocOpen = false;        // between STARTDOC and ENDDOC or the document's drop
     std::string szDocName;        // STARTDOC's name
-    std::string szTempPath;       // the document's PDF until it goes out
+    Replacement pdf;              // the document's PDF until it goes out
     std::string szTarget;         // the PDF printer's file once its links are followed
     bool bStdout = false;         // the PDF printer writes standard output
     PdfOutput *pOutput = nullptr; // the temporary, open from the first page to the end

@@ -9,6 +9,7 @@
 #include "shell/state.h"
 #include "shell/winmain.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -53,9 +54,20 @@ static void enableTopLevelWindows(BOOL bEnable) {
         EnableWindow(entry.hwnd, bEnable);
 }
 
+// The section of the request being answered; see PICK_SECTION_VARIABLE.
+static std::string s_szSection;
+
 static int readStatus() {
-    return (int)GetPrivateProfileInt(INI_SEC_FILENAME32, INI_KEY_STATUS, PICK_STATUS_RUNNING,
+    return (int)GetPrivateProfileInt(s_szSection.c_str(), INI_KEY_STATUS, PICK_STATUS_RUNNING,
                                      INI_FILE);
+}
+
+// A new request's section, told to the companion through its environment.
+static void beginRequest() {
+    static unsigned s_nRequests;
+    s_szSection = std::string(INI_SEC_FILENAME32) + "." + std::to_string(getpid()) + "." +
+                  std::to_string(++s_nRequests);
+    setenv(PICK_SECTION_VARIABLE, s_szSection.c_str(), 1);
 }
 
 // Takes only the window's timer messages until "status" holds an answer. A companion that
@@ -100,17 +112,34 @@ int fnPickFile(HWND hwnd, char *szFilePath, char *szFileName, char *szFileTitle)
         fnAlert(hwnd, "No more internal timers available!");
         return 0;
     }
+    beginRequest();
+    // The companion answers in the same file: where this cannot be written, neither can its
+    // answer, and the choice the user is about to make would be lost.
+    errno = 0;
+    if (!WritePrivateProfileString(s_szSection.c_str(), INI_KEY_STATUS, "0", INI_FILE)) {
+        int nErrno = errno;
+        KillTimer(hwnd, PICK_TIMER_ID);
+        std::string szText = "The file selection could not be started: the settings file cannot "
+                             "be written";
+        if (nErrno)
+            szText += std::string(" (") + std::strerror(nErrno) + ")";
+        fnAlert(hwnd, szText.c_str());
+        return 0;
+    }
     enableTopLevelWindows(FALSE);
-    WritePrivateProfileString(INI_SEC_FILENAME32, INI_KEY_STATUS, "0", INI_FILE);
     int nStatus = waitForAnswer(hwnd);
     KillTimer(hwnd, PICK_TIMER_ID);
     enableTopLevelWindows(TRUE);
+    if (nStatus != PICK_STATUS_CANCELLED) {
+        GetPrivateProfileString(s_szSection.c_str(), INI_KEY_FILENAME, "", szFilePath,
+                                FILE_PATH_SIZE, INI_FILE);
+        GetPrivateProfileString(s_szSection.c_str(), INI_KEY_TITLENAME, "", szFileTitle,
+                                FILE_TITLE_SIZE, INI_FILE);
+    }
+    // The answer is taken; its section would only pile up in the settings.
+    WritePrivateProfileString(s_szSection.c_str(), nullptr, nullptr, INI_FILE);
     if (nStatus == PICK_STATUS_CANCELLED)
         return 0;
-    GetPrivateProfileString(INI_SEC_FILENAME32, INI_KEY_FILENAME, "", szFilePath, FILE_PATH_SIZE,
-                            INI_FILE);
-    GetPrivateProfileString(INI_SEC_FILENAME32, INI_KEY_TITLENAME, "", szFileTitle, FILE_TITLE_SIZE,
-                            INI_FILE);
     std::strcpy(szFileName, fnBareName(szFilePath));
     enterDirectory(szFilePath);
     return 1;

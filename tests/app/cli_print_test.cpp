@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -685,6 +686,33 @@ TEST_F(CliPrintTest, APageWithNoRoomForTextIsRefusedWithTheReason) {
         EXPECT_EQ(szOut, "");
         EXPECT_FALSE(std::filesystem::exists(out()));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A print killed while it writes its PDF (here by the file-size limit, whose signal ends the
+// process with no handler run) leaves the old PDF as it was and no temporary beside it: the file
+// being written has no name until it is complete.
+TEST_F(CliPrintTest, APrintKilledWhileWritingLeavesNoTemporary) {
+    std::string szText;
+    for (int i = 0; i < 20000; i++)
+        szText += "int value" + std::to_string(i) + " = " + std::to_string(i) + "; /* filler */\n";
+    std::string szBig = dir.write("big.c", szText);
+    const std::string szOld = "%PDF-1.4 an old PDF";
+    dir.write("out.pdf", szOld);
+    std::string szCommand =
+        "ulimit -f 64; exec env TALLYQUILL_HOME=" + pdf::shellQuoted(dir.file("home")) + " " +
+        pdf::shellQuoted(TQ_CLI) + " print " + pdf::shellQuoted(szBig) + " --to " +
+        pdf::shellQuoted(out()) + " 2>/dev/null";
+    int nWait = std::system(("sh -c " + pdf::shellQuoted(szCommand)).c_str());
+    ASSERT_TRUE(WIFEXITED(nWait));
+    EXPECT_EQ(WEXITSTATUS(nWait), 128 + SIGXFSZ) << "the print was not cut short";
+    EXPECT_EQ(dir.read("out.pdf"), szOld);
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".tq-", 0), std::string::npos)
+            << "a temporary was left: " << entry.path();
 }
 
 } // namespace

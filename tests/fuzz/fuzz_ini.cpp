@@ -64,12 +64,11 @@ std::string read(const std::string &szSection, const std::string &szKey) {
 
 const size_t READ_ROOM = 4095; // what read() takes of a value
 
-// What a reader gets back for a written value: trimmed, one pair of quotes taken off.
+// What a reader gets back for a written value: the value itself, as much of it as the read
+// takes. A read trims blanks and takes one pair of quotes off, so the write quotes every value
+// that either would change.
 std::string readBack(const std::string &szValue) {
-    std::string_view sz = trim(szValue);
-    if (sz.size() >= 2 && sz.front() == '"' && sz.back() == '"')
-        sz = sz.substr(1, sz.size() - 2);
-    return std::string(sz.substr(0, READ_ROOM));
+    return szValue.substr(0, READ_ROOM);
 }
 
 // A name a write takes: no line break, no "]" in a section, no "=" in a key, and a key that

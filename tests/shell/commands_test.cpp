@@ -472,3 +472,39 @@ TEST_F(CommandsTest, EachMainWindowStartsWithAFileOfItsOwn) {
     EXPECT_EQ(fnTextWindowState(WINDOW_REPORT)->lRowCount, 0);
     EXPECT_EQ(fnTextWindowState(WINDOW_FUNCTIONS)->lRowCount, 0);
 }
+
+// A source opened through a symbolic link in another folder: the desktop saves its masks beside
+// the link under the link's name, and the batch command finds them there, for the file alone
+// and in a tree run (JSON), where it once looked beside the link's target and found none.
+TEST_F(CommandsTest, ALinkedSourcesMasksAreOneFileForBothPrograms) {
+    std::filesystem::create_directories(dir.file("work"));
+    std::filesystem::create_symlink(szSample, dir.file("work/link.c"));
+    readFile(dir.file("work/link.c"));
+    for (LONG l = 0; l < 5; l++)
+        fnMainFile()->lineStore.lhpLineInfoArr[l] |= LI_MASKED;
+    command(IDM_SAVEGRA);
+    ASSERT_TRUE(std::filesystem::exists(dir.file("work/link.GRA")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("src/sample.GRA")));
+
+    struct Case {
+        std::string szArgs, szWant;
+    };
+    const std::vector<Case> cases = {
+        {"report --apply-gra '" + dir.file("work/link.c") + "'",
+         "All              8        5       13"},
+        {"report --json --apply-gra '" + dir.file("work/link.c") + "'", "\"all\":5}}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.szArgs);
+        std::string szCommand = "TALLYQUILL_HOME=/nonexistent '" TQ_CLI "' " + c.szArgs + " 2>&1";
+        std::string szOut;
+        FILE *pPipe = popen(szCommand.c_str(), "r");
+        std::array<char, 512> buf;
+        size_t n;
+        while (pPipe && (n = fread(buf.data(), 1, buf.size(), pPipe)) > 0)
+            szOut.append(buf.data(), n);
+        ASSERT_TRUE(pPipe);
+        EXPECT_EQ(pclose(pPipe), 0) << szOut;
+        EXPECT_NE(szOut.find(c.szWant), std::string::npos) << szOut;
+    }
+}

@@ -7,6 +7,9 @@
 #include "settings/store.h"
 #include "shell/filesel.h"
 #include "support/failing_memory.h"
+#include "support/odd_files.h"
+
+#include <fstream>
 
 #include <string>
 
@@ -118,12 +121,77 @@ TEST_F(FileSelectionTest, WindowsAreDisabledWhileTheCompanionRuns) {
     expectWindowsEnabled();
 }
 
-TEST_F(FileSelectionTest, StatusIsResetBeforeTheCompanionStarts) {
-    WritePrivateProfileString(INI_SEC_FILENAME32, INI_KEY_STATUS, "1", INI_FILE);
+// The answer of an earlier session, or of another program, in the shared section or in another
+// request's, is never taken for this request's; the request's own section is gone once read.
+TEST_F(FileSelectionTest, OnlyTheRequestsOwnAnswerIsTaken) {
+    std::string szOld = dir.write("old.c", "int old;\n");
+    dir.write("TLYQUILL.INI", "[FileName32]\nfilename=" + szOld +
+                                  "\ntitlename32=old.c\nstatus=1\n"
+                                  "[FileName32.1.1]\nfilename=" +
+                                  szOld + "\ntitlename32=old.c\nstatus=1\n");
     useCompanion("#!/bin/sh\nexit 0\n");
-    EXPECT_EQ(pick(), 0); // the stale answer of an earlier selection is not taken
-    EXPECT_EQ(GetPrivateProfileInt(INI_SEC_FILENAME32, INI_KEY_STATUS, -1, INI_FILE), 0u);
+    EXPECT_EQ(pick(), 0);
+    expectUnchanged();
+    std::string szMine = dir.write("mine.c", "int mine;\n");
+    scriptCompanion(szMine, "mine.c", "1");
+    ASSERT_EQ(pick(), 1);
+    EXPECT_EQ(std::string(szPath), szMine);
+    std::string szIni = dir.read("TLYQUILL.INI");
+    EXPECT_NE(szIni.find("[FileName32]\nfilename=" + szOld), std::string::npos) << szIni;
+    EXPECT_NE(szIni.find("[FileName32.1.1]"), std::string::npos) << szIni;
+    EXPECT_EQ(szIni.find("mine.c"), std::string::npos) << szIni;
 }
+
+// Two programs reading files at once: this program's companion has written the chosen file but
+// not yet its status when the other program's companion answers; each program must take its
+// own. The other companion is a process of its own and answers as the other program, built from
+// the same code, asked it to: in a request section of its own where this program names one.
+TEST_F(FileSelectionTest, TwoProgramsEachTakeTheirOwnAnswer) {
+    std::string szOther = dir.write("other.c", "int other;\n");
+    std::string szMine = dir.write("mine.c", "int mine;\n");
+    scriptCompanion(szOther, "other.c", "1");
+    std::string szOtherScript = dir.write("other-companion.sh", dir.read("companion.sh"));
+    chmod(szOtherScript.c_str(), 0755);
+    scriptCompanion(szMine, "mine.c", "0");
+    std::string szMineScript = dir.read("companion.sh");
+    // Its status last, and nothing after it: the program may take the answer at once.
+    useCompanion(szMineScript +
+                 "TALLYQUILL_PICK_SECTION=${TALLYQUILL_PICK_SECTION:+FileName32.999999.1} '" +
+                 szOtherScript +
+                 "' || exit 1\n"
+                 "awk -v s=\"[$section]\" '/^\\[/ { in_s = (tolower($0) == tolower(s)) } "
+                 "in_s && /^status=/ { $0 = \"status=1\" } { print }' \"$ini\" > \"$ini.new\" && "
+                 "mv \"$ini.new\" \"$ini\"\n");
+    ASSERT_EQ(pick(), 1);
+    EXPECT_EQ(std::string(szPath), szMine);
+    EXPECT_EQ(GetPrivateProfileInt("FileName32.999999.1", INI_KEY_STATUS, 0, INI_FILE), 1u)
+        << "the other program's answer is left for it";
+}
+
+// The companion answers in the file the program reads: where the program cannot write it,
+// Read File says so at once and starts no companion, whose answer could not be written either.
+TEST_F(FileSelectionTest, ASettingsFileThatCannotBeWrittenStopsTheSelection) {
+    std::string szHome = dir.file("full");
+    std::filesystem::create_directories(szHome);
+    odd::FullDisk disk(szHome);
+    std::string szOld = dir.write("old.c", "int old;\n");
+    std::ofstream(szHome + "/TLYQUILL.INI")
+        << "[FileName32]\nfilename=" << szOld << "\ntitlename32=old.c\nstatus=1\n";
+    disk.fill();
+    setenv("TALLYQUILL_HOME", szHome.c_str(), 1);
+    useCompanion("#!/bin/sh\ntouch '" + dir.file("started") + "'\n");
+    int nResult = pick();
+    setenv("TALLYQUILL_HOME", dir.path().c_str(), 1);
+    EXPECT_EQ(nResult, 0);
+    expectUnchanged();
+    expectWindowsEnabled();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("started")));
+    ASSERT_EQ(TestMessageBoxLog().size(), 1u);
+    EXPECT_EQ(TestMessageBoxLog()[0].szText.rfind("The file selection could not be started: ", 0),
+              0u)
+        << TestMessageBoxLog()[0].szText;
+}
+
 
 TEST_F(FileSelectionTest, NoTimerIsReported) {
     {
@@ -137,6 +205,20 @@ TEST_F(FileSelectionTest, NoTimerIsReported) {
     EXPECT_EQ(TestMessageBoxLog()[0].hwndOwner, mainWindow());
     expectUnchanged();
     expectWindowsEnabled();
+}
+
+TEST(AnswerSection, OnlyARequestsNameIsTaken) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"FileName32.123.4", "FileName32.123.4"},
+        {nullptr, "FileName32"},
+        {"", "FileName32"},
+        {"FileName32.", "FileName32"},
+        {"FontInfo", "FileName32"},
+        {"FileName32.1]\n[FontInfo", "FileName32"},
+        {"FileName32x.1", "FileName32"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fnAnswerSection(c.first), c.second) << (c.first ? c.first : "NULL");
 }
 
 TEST(BareName, AfterTheLastSeparator) {

@@ -70,14 +70,17 @@ class ShellTest : public ::testing::Test {
     // of the file: status is written last, and the whole answer replaces the file at once.
     void scriptCompanion(const std::string &szPath, const std::string &szTitle,
                          const std::string &szStatus) {
-        std::string szScript = "#!/bin/sh\n"
-                               "ini=\"$TALLYQUILL_HOME/TLYQUILL.INI\"\n"
-                               "{ awk '/^\\[/ { skip = (tolower($0) == \"[filename32]\") } !skip' "
-                               "\"$ini\" 2>/dev/null\n"
-                               "  printf '[FileName32]\\nfilename=%s\\ntitlename32=%s\\n"
-                               "status=%s\\n' '" +
-                               szPath + "' '" + szTitle + "' '" + szStatus +
-                               "'; } > \"$ini.new\" && mv \"$ini.new\" \"$ini\"\n";
+        // It answers in the section the program names for the request, as pickfile does.
+        std::string szScript =
+            "#!/bin/sh\n"
+            "ini=\"$TALLYQUILL_HOME/TLYQUILL.INI\"\n"
+            "section=\"${TALLYQUILL_PICK_SECTION:-FileName32}\"\n"
+            "{ awk -v s=\"[$section]\" '/^\\[/ { skip = (tolower($0) == tolower(s)) } !skip' "
+            "\"$ini\" 2>/dev/null\n"
+            "  printf '[%s]\\nfilename=%s\\ntitlename32=%s\\n"
+            "status=%s\\n' \"$section\" '" +
+            szPath + "' '" + szTitle + "' '" + szStatus +
+            "'; } > \"$ini.new\" && mv \"$ini.new\" \"$ini\"\n";
         useCompanion(szScript);
     }
 
