@@ -1,9 +1,11 @@
 #include "app/batch.h"
 
 #include "app/batchrequest.h"
+#include "batch/inputs.h"
 #include "batch/tree.h"
 #include "model/commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -34,6 +36,23 @@ static int runPrintBinary(char **argv) {
     std::fprintf(stderr, "tallyquill-cli: cannot run %s: %s\n", szPrint.c_str(),
                  std::strerror(errno));
     return EXIT_FILE_FAILED;
+}
+
+// Standard input and the list of paths, read before any counting starts; 0, or 1 after saying
+// why not.
+static int readInputs(TreeOptions *pTree) {
+    std::string szError;
+    if (!pTree->szFilesFrom.empty() &&
+        !fnReadPathList(pTree->szFilesFrom, pTree->bNulList, &pTree->listed, &szError)) {
+        std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());
+        return EXIT_FILE_FAILED;
+    }
+    if (std::find(pTree->paths.begin(), pTree->paths.end(), "-") != pTree->paths.end() &&
+        !fnKeepStandardInput(&pTree->szStdinPath, &szError)) {
+        std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());
+        return EXIT_FILE_FAILED;
+    }
+    return 0;
 }
 
 // One file loaded and counted as the report command counts it.
@@ -75,6 +94,8 @@ int fnRunBatch(int argc, char **argv) {
         return nStatus;
     if (needsPrinter(req, settings))
         return runPrintBinary(argv);
+    if (int nStatus = readInputs(&req.tree))
+        return nStatus;
     if (fnIsTreeRun(req))
         return fnRunTree(req.tree);
     return countOneFile(req, settings);

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool fnStartCounter(Counter *pCounter, const CountSettings *pSettings) {
     pCounter->pSettings = pSettings;
@@ -42,6 +44,19 @@ std::string fnDiagnosticText(const Diagnostic &d) {
     if (d.nCode == DG_CANNOT_READ && d.nErrno)
         return d.szText + ": " + std::strerror(d.nErrno);
     return d.szText;
+}
+
+// The modern rules' loader refuses what is not text itself; a walk by the classic rules asks
+// first, by git's test, so that archives and other binary files named like sources are passed
+// by, as they would be by the modern rules, rather than counted as lines of noise.
+static bool fnLooksBinary(const std::string &szPath) {
+    int fd = open(szPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char aStart[8000];
+    ssize_t n = read(fd, aStart, sizeof aStart);
+    close(fd);
+    return n > 0 && std::memchr(aStart, '\0', (size_t)n) != nullptr;
 }
 
 namespace {
@@ -94,11 +109,16 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
                  std::vector<std::string> *pMessages) {
     LoadedFile *pFile = &pCounter->file;
     const CountSettings &cs = *pCounter->pSettings;
-    std::string szPath = job.szPath, szName = job.szPath, szDir = ".";
+    std::string szPath = job.szLoadPath.empty() ? job.szPath : job.szLoadPath;
+    std::string szName = job.szPath, szDir = ".";
     size_t nSlash = szName.rfind('/');
     if (nSlash != std::string::npos)
         szName.erase(0, nSlash + 1);
-    if (cs.bApplyGra) {
+    if (!job.bNamed && cs.settings.nRules != RS_MODERN && fnLooksBinary(szPath)) {
+        pResult->bSkipped = true;
+        return false;
+    }
+    if (cs.bApplyGra && job.szLoadPath.empty()) {
         FilePlace place = fnFilePlace(job.szPath);
         szPath = place.szPath;
         szName = place.szName;

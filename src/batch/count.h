@@ -14,6 +14,8 @@ struct CountJob {
     short nLanguage;    // FL_*; 0 for the one the name gives
     bool bNamed;        // named on the command line: a file that is not text fails, where a
                         // walk leaves it out
+    std::string szLoadPath = {}; // where its bytes are read from when not szPath (standard
+                                 // input)
 };
 
 struct CountSettings {

@@ -20,6 +20,7 @@ struct TreeTotals {
     std::map<short, StyleTotal> byLanguage; // in the order of their values: C first, None last
     StyleTotal all;
     long lFailures = 0;
+    long lSkipped = 0; // found by the walk and passed by: not text
     void add(const FileResult &r);
 };
 

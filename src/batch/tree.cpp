@@ -80,6 +80,7 @@ void writeReady(TreeRun *pRun) {
     for (auto it = pRun->ready.begin(); it != pRun->ready.end() && it->first == pRun->nNextOut;
          it = pRun->ready.erase(it)) {
         if (it->second.bSkipped) {
+            pRun->totals.lSkipped++;
             pRun->nNextOut++;
             continue;
         }
@@ -134,7 +135,8 @@ int fnRunTree(const TreeOptions &opts) {
                 run.ready.emplace(nSeq++, std::move(r));
                 continue;
             }
-            jobs.emplace_back(nSeq++, CountJob{entry.szPath, entry.nLanguage, entry.bNamed});
+            jobs.emplace_back(
+                nSeq++, CountJob{entry.szPath, entry.nLanguage, entry.bNamed, entry.szLoadPath});
         }
         pool.submit(std::move(jobs));
         writeReady(&run);
@@ -150,6 +152,9 @@ int fnRunTree(const TreeOptions &opts) {
             run.nWriteError = errno ? errno : EIO;
     }
     run.progress.wipe();
+    if (run.totals.lSkipped)
+        std::fprintf(stderr, "tallyquill-cli: %ld file%s passed by: not text\n",
+                     run.totals.lSkipped, run.totals.lSkipped == 1 ? "" : "s");
     // A reader that stopped reading (head, a pager that quit) ends the run without a word, as
     // it ends other commands.
     if (run.nWriteError == EPIPE)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,10 @@ TEST(ConventionsTest, UsageErrorsSayWhatIsWrong) {
         {"companion: an argument", TQ_PICKFILE, "a.c", 2, "pickfile: takes no arguments"},
         {"batch: the shading's old spelling", TQ_CLI,
          "print '" + szFile + "' --to x.pdf --version 2", 2,
-         "tallyquill-cli: --version no longer takes a value: the shading is --shading 1|2\n"},
+         "tallyquill-cli: --version no longer takes a value: the shading is --shading 1|2 (try "
+         "--help)\n"},
         {"batch: a bad shading", TQ_CLI, "print '" + szFile + "' --to x.pdf --shading 3", 2,
-         "tallyquill-cli: --shading takes 1 or 2\n"},
+         "tallyquill-cli: --shading takes 1 or 2 (try --help)\n"},
     };
     for (const UsageCase &c : cases) {
         SCOPED_TRACE(c.szName);
@@ -119,6 +121,29 @@ TEST(ConventionsTest, ManualPagesNameEveryOptionOfTheHelp) {
         std::string szPage = renderManualPage(dir, program.szName).szOut;
         for (const std::string &szOption : options)
             EXPECT_NE(szPage.find(szOption), std::string::npos) << szOption;
+    }
+}
+
+// The SYNOPSIS holds the command lines alone: an option's description there would read as part
+// of the line above it.
+TEST(ConventionsTest, TheSynopsisIsCommandLinesOnly) {
+    TempDir dir;
+    for (const Program &program : s_programs) {
+        SCOPED_TRACE(program.szName);
+        std::string szPage = renderManualPage(dir, program.szName).szOut;
+        size_t nStart = szPage.find("\nSYNOPSIS\n");
+        size_t nEnd = szPage.find("\nDESCRIPTION\n");
+        ASSERT_NE(nStart, std::string::npos);
+        ASSERT_NE(nEnd, std::string::npos);
+        std::istringstream in(szPage.substr(nStart + 10, nEnd - nStart - 10));
+        std::string szLine;
+        std::string szStart = std::string(program.szName) + " ";
+        while (std::getline(in, szLine)) {
+            size_t nText = szLine.find_first_not_of(' ');
+            if (nText != std::string::npos) {
+                EXPECT_EQ((szLine + " ").substr(nText, szStart.size()), szStart) << szLine;
+            }
+        }
     }
 }
 

@@ -515,7 +515,7 @@ TEST_F(TreeTest, UsageErrorsExitWithTwo) {
         {"no jobs", "report --jobs 0 " + tree(), "tallyquill-cli: --jobs takes"},
         {"bad ext", "report --ext inc " + tree(), "tallyquill-cli: --ext takes"},
         {"empty exclude", "report --exclude '' " + tree(), "tallyquill-cli: --exclude takes"},
-        {"lines on two files", "lines a.c b.c", "usage: "},
+        {"lines on two files", "lines a.c b.c", "tallyquill-cli: lines takes one FILE (try --help)\n"},
         {"c++ by the classic rules", "report --rules classic --style c++ " + tree(),
          "tallyquill-cli: c++ and fortran90 are styles of the modern rules"},
         {"fortran90 by the classic rules", "report --rules classic --ext inc=fortran90 " + tree(),
