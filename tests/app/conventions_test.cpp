@@ -147,6 +147,42 @@ TEST(ConventionsTest, TheSynopsisIsCommandLinesOnly) {
     }
 }
 
+#ifdef TQ_CMAKE
+// The shell completions installed where bash-completion and zsh look, offering every option
+// of the help, and the values of an option after "=".
+TEST(ConventionsTest, ShellCompletionsOfferEveryOptionOfTheHelp) {
+    TempDir dir;
+    std::string szPrefix = dir.file("usr");
+    ASSERT_EQ(runShell(dir, "'" TQ_CMAKE "' --install '" TQ_BUILD_DIR "' --prefix '" + szPrefix +
+                                "' >/dev/null")
+                  .nStatus,
+              0);
+    std::string szBash = szPrefix + "/share/bash-completion/completions/tallyquill-cli";
+    std::string szZsh =
+        runShell(dir, "cat '" + szPrefix + "/share/zsh/vendor-completions/_tallyquill-cli'").szOut;
+    auto complete = [&](const std::string &szWords) {
+        return runShell(dir, "bash -c 'source \"" + szBash + "\"; COMP_WORDS=(" + szWords +
+                                 "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _tallyquill_cli; "
+                                 "printf \"%s\\n\" \"${COMPREPLY[@]}\"'")
+            .szOut;
+    };
+    std::string szOffered = complete("tallyquill-cli report x.c -");
+    std::string szHelp = runWithoutDisplay(dir, TQ_CLI, "--help").szOut;
+    // The long options, and the two that have a letter.
+    const std::regex option("(^|[ ,|])(--[a-z][a-z0-9-]*|-[h0])(?=[ ,=\\[\n])");
+    std::set<std::string> options;
+    for (std::sregex_iterator it(szHelp.begin(), szHelp.end(), option), end; it != end; ++it)
+        options.insert((*it)[2]);
+    EXPECT_GE(options.size(), 40u);
+    for (const std::string &szOption : options) {
+        EXPECT_NE(("\n" + szOffered).find("\n" + szOption + "\n"), std::string::npos) << szOption;
+        EXPECT_NE(szZsh.find(szOption), std::string::npos) << szOption;
+    }
+    EXPECT_EQ(complete("tallyquill-cli report --sort=p"), "--sort=path\n--sort=program\n");
+    EXPECT_EQ(complete("tallyquill-cli rep"), "report\n");
+}
+#endif
+
 TEST(ConventionsTest, TheDesktopEntryOpensSourceFiles) {
     TempDir dir;
     RunResult r = runShell(dir, "desktop-file-validate '" TQ_DESKTOP_ENTRY "'");
