@@ -145,7 +145,7 @@ TEST_F(TreeTest, WalkTakesSourcesInPathOrderAndLeavesOutWhatItShould) {
     EXPECT_EQ(r.nStatus, 1) << "the tree holds files that fail";
     json report = json::parse(r.szOut);
     EXPECT_EQ(report.at("schema"), "tallyquill-report");
-    EXPECT_EQ(report.at("version"), 1);
+    EXPECT_EQ(report.at("version"), 2);
     // Left out: build/, drop.gen.c and lib/skip.c (ignored), README.txt and notes.h (no style), .hg
     // (version control), loop and lib/up (back into the tree: already taken), out (leads out of
     // it).
