@@ -243,7 +243,15 @@ bool TreeWalk::startRoot(WalkEntry *pEntry) {
     std::free(szReal);
     if (!m_opts.bNoIgnore) {
         m_pIgnore = std::make_unique<IgnoreRules>();
-        m_pIgnore->open(m_szRootReal);
+        std::string szError;
+        if (!m_pIgnore->open(m_szRootReal, &szError)) {
+            m_pIgnore.reset();
+            *pEntry = WalkEntry{szPath, 0, true,
+                                "Cannot read the .gitignore rules (" + szError +
+                                    "); --no-ignore counts without them",
+                                ""};
+            return true;
+        }
     }
     return enterFolder(szPath, "", m_pIgnore && m_pIgnore->inRepository(), pEntry);
 }

@@ -155,4 +155,29 @@ TEST_F(InputsTest, FoldersAreLeftOutByNameAndBinaryFilesPassedBy) {
     EXPECT_EQ(run("report --csv tree/packed.c").nStatus, 0);
 }
 
+#ifdef TQ_NO_LIBGIT2
+// Without libgit2 the ignore rules cannot be read: a tree run says so and fails, where it once
+// counted what they leave out and exited 0; --no-ignore counts without them, and a file named
+// alone needs none.
+TEST_F(InputsTest, ATreeWhoseIgnoreRulesCannotBeReadFailsAloud) {
+    m_dir.write("tree/.gitignore", "lib/\n");
+    const std::string szPreload = "LD_PRELOAD='" TQ_NO_LIBGIT2 "' ";
+    RunResult r = run("report --csv tree");
+    EXPECT_EQ(csvFiles(r.szOut), (std::vector<std::string>{"tree/a.c", "tree/lib.c"}));
+    r = runShell(m_dir,
+                 "cd '" + m_dir.path() + "' && " + szPreload + "'" TQ_CLI "' report --csv tree");
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_EQ(csvFiles(r.szOut), (std::vector<std::string>{"tree"}));
+    EXPECT_EQ(r.szErr, "tallyquill-cli: tree: Cannot read the .gitignore rules (libgit2.so: cannot "
+                       "open shared object file); --no-ignore counts without them\n");
+    r = runShell(m_dir, "cd '" + m_dir.path() + "' && " + szPreload +
+                            "'" TQ_CLI "' report --csv --no-ignore tree tree/a.c");
+    EXPECT_EQ(r.nStatus, 0) << r.szErr;
+    EXPECT_EQ(csvFiles(r.szOut).size(), 4u);
+    r = runShell(m_dir, "cd '" + m_dir.path() + "' && " + szPreload +
+                            "'" TQ_CLI "' report --csv tree/a.c");
+    EXPECT_EQ(r.nStatus, 0) << r.szErr;
+}
+#endif
+
 } // namespace
