@@ -1,6 +1,7 @@
 #include "app/batch.h"
 
 #include "app/batchrequest.h"
+#include "batch/diff.h"
 #include "batch/inputs.h"
 #include "batch/tree.h"
 #include "model/commands.h"
@@ -16,8 +17,8 @@
 // In the Printer Lines mode the lines counted are the printer lines, as on the desktop, and
 // making them measures the printer.
 static bool needsPrinter(const BatchRequest &req, const Settings &settings) {
-    return fnIsPrintCommand(req) ||
-           (settings.nScrLineStyle == SL_PRINTER_LINES && !fnIsTreeRun(req));
+    return fnIsPrintCommand(req) || (settings.nScrLineStyle == SL_PRINTER_LINES &&
+                                     !fnIsTreeRun(req) && req.szCommand != "diff");
 }
 
 // Printing needs the window system and counting does not: tallyquill-cli counts without loading
@@ -96,6 +97,8 @@ int fnRunBatch(int argc, char **argv) {
         return runPrintBinary(argv);
     if (int nStatus = readInputs(&req.tree))
         return nStatus;
+    if (req.szCommand == "diff")
+        return fnRunDiff(req.tree, req.tree.paths[0], req.tree.paths[1]);
     if (fnIsTreeRun(req))
         return fnRunTree(req.tree);
     return countOneFile(req, settings);

@@ -23,6 +23,8 @@ static const char s_szUsage[] =
     "usage: tallyquill-cli report|functions|lines FILE [options]\n"
     "       tallyquill-cli report PATH... [options]   every source file of the folders\n"
     "       tallyquill-cli report --files-from LIST [-0] [PATH...] [options]\n"
+    "       tallyquill-cli diff FROM TO [options]   two folders, or two revisions of the\n"
+    "                           git repository here: the lines added, removed, modified\n"
     "       tallyquill-cli print FILE... [--to OUT.pdf | --printer QUEUE] [options]\n"
     "       tallyquill-cli print-report FILE [--to OUT.pdf | --printer QUEUE] [options]\n"
     "FILE or PATH - reads standard input; options may come anywhere, as --tabs 4 or\n"
@@ -74,8 +76,8 @@ int fnBatchUsage(const char *szProblem) {
     std::fprintf(stderr, "tallyquill-cli: %s (try --help)\n",
                  fnTerminalText(szProblem ? szProblem
                                           : "name a command and its files: report FILE, report "
-                                            "PATH..., functions FILE, lines FILE, print FILE..., "
-                                            "print-report FILE")
+                                            "PATH..., functions FILE, lines FILE, diff FROM TO, "
+                                            "print FILE..., print-report FILE")
                      .c_str());
     return EXIT_USAGE;
 }
@@ -482,6 +484,17 @@ static int checkTreeOptions(const BatchRequest &req) {
         return fnBatchUsage("--functions goes with --json");
     if (bTree && (!req.masks.empty() || req.bSaveGra))
         return fnBatchUsage("--mask and --save-gra take one file");
+    if (req.szCommand == "diff") {
+        if (!tree.szFilesFrom.empty() || tree.bSummary || tree.nByFolder >= 0 || tree.bUnique ||
+            tree.nSort != TS_PATH || tree.format == TF_MARKDOWN)
+            return fnBatchUsage("diff writes a table, --csv or --json; --files-from, --summary, "
+                                "--by-folder, --sort, --unique and --markdown go with report");
+        if (!req.masks.empty() || req.bSaveGra || req.bApplyGra ||
+            std::count(tree.paths.begin(), tree.paths.end(), std::string("-")))
+            return fnBatchUsage("diff compares versions as they are: no masks, .GRA files or "
+                                "standard input");
+        return 0;
+    }
     if (req.szCommand != "report" &&
         (!tree.szFilesFrom.empty() || tree.bSummary || tree.nByFolder >= 0 || tree.bUnique ||
          tree.nSort != TS_PATH || tree.format != TF_TABLE))
@@ -509,13 +522,17 @@ int fnParseBatchArguments(int argc, char **argv, BatchRequest *pReq) {
         return fnBatchUsage(nullptr);
     pReq->szCommand = positional[0];
     if (pReq->szCommand != "report" && pReq->szCommand != "functions" &&
-        pReq->szCommand != "lines" && !fnIsPrintCommand(*pReq))
+        pReq->szCommand != "lines" && pReq->szCommand != "diff" && !fnIsPrintCommand(*pReq))
         return fnBatchUsage(("unknown command " + pReq->szCommand).c_str());
+    if (pReq->szCommand == "diff" && positional.size() != 3)
+        return fnBatchUsage("diff takes two versions: two folders, or two revisions of the git "
+                            "repository here");
     bool bSeveral = positional.size() > 2;
     bool bListed = !pReq->tree.szFilesFrom.empty() && pReq->szCommand == "report";
     if (positional.size() < 2 && !bListed)
         return fnBatchUsage((pReq->szCommand + " takes a FILE").c_str());
-    if (bSeveral && pReq->szCommand != "report" && pReq->szCommand != "print")
+    if (bSeveral && pReq->szCommand != "report" && pReq->szCommand != "print" &&
+        pReq->szCommand != "diff")
         return fnBatchUsage((pReq->szCommand + " takes one FILE").c_str());
     pReq->szFile = positional.size() > 1 ? positional[1] : "";
     pReq->tree.paths.assign(positional.begin() + 1, positional.end());

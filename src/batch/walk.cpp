@@ -81,6 +81,21 @@ bool TreeWalk::excluded(const std::string &szName, const std::string &szRelative
            (bFolder && matchesAny(m_opts.excludeDirs, szName, szRelative));
 }
 
+bool fnExcludedFile(const TreeOptions &opts, const std::string &szRelative) {
+    size_t nSlash = szRelative.rfind('/');
+    std::string szName = nSlash == std::string::npos ? szRelative : szRelative.substr(nSlash + 1);
+    if (matchesAny(opts.excludes, szName, szRelative))
+        return true;
+    for (size_t n = szRelative.find('/'); n != std::string::npos; n = szRelative.find('/', n + 1)) {
+        std::string szFolder = szRelative.substr(0, n);
+        std::string szFolderName = szFolder.substr(szFolder.rfind('/') + 1);
+        if (matchesAny(opts.excludes, szFolderName, szFolder) ||
+            matchesAny(opts.excludeDirs, szFolderName, szFolder))
+            return true;
+    }
+    return false;
+}
+
 // The entries of a folder in path order. The type readdir gives spares a stat of every file;
 // links, and file systems that give no type, are asked.
 static bool readChildren(DIR *pDir, dev_t dev, std::vector<WalkChild> *pChildren) {
@@ -211,13 +226,8 @@ bool TreeWalk::startFile(const Root &root, WalkEntry *pEntry) {
         // A list such as git ls-files names every file: its sources are taken as a walk takes
         // them, and the rest passed by.
         short nWalkLanguage = fnWalkLanguage(m_opts, szName);
-        if (!nWalkLanguage || excluded(szName, szShown, false))
+        if (!nWalkLanguage || fnExcludedFile(m_opts, szShown))
             return false;
-        for (size_t n = szShown.find('/'); n != std::string::npos; n = szShown.find('/', n + 1)) {
-            std::string szFolder = szShown.substr(0, n);
-            if (excluded(szFolder.substr(szFolder.rfind('/') + 1), szFolder, true))
-                return false;
-        }
         nLanguage = m_opts.nLanguage ? m_opts.nLanguage : nWalkLanguage;
     }
     // A pipe would hold its counting process until someone writes to it.

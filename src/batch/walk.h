@@ -22,6 +22,10 @@ struct WalkEntry {
     std::string szLoadPath; // where its bytes are read from when not szPath (standard input)
 };
 
+// Whether --exclude or --exclude-dir leaves out the file at szRelative ("/"-separated, below
+// the folder named): its name, its path, or one of its folders.
+bool fnExcludedFile(const TreeOptions &opts, const std::string &szRelative);
+
 struct WalkChild;
 struct WalkFolder;
 

@@ -80,7 +80,7 @@ TEST_F(InputsTest, AUsageErrorIsOneLineNamingTheProblem) {
         {"a bad value after =", "report --jobs=0 a.c", "--jobs takes a number from 1 to 1024"},
         {"nothing", "",
          "name a command and its files: report FILE, report PATH..., functions FILE, lines "
-         "FILE, print FILE..., print-report FILE"},
+         "FILE, diff FROM TO, print FILE..., print-report FILE"},
         {"two stdins", "report - --files-from -", "standard input (-) can be read once"},
         {"-0 alone", "report -0 a.c", "-0 goes with --files-from"},
         {"print of stdin", "print - --to x.pdf",
