@@ -211,8 +211,9 @@ void diffFile(DiffWorker *pWorker, const TreeOptions &opts, const DiffJob &job) 
     // The same blob in both revisions is counted once.
     if (job.pOld && job.pNew && !job.pOld->szOid.empty() && job.pOld->szOid == job.pNew->szOid) {
         if (!countVersion(pWorker, *job.pNew, &newVersion)) {
-            pResult->szError = newVersion.result.szError;
-            pResult->bSkipped = pResult->szError.empty();
+            pResult->bSkipped = newVersion.result.bSkipped;
+            if (!pResult->bSkipped)
+                pResult->szError = newVersion.result.szError;
             return;
         }
         pResult->nLanguage = newVersion.result.nLanguage;
@@ -226,15 +227,15 @@ void diffFile(DiffWorker *pWorker, const TreeOptions &opts, const DiffJob &job) 
     }
     bool bOld = job.pOld && countVersion(pWorker, *job.pOld, &oldVersion);
     bool bNew = job.pNew && countVersion(pWorker, *job.pNew, &newVersion);
+    if (oldVersion.result.bSkipped || newVersion.result.bSkipped) {
+        pResult->bSkipped = true;
+        return;
+    }
     for (const Counted *pCounted : {&oldVersion, &newVersion})
         if (!pCounted->result.szError.empty()) {
             pResult->szError = pCounted->result.szError;
             return;
         }
-    if ((job.pOld && !bOld) || (job.pNew && !bNew)) {
-        pResult->bSkipped = true;
-        return;
-    }
     pResult->nLanguage = bNew ? newVersion.result.nLanguage : oldVersion.result.nLanguage;
     std::vector<LineHunk> hunks;
     if (bOld && bNew && oldVersion.szText != newVersion.szText) {
