@@ -56,7 +56,7 @@ _tallyquill_cli()
         fi
     done
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "report functions lines print print-report" -- "$cur"))
+        COMPREPLY=($(compgen -W "report functions lines diff print print-report" -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

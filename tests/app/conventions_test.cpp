@@ -180,6 +180,7 @@ TEST(ConventionsTest, ShellCompletionsOfferEveryOptionOfTheHelp) {
     }
     EXPECT_EQ(complete("tallyquill-cli report --sort=p"), "--sort=path\n--sort=program\n");
     EXPECT_EQ(complete("tallyquill-cli rep"), "report\n");
+    EXPECT_EQ(complete("tallyquill-cli d"), "diff\n");
 }
 #endif
 

@@ -147,6 +147,20 @@ TEST_F(DiffTest, LineCountsAreHandCheckedAndAddUpToEachVersionCountedAlone) {
     }
 }
 
+TEST_F(DiffTest, TheJsonHoldsToItsSchema) {
+    if (system("python3 -c 'import jsonschema' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-jsonschema checks the schema (scripts/setup.sh installs it)";
+    for (const char *szArgs : {"--json", "--json --functions --rules modern"}) {
+        run(std::string("diff ") + szArgs + " HEAD~1 HEAD >'" + m_dir.file("out.json") + "'");
+        RunResult check =
+            runShell(m_dir, "python3 -c 'import json, jsonschema, sys; jsonschema.validate("
+                            "json.load(open(sys.argv[1])), json.load(open(sys.argv[2])))' '" +
+                                m_dir.file("out.json") +
+                                "' '" TQ_SAMPLES "/../docs/tallyquill-diff.schema.json'");
+        EXPECT_EQ(check.nStatus, 0) << szArgs << check.szErr;
+    }
+}
+
 TEST_F(DiffTest, FunctionsAreMatchedByTheirTitleRows) {
     json diff = json::parse(run("diff --json --functions HEAD~1 HEAD").szOut);
     const json &functions = diff.at("files").at(0).at("functions");
