@@ -596,7 +596,13 @@ GraAsk fnBatchAsk(const BatchRequest *pReq) {
 
 int fnEnterBatchFile(const BatchRequest &req, std::string *pszPath, std::string *pszName) {
     if (req.szFile == "-") {
-        // Standard input has no folder to enter and no .GRA file.
+        // Standard input has no folder to enter and no .GRA file. The print half, which the
+        // Printer Lines mode hands a report to, is not given it.
+        if (req.tree.szStdinPath.empty()) {
+            std::fprintf(stderr, "tallyquill-cli: standard input is counted outside the Printer "
+                                 "Lines mode only\n");
+            return EXIT_FILE_FAILED;
+        }
         *pszPath = req.tree.szStdinPath;
         *pszName = req.tree.szStdinName.empty() ? "-" : req.tree.szStdinName;
         return EXIT_DONE;

@@ -103,27 +103,13 @@ void writeTable(const DiffTotals &totals, const std::vector<DiffResult> &results
         std::fputs("Counted by the modern rules.\n", pOut);
 }
 
-void csvField(const std::string &sz, FILE *pOut) {
-    if (sz.find_first_of(",\"\r\n") == std::string::npos) {
-        std::fwrite(sz.data(), 1, sz.size(), pOut);
-        return;
-    }
-    std::fputc('"', pOut);
-    for (char c : sz) {
-        if (c == '"')
-            std::fputc('"', pOut);
-        std::fputc(c, pOut);
-    }
-    std::fputc('"', pOut);
-}
-
 void csvRow(const char *szRow, const char *szStatus, const std::string &szPath,
             const std::string &szOldPath, const char *szStyle, const DiffTotal &t, long lFailures,
             const std::string &szError, FILE *pOut) {
     std::fprintf(pOut, "%s,%s,", szRow, szStatus);
-    csvField(szPath, pOut);
+    fnWriteCsvField(szPath, pOut);
     std::fputc(',', pOut);
-    csvField(szOldPath, pOut);
+    fnWriteCsvField(szOldPath, pOut);
     std::fprintf(pOut, ",%s", szStyle);
     for (long lFiles : t.aFiles)
         std::fprintf(pOut, ",%ld", lFiles);
@@ -131,7 +117,7 @@ void csvRow(const char *szRow, const char *szStatus, const std::string &szPath,
     for (const LineDelta &d : t.lines)
         std::fprintf(pOut, ",%ld,%ld,%ld,%ld", d.lSame, d.lAdded, d.lRemoved, d.lModified);
     std::fputc(',', pOut);
-    csvField(szError, pOut);
+    fnWriteCsvField(szError, pOut);
     std::fputs("\r\n", pOut);
 }
 

@@ -74,6 +74,20 @@ std::string fnJsonText(const std::string &szBytes, bool *pbEscaped) {
     return szOut;
 }
 
+void fnWriteCsvField(const std::string &sz, FILE *pOut) {
+    if (sz.find_first_of(",\"\r\n") == std::string::npos) {
+        std::fwrite(sz.data(), 1, sz.size(), pOut);
+        return;
+    }
+    std::fputc('"', pOut);
+    for (char c : sz) {
+        if (c == '"')
+            std::fputc('"', pOut);
+        std::fputc(c, pOut);
+    }
+    std::fputc('"', pOut);
+}
+
 // ---- The table ---------------------------------------------------------------------------------
 
 namespace {
@@ -236,19 +250,7 @@ class CsvOutput : public TreeOutput {
     }
 
   private:
-    void field(const std::string &sz) {
-        if (sz.find_first_of(",\"\r\n") == std::string::npos) {
-            std::fwrite(sz.data(), 1, sz.size(), m_pOut);
-            return;
-        }
-        std::fputc('"', m_pOut);
-        for (char c : sz) {
-            if (c == '"')
-                std::fputc('"', m_pOut);
-            std::fputc(c, m_pOut);
-        }
-        std::fputc('"', m_pOut);
-    }
+    void field(const std::string &sz) { fnWriteCsvField(sz, m_pOut); }
     void row(const char *szRow, const std::string &szPath, const char *szStyle, long lFiles,
              long lFailures, const LineCounts &c, const std::string &szError) {
         std::fprintf(m_pOut, "%s,", szRow);

@@ -40,6 +40,10 @@ class TreeOutput {
 // --sort or --by-folder the rows wait for the end; with --summary there are none.
 std::unique_ptr<TreeOutput> fnMakeTreeOutput(const TreeOptions &opts, FILE *pOut);
 
+// One field of an RFC 4180 row: quoted, its quotes doubled, when it holds a comma, a quote or a
+// line end.
+void fnWriteCsvField(const std::string &sz, FILE *pOut);
+
 // The bytes as a JSON string's text: unchanged when they are UTF-8; otherwise each byte that
 // is not part of a UTF-8 sequence as "\xNN" and each backslash doubled, with *pbEscaped set, so
 // that the exact bytes can always be told back.
