@@ -3,6 +3,7 @@
 #include "app/batchrequest.h"
 #include "batch/diff.h"
 #include "batch/inputs.h"
+#include "batch/names.h"
 #include "batch/tree.h"
 #include "model/commands.h"
 
@@ -45,12 +46,12 @@ static int readInputs(TreeOptions *pTree) {
     std::string szError;
     if (!pTree->szFilesFrom.empty() &&
         !fnReadPathList(pTree->szFilesFrom, pTree->bNulList, &pTree->listed, &szError)) {
-        std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());
+        std::fprintf(stderr, "tallyquill-cli: %s\n", fnTerminalText(szError).c_str());
         return EXIT_FILE_FAILED;
     }
     if (std::find(pTree->paths.begin(), pTree->paths.end(), "-") != pTree->paths.end() &&
         !fnKeepStandardInput(&pTree->szStdinPath, &szError)) {
-        std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());
+        std::fprintf(stderr, "tallyquill-cli: %s\n", fnTerminalText(szError).c_str());
         return EXIT_FILE_FAILED;
     }
     return 0;

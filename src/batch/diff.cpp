@@ -3,6 +3,7 @@
 #include "batch/count.h"
 #include "batch/diffoutput.h"
 #include "batch/gitrepo.h"
+#include "batch/names.h"
 #include "batch/tree.h"
 #include "batch/walk.h"
 #include "model/report.h"
@@ -334,14 +335,15 @@ int fnRunDiff(const TreeOptions &opts, const std::string &szFrom, const std::str
             std::fprintf(stderr,
                          "tallyquill-cli: diff compares two folders or two revisions of the git "
                          "repository here: %s\n",
-                         szError.c_str());
+                         fnTerminalText(szError).c_str());
             return 2;
         }
         for (Version &version : versions) {
             std::vector<GitFile> files;
             if (!repo.listRevision(version.szName, &files, &szError)) {
                 std::fprintf(stderr, "tallyquill-cli: %s is neither a folder nor a revision: %s\n",
-                             version.szName.c_str(), szError.c_str());
+                             fnShellQuoted(version.szName).c_str(),
+                             fnTerminalText(szError).c_str());
                 return 2;
             }
             version.bRevision = true;
@@ -379,7 +381,7 @@ int fnRunDiff(const TreeOptions &opts, const std::string &szFrom, const std::str
     for (int n = 0; n < nThreads; n++) {
         workers.push_back(std::make_unique<DiffWorker>());
         if (!startWorker(workers.back().get(), &settings, bFolders ? "" : repo.path(), &szError)) {
-            std::fprintf(stderr, "tallyquill-cli: %s\n", szError.c_str());
+            std::fprintf(stderr, "tallyquill-cli: %s\n", fnTerminalText(szError).c_str());
             return 1;
         }
     }

@@ -1,5 +1,6 @@
 #include "batch/diffoutput.h"
 
+#include "batch/names.h"
 #include "batch/output.h"
 #include "model/options.h"
 
@@ -84,7 +85,9 @@ void writeTable(const DiffTotals &totals, const std::vector<DiffResult> &results
             counts(r.lines);
             std::fprintf(pOut, "  %-11s ", fnLanguageText(r.nLanguage));
         }
-        std::string szPath = r.szPath + (r.szOldPath.empty() ? "" : " (was " + r.szOldPath + ")");
+        std::string szPath =
+            fnShellQuoted(r.szPath) +
+            (r.szOldPath.empty() ? "" : " (was " + fnShellQuoted(r.szOldPath) + ")");
         std::fwrite(szPath.data(), 1, szPath.size(), pOut);
         std::fputc('\n', pOut);
     }
@@ -231,7 +234,8 @@ int fnWriteDiff(const TreeOptions &opts, const std::string &szFrom, const std::s
             totals.lSkipped++;
         } else if (!r.szError.empty()) {
             totals.lFailures++;
-            std::fprintf(stderr, "tallyquill-cli: %s: %s\n", r.szPath.c_str(), r.szError.c_str());
+            std::fprintf(stderr, "tallyquill-cli: %s: %s\n", fnShellQuoted(r.szPath).c_str(),
+                         fnTerminalText(r.szError).c_str());
         } else {
             totals.byLanguage[r.nLanguage].add(r);
             totals.all.add(r);

@@ -1,5 +1,7 @@
 #include "batch/inputs.h"
 
+#include "batch/names.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -48,7 +50,7 @@ bool fnReadPathList(const std::string &szList, bool bNul, std::vector<std::strin
                     std::string *pszError) {
     int fd = szList == "-" ? STDIN_FILENO : open(szList.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        *pszError = "cannot read the list " + szList + ": " + std::strerror(errno);
+        *pszError = "cannot read the list " + fnShellQuoted(szList) + ": " + std::strerror(errno);
         return false;
     }
     std::string szAll;
@@ -58,7 +60,8 @@ bool fnReadPathList(const std::string &szList, bool bNul, std::vector<std::strin
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            *pszError = "cannot read the list " + szList + ": " + std::strerror(errno);
+            *pszError =
+                "cannot read the list " + fnShellQuoted(szList) + ": " + std::strerror(errno);
             if (fd != STDIN_FILENO)
                 close(fd);
             return false;

@@ -108,7 +108,8 @@ class TableOutput : public TreeOutput {
     void folder(const std::string &szFolder, const StyleTotal &t) override {
         counts(t.counts);
         std::fprintf(m_pOut, "%-11ld ", t.lFiles);
-        std::fwrite(szFolder.data(), 1, szFolder.size(), m_pOut);
+        std::string szName = fnShellQuoted(szFolder);
+        std::fwrite(szName.data(), 1, szName.size(), m_pOut);
         std::fputc('\n', m_pOut);
     }
     void file(const FileResult &r) override {
@@ -188,10 +189,11 @@ class MarkdownOutput : public TreeOutput {
     }
 
   private:
-    // Every character Markdown could read as markup inside a cell is written as itself.
-    static std::string escaped(const std::string &sz) {
+    // One cell a name, whatever bytes it holds (quoted as the table quotes it), and every
+    // character Markdown could read as markup written as itself.
+    static std::string escaped(const std::string &szName) {
         std::string szOut;
-        for (char c : sz) {
+        for (char c : fnShellQuoted(szName)) {
             if (std::strchr("\\`*_[]<>|#", c) && c)
                 szOut += '\\';
             szOut += c;
