@@ -1,9 +1,13 @@
 #include "app/batch.h"
 
 #include "app/batchrequest.h"
+#include "batch/diff.h"
+#include "batch/inputs.h"
+#include "batch/names.h"
 #include "batch/tree.h"
 #include "model/commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,8 +18,8 @@
 // In the Printer Lines mode the lines counted are the printer lines, as on the desktop, and
 // making them measures the printer.
 static bool needsPrinter(const BatchRequest &req, const Settings &settings) {
-    return fnIsPrintCommand(req) ||
-           (settings.nScrLineStyle == SL_PRINTER_LINES && !fnIsTreeRun(req));
+    return fnIsPrintCommand(req) || (settings.nScrLineStyle == SL_PRINTER_LINES &&
+                                     !fnIsTreeRun(req) && req.szCommand != "diff");
 }
 
 // Printing needs the window system and counting does not: tallyquill-cli counts without loading
@@ -34,6 +38,23 @@ static int runPrintBinary(char **argv) {
     std::fprintf(stderr, "tallyquill-cli: cannot run %s: %s\n", szPrint.c_str(),
                  std::strerror(errno));
     return EXIT_FILE_FAILED;
+}
+
+// Standard input and the list of paths, read before any counting starts; 0, or 1 after saying
+// why not.
+static int readInputs(TreeOptions *pTree) {
+    std::string szError;
+    if (!pTree->szFilesFrom.empty() &&
+        !fnReadPathList(pTree->szFilesFrom, pTree->bNulList, &pTree->listed, &szError)) {
+        std::fprintf(stderr, "tallyquill-cli: %s\n", fnTerminalText(szError).c_str());
+        return EXIT_FILE_FAILED;
+    }
+    if (std::find(pTree->paths.begin(), pTree->paths.end(), "-") != pTree->paths.end() &&
+        !fnKeepStandardInput(&pTree->szStdinPath, &szError)) {
+        std::fprintf(stderr, "tallyquill-cli: %s\n", fnTerminalText(szError).c_str());
+        return EXIT_FILE_FAILED;
+    }
+    return 0;
 }
 
 // One file loaded and counted as the report command counts it.
@@ -75,6 +96,10 @@ int fnRunBatch(int argc, char **argv) {
         return nStatus;
     if (needsPrinter(req, settings))
         return runPrintBinary(argv);
+    if (int nStatus = readInputs(&req.tree))
+        return nStatus;
+    if (req.szCommand == "diff")
+        return fnRunDiff(req.tree, req.tree.paths[0], req.tree.paths[1]);
     if (fnIsTreeRun(req))
         return fnRunTree(req.tree);
     return countOneFile(req, settings);

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool fnStartCounter(Counter *pCounter, const CountSettings *pSettings) {
     pCounter->pSettings = pSettings;
@@ -42,6 +44,19 @@ std::string fnDiagnosticText(const Diagnostic &d) {
     if (d.nCode == DG_CANNOT_READ && d.nErrno)
         return d.szText + ": " + std::strerror(d.nErrno);
     return d.szText;
+}
+
+// The modern rules' loader refuses what is not text itself; a walk by the classic rules asks
+// first, by git's test, so that archives and other binary files named like sources are passed
+// by, as they would be by the modern rules, rather than counted as lines of noise.
+static bool fnLooksBinary(const std::string &szPath) {
+    int fd = open(szPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char aStart[8000];
+    ssize_t n = read(fd, aStart, sizeof aStart);
+    close(fd);
+    return n > 0 && std::memchr(aStart, '\0', (size_t)n) != nullptr;
 }
 
 namespace {
@@ -94,11 +109,16 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
                  std::vector<std::string> *pMessages) {
     LoadedFile *pFile = &pCounter->file;
     const CountSettings &cs = *pCounter->pSettings;
-    std::string szPath = job.szPath, szName = job.szPath, szDir = ".";
+    std::string szPath = job.szLoadPath.empty() ? job.szPath : job.szLoadPath;
+    std::string szName = job.szPath, szDir = ".";
     size_t nSlash = szName.rfind('/');
     if (nSlash != std::string::npos)
         szName.erase(0, nSlash + 1);
-    if (cs.bApplyGra) {
+    if (!job.bNamed && cs.settings.nRules != RS_MODERN && fnLooksBinary(szPath)) {
+        pResult->bSkipped = true;
+        return false;
+    }
+    if (cs.bApplyGra && job.szLoadPath.empty()) {
         FilePlace place = fnFilePlace(job.szPath);
         szPath = place.szPath;
         szName = place.szName;
@@ -142,6 +162,46 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
 
 } // namespace
 
+// FNV-1a of the bytes: equal files are told by it and their size, then compared byte for byte.
+static void hashFile(const std::string &szPath, FileResult *pResult) {
+    int fd = open(szPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    unsigned long long nHash = 1469598103934665603ULL;
+    long long llSize = 0;
+    char aBuffer[1 << 16];
+    ssize_t n;
+    while ((n = read(fd, aBuffer, sizeof aBuffer)) > 0) {
+        for (ssize_t k = 0; k < n; k++)
+            nHash = (nHash ^ (unsigned char)aBuffer[k]) * 1099511628211ULL;
+        llSize += n;
+    }
+    close(fd);
+    if (n == 0) {
+        pResult->nHash = nHash;
+        pResult->llSize = llSize;
+    }
+}
+
+bool fnSameBytes(const std::string &szPathA, const std::string &szPathB) {
+    int fdA = open(szPathA.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fdB = open(szPathB.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    bool bSame = fdA >= 0 && fdB >= 0;
+    char aA[1 << 15], aB[1 << 15];
+    while (bSame) {
+        ssize_t nA = read(fdA, aA, sizeof aA);
+        ssize_t nB = nA > 0 ? read(fdB, aB, (size_t)nA) : read(fdB, aB, 1);
+        bSame = nA >= 0 && nA == nB && std::memcmp(aA, aB, (size_t)nA) == 0;
+        if (nA <= 0)
+            break;
+    }
+    if (fdA >= 0)
+        close(fdA);
+    if (fdB >= 0)
+        close(fdB);
+    return bSame;
+}
+
 void fnCountFile(Counter *pCounter, const CountJob &job, FileResult *pResult) {
     std::vector<std::string> messages;
     pResult->szPath = job.szPath;
@@ -151,5 +211,8 @@ void fnCountFile(Counter *pCounter, const CountJob &job, FileResult *pResult) {
         pResult->functions.clear();
     } else {
         pResult->notes = std::move(messages);
+        // Standard input is read once: it is never the same file as another.
+        if (pCounter->pSettings->bUnique && job.szLoadPath.empty())
+            hashFile(job.szPath, pResult);
     }
 }

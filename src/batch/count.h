@@ -14,13 +14,16 @@ struct CountJob {
     short nLanguage;    // FL_*; 0 for the one the name gives
     bool bNamed;        // named on the command line: a file that is not text fails, where a
                         // walk leaves it out
+    std::string szLoadPath = {}; // where its bytes are read from when not szPath (standard
+                                 // input)
 };
 
 struct CountSettings {
-    Settings settings; // the options every file is counted with
-    bool bApplyGra;    // apply the file's .GRA file when it has one
-    bool bFunctions;   // count every function as well
-    bool bYes;         // questions answered OK (else Cancel)
+    Settings settings;    // the options every file is counted with
+    bool bApplyGra;       // apply the file's .GRA file when it has one
+    bool bFunctions;      // count every function as well
+    bool bYes;            // questions answered OK (else Cancel)
+    bool bUnique = false; // the bytes of every file counted are hashed
 };
 
 struct Counter {
@@ -44,6 +47,8 @@ struct FilePlace {
     bool bResolved;    // the folder was resolved: szPath is absolute, szDir real
 };
 FilePlace fnFilePlace(const std::string &szFile);
+// Whether the two files hold the same bytes.
+bool fnSameBytes(const std::string &szPathA, const std::string &szPathB);
 
 // The texts the batch command tells of a file's diagnostics, in order: a question with the
 // answer it was given. A file that could not be opened says why.

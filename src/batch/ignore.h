@@ -15,8 +15,9 @@ class IgnoreRules {
     IgnoreRules &operator=(const IgnoreRules &) = delete;
 
     // Reads the rules for the folder szRootReal (absolute, links resolved); without rules
-    // (none found, or libgit2 failing) nothing is ignored.
-    void open(const std::string &szRootReal);
+    // nothing is ignored. False, with *pszError, when they cannot be read (libgit2 cannot be
+    // loaded or fails): counting on would count what the rules leave out, without a word.
+    bool open(const std::string &szRootReal, std::string *pszError);
     // Whether the rules come from a repository (its own files and the user's), so that they may
     // apply where no .gitignore file lies.
     bool inRepository() const { return m_pRepo && m_bRepository; }

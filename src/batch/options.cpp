@@ -25,6 +25,14 @@ short fnLanguageFromName(const std::string &szName) {
     return 0;
 }
 
+short fnSortFromName(const std::string &szName) {
+    static const char *const s_aszSorts[] = {"path", "blank", "comment", "program", "all"};
+    for (short n = 0; n < (short)(sizeof s_aszSorts / sizeof *s_aszSorts); n++)
+        if (szName == s_aszSorts[n])
+            return n;
+    return -1;
+}
+
 static std::string lowered(std::string sz) {
     for (char &c : sz)
         c = (char)std::tolower((unsigned char)c);

@@ -5,13 +5,18 @@
 #include "batch/names.h"
 #include "model/options.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 // Keys in the order written: path first, as a reader scans them.
 using json = nlohmann::ordered_json;
 
-// The JSON output's schema: its name and version, raised whenever a field changes meaning or
-// goes away (new fields do not raise it).
+// The JSON output's schema (tallyquill-report.schema.json): its name and version, raised with
+// every field added, changed or taken away. 2: the totals' "skipped" and "duplicates", a file's
+// "duplicate_of", "folders".
 static const char s_szSchema[] = "tallyquill-report";
-static const int JSON_SCHEMA_VERSION = 1;
+static const int JSON_SCHEMA_VERSION = 2;
 
 static void addCounts(LineCounts *pSum, const LineCounts &c) {
     for (int k = 0; k < 2; k++) {
@@ -22,6 +27,10 @@ static void addCounts(LineCounts *pSum, const LineCounts &c) {
 }
 
 void TreeTotals::add(const FileResult &r) {
+    if (!r.szDuplicateOf.empty()) {
+        lDuplicates++;
+        return;
+    }
     if (!r.szError.empty()) {
         lFailures++;
         return;
@@ -65,21 +74,43 @@ std::string fnJsonText(const std::string &szBytes, bool *pbEscaped) {
     return szOut;
 }
 
+void fnWriteCsvField(const std::string &sz, FILE *pOut) {
+    if (sz.find_first_of(",\"\r\n") == std::string::npos) {
+        std::fwrite(sz.data(), 1, sz.size(), pOut);
+        return;
+    }
+    std::fputc('"', pOut);
+    for (char c : sz) {
+        if (c == '"')
+            std::fputc('"', pOut);
+        std::fputc(c, pOut);
+    }
+    std::fputc('"', pOut);
+}
+
 // ---- The table ---------------------------------------------------------------------------------
 
 namespace {
 
 class TableOutput : public TreeOutput {
   public:
-    TableOutput(bool bMasked, short nRules, FILE *pOut)
-        : m_bMasked(bMasked), m_nRules(nRules), m_pOut(pOut) {}
+    TableOutput(bool bMasked, bool bFolders, short nRules, FILE *pOut)
+        : m_bMasked(bMasked), m_bFolders(bFolders), m_nRules(nRules), m_pOut(pOut) {}
     void begin() override {
         if (m_bMasked)
             std::fprintf(m_pOut, "%-35s   %-35s\n", "              Normal lines",
                          "              Masked lines");
         for (int k = 0; k <= (m_bMasked ? 1 : 0); k++)
             std::fprintf(m_pOut, "%8s %8s %8s %8s  ", "Blank", "Comments", "Program", "All");
-        std::fprintf(m_pOut, "%-11s %s\n", "Style", "File");
+        std::fprintf(m_pOut, "%-11s %s\n", m_bFolders ? "Files" : "Style",
+                     m_bFolders ? "Folder" : "File");
+    }
+    void folder(const std::string &szFolder, const StyleTotal &t) override {
+        counts(t.counts);
+        std::fprintf(m_pOut, "%-11ld ", t.lFiles);
+        std::string szName = fnShellQuoted(szFolder);
+        std::fwrite(szName.data(), 1, szName.size(), m_pOut);
+        std::fputc('\n', m_pOut);
     }
     void file(const FileResult &r) override {
         if (!r.szError.empty()) {
@@ -117,7 +148,80 @@ class TableOutput : public TreeOutput {
         std::fprintf(m_pOut, "%-11s %ld file%s\n", szStyle, t.lFiles, t.lFiles == 1 ? "" : "s");
     }
     bool m_bMasked;
-    short m_nRules; // RS_MODERN is said at the end
+    bool m_bFolders; // the rows are folders
+    short m_nRules;  // RS_MODERN is said at the end
+    FILE *m_pOut;
+};
+
+// ---- Markdown (a pipe table, as GitHub and most renderers read it) -----------------------------
+
+class MarkdownOutput : public TreeOutput {
+  public:
+    MarkdownOutput(bool bMasked, bool bFolders, short nRules, FILE *pOut)
+        : m_bMasked(bMasked), m_bFolders(bFolders), m_nRules(nRules), m_pOut(pOut) {}
+    void begin() override {
+        std::string szHeader = "|", szRule = "|";
+        for (int k = 0; k <= (m_bMasked ? 1 : 0); k++)
+            for (const char *sz : {"Blank", "Comments", "Program", "All"}) {
+                szHeader += std::string(" ") + (k ? "Masked " : "") + sz + " |";
+                szRule += "---:|";
+            }
+        szHeader += m_bFolders ? " Files | Folder |\n" : " Style | File |\n";
+        szRule += ":---|:---|\n";
+        std::fputs((szHeader + szRule).c_str(), m_pOut);
+    }
+    void file(const FileResult &r) override {
+        bool bFailed = !r.szError.empty();
+        row(r.counts, bFailed, "", bFailed ? "failed" : fnLanguageText(r.nLanguage),
+            escaped(r.szPath));
+    }
+    void folder(const std::string &szFolder, const StyleTotal &t) override {
+        row(t.counts, false, "", std::to_string(t.lFiles), escaped(szFolder));
+    }
+    void end(const TreeTotals &totals) override {
+        for (const auto &style : totals.byLanguage)
+            total(fnLanguageText(style.first), style.second);
+        total("All", totals.all);
+        if (totals.lFailures)
+            std::fprintf(m_pOut, "\n%ld failed (see the messages)\n", totals.lFailures);
+        if (m_nRules == RS_MODERN)
+            std::fputs("\nCounted by the modern rules.\n", m_pOut);
+    }
+
+  private:
+    // One cell a name, whatever bytes it holds (quoted as the table quotes it), and every
+    // character Markdown could read as markup written as itself.
+    static std::string escaped(const std::string &szName) {
+        std::string szOut;
+        for (char c : fnShellQuoted(szName)) {
+            if (std::strchr("\\`*_[]<>|#", c) && c)
+                szOut += '\\';
+            szOut += c;
+        }
+        return szOut;
+    }
+    void row(const LineCounts &c, bool bFailed, const char *szBold, const std::string &szStyle,
+             const std::string &szName) {
+        std::fputc('|', m_pOut);
+        for (int k = 0; k <= (m_bMasked ? 1 : 0); k++) {
+            if (bFailed) {
+                std::fputs(" - | - | - | - |", m_pOut);
+                continue;
+            }
+            std::fprintf(m_pOut, " %s%ld%s | %s%ld%s | %s%ld%s | %s%ld%s |", szBold,
+                         (long)c.lBlank[k], szBold, szBold, (long)c.lComment[k], szBold, szBold,
+                         (long)c.lProgram[k], szBold, szBold, (long)fnCountsAll(c, k), szBold);
+        }
+        std::fprintf(m_pOut, " %s%s%s | %s%s%s |\n", szBold, szStyle.c_str(), szBold, szBold,
+                     szName.c_str(), szBold);
+    }
+    void total(const char *szStyle, const StyleTotal &t) {
+        row(t.counts, false, "**", szStyle,
+            std::to_string(t.lFiles) + (t.lFiles == 1 ? " file" : " files"));
+    }
+    bool m_bMasked;
+    bool m_bFolders;
+    short m_nRules;
     FILE *m_pOut;
 };
 
@@ -137,6 +241,9 @@ class CsvOutput : public TreeOutput {
         row("file", r.szPath, bFailed ? "" : fnLanguageText(r.nLanguage), bFailed ? 0 : 1, bFailed,
             r.counts, r.szError);
     }
+    void folder(const std::string &szFolder, const StyleTotal &t) override {
+        row("folder", szFolder, "", t.lFiles, 0, t.counts, "");
+    }
     void end(const TreeTotals &totals) override {
         for (const auto &style : totals.byLanguage)
             row("style", "", fnLanguageText(style.first), style.second.lFiles, 0,
@@ -145,19 +252,7 @@ class CsvOutput : public TreeOutput {
     }
 
   private:
-    void field(const std::string &sz) {
-        if (sz.find_first_of(",\"\r\n") == std::string::npos) {
-            std::fwrite(sz.data(), 1, sz.size(), m_pOut);
-            return;
-        }
-        std::fputc('"', m_pOut);
-        for (char c : sz) {
-            if (c == '"')
-                std::fputc('"', m_pOut);
-            std::fputc(c, m_pOut);
-        }
-        std::fputc('"', m_pOut);
-    }
+    void field(const std::string &sz) { fnWriteCsvField(sz, m_pOut); }
     void row(const char *szRow, const std::string &szPath, const char *szStyle, long lFiles,
              long lFailures, const LineCounts &c, const std::string &szError) {
         std::fprintf(m_pOut, "%s,", szRow);
@@ -208,14 +303,16 @@ class JsonOutput : public TreeOutput {
     void file(const FileResult &r) override {
         json j = json::object();
         setText(&j, "path", r.szPath);
-        if (!r.szError.empty()) {
+        if (!r.szDuplicateOf.empty()) {
+            setText(&j, "duplicate_of", r.szDuplicateOf);
+        } else if (!r.szError.empty()) {
             setText(&j, "error", r.szError);
         } else {
             j["style"] = fnLanguageText(r.nLanguage);
             j["normal"] = countsJson(r.counts, 0);
             j["masked"] = countsJson(r.counts, 1);
         }
-        if (m_bFunctions && r.szError.empty()) {
+        if (m_bFunctions && r.szError.empty() && r.szDuplicateOf.empty()) {
             json functions = json::array();
             for (const FunctionCount &fn : r.functions) {
                 json f = json::object();
@@ -232,14 +329,25 @@ class JsonOutput : public TreeOutput {
         std::fprintf(m_pOut, "%s\n%s", m_bFirst ? "" : ",", szLine.c_str());
         m_bFirst = false;
     }
+    void folder(const std::string &szFolder, const StyleTotal &t) override {
+        json f = json::object();
+        setText(&f, "path", szFolder);
+        f.update(totalJson(t));
+        m_szFolders += (m_szFolders.empty() ? "\n" : ",\n") + f.dump();
+        m_bFolders = true;
+    }
     void end(const TreeTotals &totals) override {
         json byStyle = json::object();
         for (const auto &style : totals.byLanguage)
             byStyle[fnLanguageText(style.first)] = totalJson(style.second);
         json all = totalJson(totals.all);
         all["failures"] = totals.lFailures;
+        all["skipped"] = totals.lSkipped;
+        all["duplicates"] = totals.lDuplicates;
         json j = {{"by_style", byStyle}, {"all", all}};
-        std::fprintf(m_pOut, "\n],\n\"totals\":%s}\n", j.dump().c_str());
+        std::fprintf(m_pOut, "\n],\n%s\"totals\":%s}\n",
+                     m_bFolders ? ("\"folders\":[" + m_szFolders + "\n],\n").c_str() : "",
+                     j.dump().c_str());
     }
 
   private:
@@ -247,14 +355,116 @@ class JsonOutput : public TreeOutput {
     short m_nRules; // RS_MODERN is said at the start
     FILE *m_pOut;
     bool m_bFirst = true;
+    bool m_bFolders = false; // a folder's totals came
+    std::string m_szFolders; // their lines, written after the files
+};
+
+// --summary, --sort, --by-folder and --unique: which rows the output gets, and in which order.
+class ArrangedOutput : public TreeOutput {
+  public:
+    ArrangedOutput(const TreeOptions &opts, std::unique_ptr<TreeOutput> pOut)
+        : m_opts(opts), m_pOut(std::move(pOut)) {}
+    void begin() override { m_pOut->begin(); }
+    void file(const FileResult &r) override {
+        // Only JSON tells of a duplicate; elsewhere it is left out as it is from the totals.
+        if (!r.szDuplicateOf.empty() && m_opts.format != TF_JSON)
+            return;
+        if (m_opts.nByFolder >= 0) {
+            if (r.szError.empty() && r.szDuplicateOf.empty()) {
+                StyleTotal &t = m_folders[folderOf(r.szPath)];
+                t.lFiles++;
+                addCounts(&t.counts, r.counts);
+            }
+            return;
+        }
+        if (m_opts.bSummary)
+            return;
+        if (m_opts.nSort == TS_PATH)
+            m_pOut->file(r);
+        else
+            m_files.push_back(r);
+    }
+    void folder(const std::string &szFolder, const StyleTotal &t) override {
+        m_pOut->folder(szFolder, t);
+    }
+    void end(const TreeTotals &totals) override {
+        std::stable_sort(m_files.begin(), m_files.end(),
+                         [&](const FileResult &a, const FileResult &b) {
+                             return sortCount(a.counts, !a.szError.empty()) >
+                                    sortCount(b.counts, !b.szError.empty());
+                         });
+        for (const FileResult &r : m_files)
+            m_pOut->file(r);
+        std::vector<std::pair<std::string, StyleTotal>> folders(m_folders.begin(), m_folders.end());
+        std::stable_sort(folders.begin(), folders.end(), [&](const auto &a, const auto &b) {
+            return sortCount(a.second.counts, false) > sortCount(b.second.counts, false);
+        });
+        for (const auto &f : folders)
+            m_pOut->folder(f.first, f.second);
+        m_pOut->end(totals);
+    }
+
+  private:
+    // The count rows are ordered by, the largest first; 0 in path order, which keeps it.
+    long sortCount(const LineCounts &c, bool bFailed) const {
+        if (bFailed)
+            return -1;
+        switch (m_opts.nSort) {
+        case TS_BLANK:
+            return c.lBlank[0];
+        case TS_COMMENT:
+            return c.lComment[0];
+        case TS_PROGRAM:
+            return c.lProgram[0];
+        case TS_ALL:
+            return fnCountsAll(c, 0);
+        }
+        return 0;
+    }
+    // The file's folder, at most nByFolder folders below the path it was found under (the
+    // longest of the paths given that holds it).
+    std::string folderOf(const std::string &szPath) const {
+        size_t nSlash = szPath.rfind('/');
+        std::string szFolder = nSlash == std::string::npos ? "." : szPath.substr(0, nSlash);
+        if (m_opts.nByFolder <= 0 || szFolder == ".")
+            return szFolder;
+        size_t nRoot = 0;
+        for (const std::string &szRoot : m_opts.paths)
+            if (szRoot.size() > nRoot && szFolder.compare(0, szRoot.size(), szRoot) == 0 &&
+                (szFolder.size() == szRoot.size() || szFolder[szRoot.size()] == '/' ||
+                 szRoot.back() == '/'))
+                nRoot = szRoot.size();
+        size_t nEnd = nRoot;
+        for (int k = 0; k < m_opts.nByFolder && nEnd < szFolder.size(); k++) {
+            nEnd = szFolder.find('/', nEnd + (k == 0 && nRoot == 0 ? 0 : 1));
+            if (nEnd == std::string::npos)
+                return szFolder;
+        }
+        return szFolder.substr(0, std::max<size_t>(nEnd, 1));
+    }
+    const TreeOptions &m_opts;
+    std::unique_ptr<TreeOutput> m_pOut;
+    std::vector<FileResult> m_files;             // with --sort, until the end
+    std::map<std::string, StyleTotal> m_folders; // with --by-folder, in path order
 };
 
 } // namespace
 
-std::unique_ptr<TreeOutput> fnMakeTreeOutput(const TreeOptions &opts, FILE *pOut) {
+static std::unique_ptr<TreeOutput> makeFormat(const TreeOptions &opts, FILE *pOut) {
+    bool bFolders = opts.nByFolder >= 0;
     if (opts.format == TF_JSON)
         return std::make_unique<JsonOutput>(opts.bFunctions, opts.settings.nRules, pOut);
     if (opts.format == TF_CSV)
         return std::make_unique<CsvOutput>(pOut);
-    return std::make_unique<TableOutput>(opts.bApplyGra, opts.settings.nRules, pOut);
+    if (opts.format == TF_MARKDOWN)
+        return std::make_unique<MarkdownOutput>(opts.bApplyGra, bFolders, opts.settings.nRules,
+                                                pOut);
+    return std::make_unique<TableOutput>(opts.bApplyGra, bFolders, opts.settings.nRules, pOut);
+}
+
+std::unique_ptr<TreeOutput> fnMakeTreeOutput(const TreeOptions &opts, FILE *pOut) {
+    std::unique_ptr<TreeOutput> pFormat = makeFormat(opts, pOut);
+    if (!opts.bSummary && opts.nByFolder < 0 && opts.nSort == TS_PATH && !opts.bUnique)
+        return pFormat;
+    return std::make_unique<ArrangedOutput>(opts, std::move(pFormat));
 }

@@ -21,6 +21,9 @@ struct FileResult {
     std::string szError;                  // why it was not counted; empty when it was
     std::vector<std::string> notes;       // messages of a file counted all the same
     std::vector<FunctionCount> functions; // with --functions
+    unsigned long long nHash = 0;         // with --unique: of the file's bytes
+    long long llSize = -1;                // with --unique: the bytes' number; -1 unread
+    std::string szDuplicateOf;            // with --unique: the first file of the same bytes
 };
 
 inline LONG fnCountsAll(const LineCounts &c, int nMasked) {

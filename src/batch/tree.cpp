@@ -60,7 +60,23 @@ struct TreeRun {
     std::map<uint64_t, FileResult> ready; // results that wait for those before them
     uint64_t nNextOut = 0;                // the sequence number to write next
     int nWriteError = 0;                  // errno of the first failed write of the output
+    // With --unique, the first file of each size and hash, by path order.
+    std::multimap<std::pair<long long, unsigned long long>, std::string> firstOfBytes;
 };
+
+// With --unique: the file counted before with the same bytes, into r.szDuplicateOf.
+void findDuplicate(TreeRun *pRun, FileResult *pResult) {
+    if (!pRun->opts.bUnique || pResult->llSize < 0 || !pResult->szError.empty())
+        return;
+    auto key = std::make_pair(pResult->llSize, pResult->nHash);
+    auto range = pRun->firstOfBytes.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (fnSameBytes(it->second, pResult->szPath)) {
+            pResult->szDuplicateOf = it->second;
+            return;
+        }
+    pRun->firstOfBytes.emplace(key, pResult->szPath);
+}
 
 void tellMessages(TreeRun *pRun, const FileResult &r) {
     if (r.szError.empty() && r.notes.empty())
@@ -80,10 +96,12 @@ void writeReady(TreeRun *pRun) {
     for (auto it = pRun->ready.begin(); it != pRun->ready.end() && it->first == pRun->nNextOut;
          it = pRun->ready.erase(it)) {
         if (it->second.bSkipped) {
+            pRun->totals.lSkipped++;
             pRun->nNextOut++;
             continue;
         }
         tellMessages(pRun, it->second);
+        findDuplicate(pRun, &it->second);
         pRun->totals.add(it->second);
         pRun->out.file(it->second);
         if (std::ferror(stdout) && !pRun->nWriteError)
@@ -97,8 +115,8 @@ void writeReady(TreeRun *pRun) {
 
 int fnRunTree(const TreeOptions &opts) {
     int nJobs = opts.nJobs > 0 ? opts.nJobs : fnProcessorCount();
-    CountingPool pool(nJobs,
-                      CountSettings{opts.settings, opts.bApplyGra, opts.bFunctions, opts.bYes});
+    CountingPool pool(nJobs, CountSettings{opts.settings, opts.bApplyGra, opts.bFunctions,
+                                           opts.bYes, opts.bUnique});
     std::string szError;
     if (!pool.start(&szError)) {
         std::fprintf(stderr, "tallyquill-cli: %s\n", fnTerminalText(szError).c_str());
@@ -107,7 +125,7 @@ int fnRunTree(const TreeOptions &opts) {
     static char s_aOutBuffer[1 << 16];
     std::setvbuf(stdout, s_aOutBuffer, _IOFBF, sizeof s_aOutBuffer);
     std::unique_ptr<TreeOutput> pOut = fnMakeTreeOutput(opts, stdout);
-    TreeRun run{opts, *pOut, {}, {}, {}, 0, 0};
+    TreeRun run{opts, *pOut, {}, {}, {}, 0, 0, {}};
     pOut->begin();
 
     // Memory stays bounded by the files in flight: the walk waits while this many files are
@@ -134,7 +152,8 @@ int fnRunTree(const TreeOptions &opts) {
                 run.ready.emplace(nSeq++, std::move(r));
                 continue;
             }
-            jobs.emplace_back(nSeq++, CountJob{entry.szPath, entry.nLanguage, entry.bNamed});
+            jobs.emplace_back(
+                nSeq++, CountJob{entry.szPath, entry.nLanguage, entry.bNamed, entry.szLoadPath});
         }
         pool.submit(std::move(jobs));
         writeReady(&run);
@@ -150,6 +169,12 @@ int fnRunTree(const TreeOptions &opts) {
             run.nWriteError = errno ? errno : EIO;
     }
     run.progress.wipe();
+    if (run.totals.lDuplicates)
+        std::fprintf(stderr, "tallyquill-cli: %ld file%s counted once: the same bytes as another\n",
+                     run.totals.lDuplicates, run.totals.lDuplicates == 1 ? "" : "s");
+    if (run.totals.lSkipped)
+        std::fprintf(stderr, "tallyquill-cli: %ld file%s passed by: not text\n",
+                     run.totals.lSkipped, run.totals.lSkipped == 1 ? "" : "s");
     // A reader that stopped reading (head, a pager that quit) ends the run without a word, as
     // it ends other commands.
     if (run.nWriteError == EPIPE)

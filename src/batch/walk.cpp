@@ -36,16 +36,18 @@ struct WalkFolder {
 
 TreeWalk::TreeWalk(const TreeOptions &opts) : m_opts(opts) {
     // Folders sort with a "/" after their name, so that the whole output is in path order.
-    std::vector<std::pair<std::string, std::string>> keyed;
-    for (const std::string &szPath : opts.paths) {
-        struct stat st;
-        bool bFolder = stat(szPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        std::string szKey = szPath;
-        if (bFolder && (szKey.empty() || szKey.back() != '/'))
-            szKey += '/';
-        keyed.emplace_back(szKey, szPath);
-    }
-    std::stable_sort(keyed.begin(), keyed.end());
+    std::vector<std::pair<std::string, Root>> keyed;
+    for (const std::vector<std::string> *pPaths : {&opts.paths, &opts.listed})
+        for (const std::string &szPath : *pPaths) {
+            struct stat st;
+            bool bFolder = szPath != "-" && stat(szPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            std::string szKey = szPath;
+            if (bFolder && (szKey.empty() || szKey.back() != '/'))
+                szKey += '/';
+            keyed.emplace_back(szKey, Root{szPath, pPaths == &opts.listed});
+        }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     for (auto &key : keyed)
         m_roots.push_back(key.second);
 }
@@ -62,11 +64,33 @@ static std::string joinPath(const std::string &szFolder, const std::string &szNa
     return szFolder + "/" + szName;
 }
 
-bool TreeWalk::excluded(const std::string &szName, const std::string &szRelative) const {
-    for (const std::string &szGlob : m_opts.excludes) {
+static bool matchesAny(const std::vector<std::string> &globs, const std::string &szName,
+                       const std::string &szRelative) {
+    for (const std::string &szGlob : globs) {
         bool bPath = szGlob.find('/') != std::string::npos;
         const std::string &szSubject = bPath ? szRelative : szName;
         if (fnmatch(szGlob.c_str(), szSubject.c_str(), bPath ? FNM_PATHNAME : 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool TreeWalk::excluded(const std::string &szName, const std::string &szRelative,
+                        bool bFolder) const {
+    return matchesAny(m_opts.excludes, szName, szRelative) ||
+           (bFolder && matchesAny(m_opts.excludeDirs, szName, szRelative));
+}
+
+bool fnExcludedFile(const TreeOptions &opts, const std::string &szRelative) {
+    size_t nSlash = szRelative.rfind('/');
+    std::string szName = nSlash == std::string::npos ? szRelative : szRelative.substr(nSlash + 1);
+    if (matchesAny(opts.excludes, szName, szRelative))
+        return true;
+    for (size_t n = szRelative.find('/'); n != std::string::npos; n = szRelative.find('/', n + 1)) {
+        std::string szFolder = szRelative.substr(0, n);
+        std::string szFolderName = szFolder.substr(szFolder.rfind('/') + 1);
+        if (matchesAny(opts.excludes, szFolderName, szFolder) ||
+            matchesAny(opts.excludeDirs, szFolderName, szFolder))
             return true;
     }
     return false;
@@ -113,7 +137,7 @@ bool TreeWalk::enterFolder(const std::string &szPath, const std::string &szRelat
     struct stat st;
     if (!pDir || fstat(dirfd(pDir), &st) != 0) {
         *pEntry = WalkEntry{szPath, 0, szRelative.empty(),
-                            std::string("Cannot read the folder: ") + std::strerror(errno)};
+                            std::string("Cannot read the folder: ") + std::strerror(errno), ""};
         if (pDir)
             closedir(pDir);
         return true;
@@ -160,14 +184,15 @@ bool TreeWalk::takeChild(WalkFolder &folder, const WalkChild &child, WalkEntry *
     short nLanguage = bFolder ? 0 : fnWalkLanguage(m_opts, child.szName);
     if (bFolder ? isVcsFolder(child.szName) : !nLanguage)
         return false;
-    if (excluded(child.szName, szRelative) ||
+    if (excluded(child.szName, szRelative, bFolder) ||
         (folder.bRules && m_pIgnore && m_pIgnore->isIgnored(szRelative, bFolder)))
         return false;
     if (child.nError) {
         *pEntry =
             WalkEntry{szPath, nLanguage, false,
                       std::string(child.bLink ? "Cannot follow the link: " : "Cannot read: ") +
-                          std::strerror(child.nError)};
+                          std::strerror(child.nError),
+                      ""};
         return true;
     }
     if (child.bLink && !insideRoot(szPath, m_szRootReal))
@@ -175,42 +200,68 @@ bool TreeWalk::takeChild(WalkFolder &folder, const WalkChild &child, WalkEntry *
     if (bFolder)
         return enterFolder(szPath, szRelative, folder.bRules, pEntry);
     if (!S_ISREG(child.mode)) {
-        *pEntry = WalkEntry{szPath, nLanguage, false, "Not a regular file"};
+        *pEntry = WalkEntry{szPath, nLanguage, false, "Not a regular file", ""};
         return true;
     }
     if (!firstVisit(child.dev, child.ino))
         return false;
-    *pEntry = WalkEntry{szPath, m_opts.nLanguage ? m_opts.nLanguage : nLanguage, false, ""};
+    *pEntry = WalkEntry{szPath, m_opts.nLanguage ? m_opts.nLanguage : nLanguage, false, "", ""};
+    return true;
+}
+
+// A file named on the command line, or by the list: "-" is standard input, under the name
+// --stdin-name gives it.
+bool TreeWalk::startFile(const Root &root, WalkEntry *pEntry) {
+    const std::string &szPath = root.szPath;
+    bool bStdin = szPath == "-" && !root.bListed;
+    std::string szShown = bStdin && !m_opts.szStdinName.empty() ? m_opts.szStdinName : szPath;
+    struct stat st;
+    bool bFound = !bStdin && stat(szPath.c_str(), &st) == 0;
+    if (bFound && !firstVisit(st.st_dev, st.st_ino))
+        return false;
+    size_t nSlash = szShown.rfind('/');
+    std::string szName = nSlash == std::string::npos ? szShown : szShown.substr(nSlash + 1);
+    short nLanguage = m_opts.nLanguage ? m_opts.nLanguage : fnExtOptionLanguage(m_opts, szName);
+    if (root.bListed) {
+        // A list such as git ls-files names every file: its sources are taken as a walk takes
+        // them, and the rest passed by.
+        short nWalkLanguage = fnWalkLanguage(m_opts, szName);
+        if (!nWalkLanguage || fnExcludedFile(m_opts, szShown))
+            return false;
+        nLanguage = m_opts.nLanguage ? m_opts.nLanguage : nWalkLanguage;
+    }
+    // A pipe would hold its counting process until someone writes to it.
+    if (bFound && !S_ISREG(st.st_mode)) {
+        *pEntry = WalkEntry{szShown, 0, true, "Not a regular file", ""};
+        return true;
+    }
+    *pEntry = WalkEntry{szShown, nLanguage, !root.bListed, "", bStdin ? m_opts.szStdinPath : ""};
     return true;
 }
 
 // A path named on the command line: a folder is walked, anything else is counted, whatever its
 // name, as a file loaded alone.
 bool TreeWalk::startRoot(WalkEntry *pEntry) {
-    const std::string &szPath = m_roots[m_nNextRoot++];
+    const Root &root = m_roots[m_nNextRoot++];
+    const std::string &szPath = root.szPath;
     m_pIgnore.reset();
     struct stat st;
-    bool bFound = stat(szPath.c_str(), &st) == 0;
-    if (!bFound || !S_ISDIR(st.st_mode)) {
-        if (bFound && !firstVisit(st.st_dev, st.st_ino))
-            return false;
-        // A pipe would hold its counting process until someone writes to it.
-        if (bFound && !S_ISREG(st.st_mode)) {
-            *pEntry = WalkEntry{szPath, 0, true, "Not a regular file"};
-            return true;
-        }
-        size_t nSlash = szPath.rfind('/');
-        std::string szName = nSlash == std::string::npos ? szPath : szPath.substr(nSlash + 1);
-        short nLanguage = m_opts.nLanguage ? m_opts.nLanguage : fnExtOptionLanguage(m_opts, szName);
-        *pEntry = WalkEntry{szPath, nLanguage, true, ""};
-        return true;
-    }
+    if ((szPath == "-" && !root.bListed) || stat(szPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return startFile(root, pEntry);
     char *szReal = realpath(szPath.c_str(), nullptr);
     m_szRootReal = szReal ? szReal : szPath;
     std::free(szReal);
     if (!m_opts.bNoIgnore) {
         m_pIgnore = std::make_unique<IgnoreRules>();
-        m_pIgnore->open(m_szRootReal);
+        std::string szError;
+        if (!m_pIgnore->open(m_szRootReal, &szError)) {
+            m_pIgnore.reset();
+            *pEntry = WalkEntry{szPath, 0, true,
+                                "Cannot read the .gitignore rules (" + szError +
+                                    "); --no-ignore counts without them",
+                                ""};
+            return true;
+        }
     }
     return enterFolder(szPath, "", m_pIgnore && m_pIgnore->inRepository(), pEntry);
 }

@@ -97,7 +97,7 @@ TEST_F(CliTest, RulesOptionChoosesTheRuleSet) {
     EXPECT_EQ(r.nStatus, 2);
     EXPECT_EQ(r.szOut, "");
     EXPECT_EQ(r.szErr.substr(0, r.szErr.find('\n')),
-              "tallyquill-cli: --rules takes classic or modern");
+              "tallyquill-cli: --rules takes classic or modern (try --help)");
 }
 
 // One file by the modern rules: its name's extension tells the language, a line of any length
@@ -156,14 +156,14 @@ TEST_F(CliTest, FailuresGiveMessagesAndNoOutput) {
         {"long line", "report '" + szLong + "'", 1, "Tallyquill, linesplit: Line too large.\n"},
         {"no gra file", "report --apply-gra '" + m_szFile + "'", 1,
          "Tallyquill: Cannot open .GRA file\n"},
-        {"no command", "'" + m_szFile + "'", 2, "usage: "},
+        {"no command", "'" + m_szFile + "'", 2, "tallyquill-cli: unknown command "},
         {"bad option", "report --colour '" + m_szFile + "'", 2, "tallyquill-cli: unknown option"},
         {"bad range", "report --mask 5-2 '" + m_szFile + "'", 2, "tallyquill-cli: --mask takes"},
         {"range past end", "report --mask 5-20 '" + m_szFile + "'", 2,
          "tallyquill-cli: --mask 5-20: the file has 9 lines\n"},
         {"bad tabs", "report --tabs 0 '" + m_szFile + "'", 2, "tallyquill-cli: --tabs takes"},
         {"empty file name", "report ''", 2,
-         "tallyquill-cli: FILE is empty: name the source file to read\n"},
+         "tallyquill-cli: FILE is empty: name the source file to read (try --help)\n"},
         {"fifo", "report '" + m_dir.path() + "/pipe.c'", 1,
          m_dir.path() + "/pipe.c: Not reading file: not a regular file\n"},
     };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,10 @@ TEST(ConventionsTest, UsageErrorsSayWhatIsWrong) {
         {"companion: an argument", TQ_PICKFILE, "a.c", 2, "pickfile: takes no arguments"},
         {"batch: the shading's old spelling", TQ_CLI,
          "print '" + szFile + "' --to x.pdf --version 2", 2,
-         "tallyquill-cli: --version no longer takes a value: the shading is --shading 1|2\n"},
+         "tallyquill-cli: --version no longer takes a value: the shading is --shading 1|2 (try "
+         "--help)\n"},
         {"batch: a bad shading", TQ_CLI, "print '" + szFile + "' --to x.pdf --shading 3", 2,
-         "tallyquill-cli: --shading takes 1 or 2\n"},
+         "tallyquill-cli: --shading takes 1 or 2 (try --help)\n"},
     };
     for (const UsageCase &c : cases) {
         SCOPED_TRACE(c.szName);
@@ -121,6 +123,66 @@ TEST(ConventionsTest, ManualPagesNameEveryOptionOfTheHelp) {
             EXPECT_NE(szPage.find(szOption), std::string::npos) << szOption;
     }
 }
+
+// The SYNOPSIS holds the command lines alone: an option's description there would read as part
+// of the line above it.
+TEST(ConventionsTest, TheSynopsisIsCommandLinesOnly) {
+    TempDir dir;
+    for (const Program &program : s_programs) {
+        SCOPED_TRACE(program.szName);
+        std::string szPage = renderManualPage(dir, program.szName).szOut;
+        size_t nStart = szPage.find("\nSYNOPSIS\n");
+        size_t nEnd = szPage.find("\nDESCRIPTION\n");
+        ASSERT_NE(nStart, std::string::npos);
+        ASSERT_NE(nEnd, std::string::npos);
+        std::istringstream in(szPage.substr(nStart + 10, nEnd - nStart - 10));
+        std::string szLine;
+        std::string szStart = std::string(program.szName) + " ";
+        while (std::getline(in, szLine)) {
+            size_t nText = szLine.find_first_not_of(' ');
+            if (nText != std::string::npos) {
+                EXPECT_EQ((szLine + " ").substr(nText, szStart.size()), szStart) << szLine;
+            }
+        }
+    }
+}
+
+#ifdef TQ_CMAKE
+// The shell completions installed where bash-completion and zsh look, offering every option
+// of the help, and the values of an option after "=".
+TEST(ConventionsTest, ShellCompletionsOfferEveryOptionOfTheHelp) {
+    TempDir dir;
+    std::string szPrefix = dir.file("usr");
+    ASSERT_EQ(runShell(dir, "'" TQ_CMAKE "' --install '" TQ_BUILD_DIR "' --prefix '" + szPrefix +
+                                "' >/dev/null")
+                  .nStatus,
+              0);
+    std::string szBash = szPrefix + "/share/bash-completion/completions/tallyquill-cli";
+    std::string szZsh =
+        runShell(dir, "cat '" + szPrefix + "/share/zsh/vendor-completions/_tallyquill-cli'").szOut;
+    auto complete = [&](const std::string &szWords) {
+        return runShell(dir, "bash -c 'source \"" + szBash + "\"; COMP_WORDS=(" + szWords +
+                                 "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _tallyquill_cli; "
+                                 "printf \"%s\\n\" \"${COMPREPLY[@]}\"'")
+            .szOut;
+    };
+    std::string szOffered = complete("tallyquill-cli report x.c -");
+    std::string szHelp = runWithoutDisplay(dir, TQ_CLI, "--help").szOut;
+    // The long options, and the two that have a letter.
+    const std::regex option("(^|[ ,|])(--[a-z][a-z0-9-]*|-[h0])(?=[ ,=\\[\n])");
+    std::set<std::string> options;
+    for (std::sregex_iterator it(szHelp.begin(), szHelp.end(), option), end; it != end; ++it)
+        options.insert((*it)[2]);
+    EXPECT_GE(options.size(), 40u);
+    for (const std::string &szOption : options) {
+        EXPECT_NE(("\n" + szOffered).find("\n" + szOption + "\n"), std::string::npos) << szOption;
+        EXPECT_NE(szZsh.find(szOption), std::string::npos) << szOption;
+    }
+    EXPECT_EQ(complete("tallyquill-cli report --sort=p"), "--sort=path\n--sort=program\n");
+    EXPECT_EQ(complete("tallyquill-cli rep"), "report\n");
+    EXPECT_EQ(complete("tallyquill-cli d"), "diff\n");
+}
+#endif
 
 TEST(ConventionsTest, TheDesktopEntryOpensSourceFiles) {
     TempDir dir;

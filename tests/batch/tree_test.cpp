@@ -145,7 +145,7 @@ TEST_F(TreeTest, WalkTakesSourcesInPathOrderAndLeavesOutWhatItShould) {
     EXPECT_EQ(r.nStatus, 1) << "the tree holds files that fail";
     json report = json::parse(r.szOut);
     EXPECT_EQ(report.at("schema"), "tallyquill-report");
-    EXPECT_EQ(report.at("version"), 1);
+    EXPECT_EQ(report.at("version"), 2);
     // Left out: build/, drop.gen.c and lib/skip.c (ignored), README.txt and notes.h (no style), .hg
     // (version control), loop and lib/up (back into the tree: already taken), out (leads out of
     // it).
@@ -515,7 +515,7 @@ TEST_F(TreeTest, UsageErrorsExitWithTwo) {
         {"no jobs", "report --jobs 0 " + tree(), "tallyquill-cli: --jobs takes"},
         {"bad ext", "report --ext inc " + tree(), "tallyquill-cli: --ext takes"},
         {"empty exclude", "report --exclude '' " + tree(), "tallyquill-cli: --exclude takes"},
-        {"lines on two files", "lines a.c b.c", "usage: "},
+        {"lines on two files", "lines a.c b.c", "tallyquill-cli: lines takes one FILE (try --help)\n"},
         {"c++ by the classic rules", "report --rules classic --style c++ " + tree(),
          "tallyquill-cli: c++ and fortran90 are styles of the modern rules"},
         {"fortran90 by the classic rules", "report --rules classic --ext inc=fortran90 " + tree(),

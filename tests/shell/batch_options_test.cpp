@@ -111,5 +111,5 @@ TEST_F(BatchOptionsTest, PagesForTheReportOnlyWithPrinterLines) {
     std::vector<std::string> out = cli("report '" + szSource + "' --pages 1-2");
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out[0], "tallyquill-cli: --pages with report needs the Printer Lines mode "
-                      "(scrlinestylflag=141)");
+                      "(scrlinestylflag=141) (try --help)");
 }
