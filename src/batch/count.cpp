@@ -4,6 +4,7 @@
 #include "model/classify.h"
 #include "model/commands.h"
 #include "model/functions.h"
+#include "model/streamcount.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,20 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
         szPath = place.szPath;
         szName = place.szName;
         szDir = place.szDir;
+    }
+    // Without functions or a .GRA file the counts are all there is to know: the lines are
+    // counted as they are read, without storing them.
+    if (!cs.bFunctions && !(cs.bApplyGra && fnGraExists(szName.c_str(), szDir.c_str()))) {
+        fnSetFileLanguage(pFile, job.nLanguage ? job.nLanguage
+                                               : fnNameLanguage(szName.c_str(), cs.settings.nRules));
+        if (fnCanStreamCount(cs.settings, pFile->nFileStyle)) {
+            int nCounted = fnStreamCount(pFile, cs.settings, szPath.c_str(), &pResult->counts);
+            if (nCounted >= 0) {
+                takeMessages(pFile, pMessages);
+                pResult->nLanguage = fnFileLanguage(pFile);
+                return nCounted == 1;
+            }
+        }
     }
     // Classified right below: the load's blank-only run would only be undone.
     int nLoaded = fnReadFileToCount(pFile, cs.settings, szPath.c_str(), szName.c_str());

@@ -56,6 +56,19 @@ int fnOpenRegularFile(const char *szPath, const char **pszWhyNot) {
     return fd;
 }
 
+int fnOpenToRead(LoadedFile *pFile, const char *szPath) {
+    const char *szWhyNot = nullptr;
+    int fd = fnOpenRegularFile(szPath, &szWhyNot);
+    if (fd < 0) {
+        int nErrno = szWhyNot ? 0 : errno;
+        std::string szText = "Not reading file";
+        if (szWhyNot)
+            szText = szText + ": " + szWhyNot;
+        fnDiagnose(&pFile->diagnostics, DG_CANNOT_READ, szText.c_str(), szPath, nErrno);
+    }
+    return fd;
+}
+
 static void closeReading(FileReading *pReading) {
     if (pReading->fdReading >= 0)
         close(pReading->fdReading);
@@ -84,15 +97,9 @@ int fnReadFileChunk(LoadedFile *pFile, const char *szPath, int *pnRead) {
         r.fdOpened = -1;
     } else if (!r.bFilePosTaken || r.fdReading < 0) {
         closeReading(&r);
-        const char *szWhyNot = nullptr;
-        r.fdReading = fnOpenRegularFile(szPath, &szWhyNot);
-        if (r.fdReading < 0) {
-            int nErrno = szWhyNot ? 0 : errno;
-            std::string szText = "Not reading file";
-            if (szWhyNot)
-                szText = szText + ": " + szWhyNot;
-            return notReading(pFile, DG_CANNOT_READ, szText, szPath, nErrno);
-        }
+        r.fdReading = fnOpenToRead(pFile, szPath);
+        if (r.fdReading < 0)
+            return 0;
     }
     if (!r.bFilePosTaken) {
         r.lFilePos = 0;

@@ -20,6 +20,9 @@ long long fnFileSize(int fd);
 // -1 otherwise, with *pszWhyNot the reason to show after "Not reading file: ", or NULL when
 // open() itself failed (errno then says why).
 int fnOpenRegularFile(const char *szPath, const char **pszWhyNot);
+// fnOpenRegularFile, with "Not reading file" and the reason in the file's diagnostics when it
+// cannot be opened.
+int fnOpenToRead(LoadedFile *pFile, const char *szPath);
 // 130, 131 or 132, from the character after the first "." of the bare name.
 short fnFileStyle(const char *szName);
 // Longest line; sets the line width: that, or the printer's characters per line when more.

@@ -201,7 +201,7 @@ TEST_F(ThreadsTest, GraQuestionsAreAskedAndAnsweredFileByFile) {
 
 // ---- The counting threads in the process ----
 
-// Files of k + 1 program lines each, and one of 3000 lines whose line array must grow.
+// Files of k + 1 program lines each, and one of 3000 lines.
 class PoolTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -248,11 +248,12 @@ class PoolTest : public ::testing::Test {
     CountSettings m_settings{Settings{}, false, false, false};
 };
 
-// The big file's line array is refused once, on whichever thread counts it: that file fails
-// with the model's message, every other file is counted, and the same thread counts the big
-// file the next time.
+// The room the big file is read into is refused once, on whichever thread counts it: that file
+// fails with the model's message, every other file is counted, and the same thread counts the
+// big file the next time. (A count reads each file whole: its room is the file and its line
+// feed's zero, with the slack of an aligned scan.)
 TEST_F(PoolTest, ARefusedAllocationFailsOnlyTheFileItWasFor) {
-    FailingMemory fail(0, 1, FailingMemory::exactly(FailingMemory::REALLOC, 4000 * sizeof(char *)));
+    FailingMemory fail(0, 1, FailingMemory::exactly(FailingMemory::MALLOC, 3000 * 7 + 1 + 32));
     CountingPool pool(4, m_settings);
     std::string szError;
     ASSERT_TRUE(pool.start(&szError)) << szError;
@@ -260,7 +261,7 @@ TEST_F(PoolTest, ARefusedAllocationFailsOnlyTheFileItWasFor) {
     paths.insert(paths.begin() + 20, m_szBig);
     std::vector<FileResult> results = countAll(&pool, paths);
     EXPECT_EQ(fail.refused(), 1);
-    EXPECT_EQ(results[20].szError, "Insufficient memory, fnGlobalNew");
+    EXPECT_EQ(results[20].szError, "No space left in heap for file read!");
     EXPECT_EQ(results[20].counts.lProgram[0], 0);
     paths.erase(paths.begin() + 20);
     results.erase(results.begin() + 20);

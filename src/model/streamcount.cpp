@@ -1,0 +1,286 @@
+#include "model/streamcount.h"
+
+#include "model/classify.h"
+#include "model/loadedfile.h"
+#include "model/loader.h"
+#include "model/parallel.h"
+#include "platform/memory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// What one thread reads through: the lines of a tree's small files in one read each.
+#define STREAM_BUFFER_SIZE (1 << 20)
+// A part of a large file split over threads reads through less, so that a batch report's memory
+// stays far below the file's size.
+#define PART_BUFFER_SIZE (256 * 1024)
+// Past the text: a line's terminating zero, and the sixteen bytes an aligned scan may read.
+#define BUFFER_SLACK 32
+// Files at least this large are split over the processors, as a load splits them.
+#define STREAM_PARALLEL_MIN_BYTES (4LL << 20)
+#define STREAM_PART_MIN_BYTES (1LL << 20)
+#define STREAM_MAX_PARTS 8u
+// Larger files are loaded: the line counts would need more than the 32 bits a load counts in.
+#define STREAM_MOST_BYTES (1LL << 30)
+
+bool fnCanStreamCount(const Settings &settings, short nStyle) {
+    return settings.nRules == RS_CLASSIC && settings.nTabs > 0 &&
+           (nStyle == FS_C || nStyle == FS_NONE);
+}
+
+namespace {
+
+struct Totals {
+    long long lLines = 0;
+    long long lBlank = 0;
+    long long lComment = 0;
+};
+
+// One stretch of the file read and counted: its lines, the lexical state at its start and end.
+struct Scan {
+    short nStyle;
+    int nTabs;
+    CPassState start = {false, false};
+    CPassState state = {false, false};
+    Totals totals;
+    bool bTooLarge = false; // a line is longer than the limit once its tabs are spaces
+    int nReadErrno = 0;     // a read failed
+};
+
+// The line from p to pEnd (its line feed, or the end of the file), which may be written to.
+__attribute__((always_inline)) inline void countLine(Scan *ps, char *p, char *pEnd) {
+    size_t n = (size_t)(pEnd - p);
+    // A carriage return before the line feed is dropped, as the load drops it.
+    if (n > 0 && pEnd[-1] == '\r')
+        n--;
+    if (n * (size_t)ps->nTabs > MAX_LINE_CHARS) {
+        size_t nTabs = (size_t)std::count(p, p + n, '\t');
+        if (n + nTabs * (size_t)(ps->nTabs - 1) > MAX_LINE_CHARS)
+            ps->bTooLarge = true;
+    }
+    p[n] = '\0';
+    ps->totals.lLines++;
+    if (ps->nStyle == FS_C) {
+        WORD w = fnClassifyCLine(p, 0, 0, &ps->state);
+        ps->totals.lBlank += (w & LI_BLANK) != 0;
+        ps->totals.lComment += (w & (LI_BLANK | LI_COMMENT)) == LI_COMMENT;
+    } else {
+        ps->totals.lBlank += fnIsBlankText(p);
+    }
+}
+
+bool readAt(int fd, char *pBuffer, size_t nWant, off_t lPos, ssize_t *pnRead) {
+    ssize_t n;
+    do
+        n = pread(fd, pBuffer, nWant, lPos);
+    while (n < 0 && errno == EINTR);
+    *pnRead = n;
+    return n >= 0;
+}
+
+// Counts the lines that start from lStart (a line start) up to lTo, the last of them read to
+// its end, through the buffer of nBuffer bytes (and its slack).
+void scanLinesOf(int fd, off_t lStart, off_t lTo, char *pBuffer, size_t nBuffer, Scan *ps) {
+    ps->state = ps->start;
+    off_t lBase = lStart; // the file offset of pBuffer[0]
+    size_t nCarry = 0;    // a line begun in the last read, at the buffer's start
+    for (;;) {
+        size_t nWant = nBuffer - nCarry;
+        ssize_t n;
+        if (!readAt(fd, pBuffer + nCarry, nWant, lBase + (off_t)nCarry, &n)) {
+            ps->nReadErrno = errno;
+            return;
+        }
+        char *p = pBuffer;
+        char *pEnd = pBuffer + nCarry + n;
+        while (lBase + (p - pBuffer) < lTo) {
+            char *pLf = (char *)std::memchr(p, '\n', (size_t)(pEnd - p));
+            if (!pLf)
+                break;
+            countLine(ps, p, pLf);
+            p = pLf + 1;
+        }
+        if (lBase + (p - pBuffer) >= lTo)
+            return;
+        nCarry = (size_t)(pEnd - p);
+        // Short of what was asked: the end of the file, where the last line may lack its line
+        // feed.
+        if ((size_t)n < nWant) {
+            if (nCarry > 0)
+                countLine(ps, p, pEnd);
+            return;
+        }
+        // A line begun with more bytes than the limit is too large whatever follows (a
+        // carriage return is the one byte that may be dropped).
+        if (nCarry > MAX_LINE_CHARS + 1) {
+            ps->bTooLarge = true;
+            return;
+        }
+        std::memmove(pBuffer, p, nCarry);
+        lBase += p - pBuffer;
+    }
+}
+
+// On a copy of its own: the scans of the threads lie side by side, and every line written to
+// them took the cache line from the others.
+void scanLines(int fd, off_t lStart, off_t lTo, char *pBuffer, size_t nBuffer, Scan *ps) {
+    Scan scan = *ps;
+    scanLinesOf(fd, lStart, lTo, pBuffer, nBuffer, &scan);
+    *ps = scan;
+}
+
+// The first line start at or after lCut.
+bool lineStartFrom(int fd, off_t lCut, off_t *plStart) {
+    if (lCut <= 0) {
+        *plStart = 0;
+        return true;
+    }
+    char aBuffer[4096];
+    for (off_t lPos = lCut - 1;;) {
+        ssize_t n;
+        if (!readAt(fd, aBuffer, sizeof aBuffer, lPos, &n))
+            return false;
+        if (n == 0) {
+            *plStart = lPos;
+            return true;
+        }
+        if (const void *pLf = std::memchr(aBuffer, '\n', (size_t)n)) {
+            *plStart = lPos + ((const char *)pLf - aBuffer) + 1;
+            return true;
+        }
+        lPos += n;
+    }
+}
+
+struct ThreadBuffer {
+    char *pBytes = nullptr;
+    size_t nBytes = 0;
+    ~ThreadBuffer() { std::free(pBytes); }
+    char *get(size_t n) {
+        if (nBytes < n) {
+            std::free(pBytes);
+            pBytes = (char *)PlatformAlloc(n + BUFFER_SLACK);
+            nBytes = pBytes ? n : 0;
+        }
+        return pBytes;
+    }
+};
+
+// Each thread keeps its buffer from file to file.
+char *threadBuffer(size_t n) {
+    thread_local ThreadBuffer t_buffer;
+    return t_buffer.get(n);
+}
+
+// The parts of a large file, each from a line start, on a thread each. A part assumes it starts
+// outside any comment or string, as nearly every line does; one that did not is counted again
+// once the part before it is done.
+bool scanParts(int fd, long long lSize, unsigned nParts, Scan *pWhole) {
+    std::vector<off_t> starts(nParts + 1, (off_t)lSize);
+    starts[0] = 0;
+    for (unsigned k = 1; k < nParts; k++)
+        if (!lineStartFrom(fd, (off_t)(lSize * k / nParts), &starts[k]))
+            return false;
+    const Scan fresh = *pWhole;
+    std::vector<Scan> scans(nParts, fresh);
+    bool bNoMemory = false;
+    fnOnThreads(nParts, [&](size_t k) {
+        char *pBuffer = threadBuffer(PART_BUFFER_SIZE);
+        if (!pBuffer) {
+            bNoMemory = true;
+            return;
+        }
+        // The last part reads to the end, however the file grew.
+        scanLines(fd, starts[k], k + 1 == nParts ? LLONG_MAX : starts[k + 1], pBuffer,
+                  PART_BUFFER_SIZE, &scans[k]);
+    });
+    if (bNoMemory)
+        return false;
+    CPassState state = {false, false};
+    for (unsigned k = 0; k < nParts; k++) {
+        Scan &scan = scans[k];
+        if (scan.start.bInComment != state.bInComment || scan.start.bInString != state.bInString) {
+            scan = fresh;
+            scan.start = state;
+            scanLines(fd, starts[k], k + 1 == nParts ? LLONG_MAX : starts[k + 1],
+                      threadBuffer(PART_BUFFER_SIZE), PART_BUFFER_SIZE, &scan);
+        }
+        state = scan.state;
+        pWhole->totals.lLines += scan.totals.lLines;
+        pWhole->totals.lBlank += scan.totals.lBlank;
+        pWhole->totals.lComment += scan.totals.lComment;
+        pWhole->bTooLarge = pWhole->bTooLarge || scan.bTooLarge;
+        if (!pWhole->nReadErrno)
+            pWhole->nReadErrno = scan.nReadErrno;
+    }
+    return true;
+}
+
+unsigned partsFor(const LoadedFile *pFile, long long lSize) {
+    if (pFile->tuning.nSlices)
+        return pFile->tuning.nSlices;
+    long long lMin = pFile->tuning.lMinBytes >= 0 ? pFile->tuning.lMinBytes
+                                                  : STREAM_PARALLEL_MIN_BYTES;
+    if (lSize < lMin)
+        return 1;
+    unsigned nMost = (unsigned)std::min<long long>(STREAM_MAX_PARTS, lSize / STREAM_PART_MIN_BYTES);
+    return std::min(fnProcessorsAllowed(), std::max(nMost, 2u));
+}
+
+} // namespace
+
+int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPath,
+                  LineCounts *pCounts) {
+    int fd = fnOpenToRead(pFile, szPath);
+    if (fd < 0)
+        return 0;
+    long long lSize = fnFileSize(fd);
+    if (lSize < 0 || lSize > STREAM_MOST_BYTES) {
+        close(fd);
+        return -1;
+    }
+    Scan whole;
+    whole.nStyle = pFile->nFileStyle;
+    whole.nTabs = settings.nTabs;
+    unsigned nParts = partsFor(pFile, lSize);
+    bool bScanned;
+    if (nParts > 1) {
+        bScanned = scanParts(fd, lSize, nParts, &whole);
+    } else {
+        // One read for a file that fits, and one more to find its end only when it grew.
+        size_t nBuffer = (size_t)std::min<long long>(lSize + 1, STREAM_BUFFER_SIZE);
+        char *pBuffer = threadBuffer(std::max<size_t>(nBuffer, 4096));
+        bScanned = pBuffer != nullptr;
+        if (pBuffer)
+            scanLines(fd, 0, LLONG_MAX, pBuffer, std::max<size_t>(nBuffer, 4096), &whole);
+    }
+    int nReadErrno = whole.nReadErrno;
+    close(fd);
+    if (!bScanned) {
+        fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY, "No space left in heap for file read!");
+        return 0;
+    }
+    if (nReadErrno) {
+        std::string szText = std::string("Not reading file: ") + std::strerror(nReadErrno);
+        fnDiagnose(&pFile->diagnostics, DG_CANNOT_READ, szText.c_str(), szPath);
+        return 0;
+    }
+    if (whole.bTooLarge) {
+        fnDiagnose(&pFile->diagnostics, DG_LINE_TOO_LARGE, "Line too large.",
+                   "Tallyquill, linesplit");
+        return 0;
+    }
+    const Totals &t = whole.totals;
+    bool bComments = whole.nStyle == FS_C;
+    *pCounts = LineCounts{};
+    pCounts->lBlank[0] = (LONG)t.lBlank;
+    pCounts->lComment[0] = bComments ? (LONG)t.lComment : 0;
+    pCounts->lProgram[0] = (LONG)(t.lLines - t.lBlank - pCounts->lComment[0]);
+    return 1;
+}

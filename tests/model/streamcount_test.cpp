@@ -1,0 +1,150 @@
+// The count made while reading against the load, the classification and the count of every
+// stored line: the same counts and messages for every file, in one part and cut into many.
+#include "model/classify.h"
+#include "model/commands.h"
+#include "model/filetype.h"
+#include "model/streamcount.h"
+#include "support/loader_fixture.h"
+#include "support/store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int nResult = 0;
+    LineCounts counts{};
+    std::vector<std::string> messages;
+
+    bool operator==(const Outcome &o) const {
+        return nResult == o.nResult && messages == o.messages &&
+               (nResult == 0 || (std::memcmp(&counts, &o.counts, sizeof counts) == 0));
+    }
+};
+
+std::string describe(const Outcome &r) {
+    std::ostringstream out;
+    out << "result " << r.nResult << ", blank " << r.counts.lBlank[0] << ", comment "
+        << r.counts.lComment[0] << ", program " << r.counts.lProgram[0];
+    for (const std::string &sz : r.messages)
+        out << ", \"" << sz << "\"";
+    return out.str();
+}
+
+class StreamCountTest : public LoaderFixture {
+  protected:
+    void SetUp() override {
+        LoaderFixture::SetUp();
+        ASSERT_TRUE(fnCreateFunctionsList(file()));
+    }
+
+    // What a report of the loaded file counts.
+    Outcome loaded(const std::string &szPath, short nLanguage) {
+        file()->tuning = {1, -1};
+        Outcome r;
+        r.nResult = fnReadFileToCount(file(), m_settings, szPath.c_str(), "x");
+        fnSetFileLanguage(file(), nLanguage);
+        if (r.nResult) {
+            fnClassifyToCount(file(), file()->nFileStyle, m_settings.nRules);
+            fnCountLines(file(), 0, fnLineCount(file()) - 1, file()->nFileStyle, &r.counts);
+        }
+        r.messages = fnTestTakeMessages(file());
+        return r;
+    }
+
+    Outcome streamed(const std::string &szPath, short nLanguage, unsigned nParts) {
+        file()->tuning = {nParts, 0};
+        fnSetFileLanguage(file(), nLanguage);
+        Outcome r;
+        r.nResult = fnStreamCount(file(), m_settings, szPath.c_str(), &r.counts);
+        r.messages = fnTestTakeMessages(file());
+        return r;
+    }
+
+    void expectAsLoaded(const std::string &szPath, const std::string &szName) {
+        for (short nLanguage : {FL_C, FL_NONE}) {
+            ASSERT_TRUE(fnCanStreamCount(m_settings, fnLanguageStyle(nLanguage)));
+            Outcome expected = loaded(szPath, nLanguage);
+            for (unsigned nParts : {1u, 2u, 5u, 13u}) {
+                Outcome got = streamed(szPath, nLanguage, nParts);
+                EXPECT_TRUE(got == expected)
+                    << szName << ", language " << nLanguage << ", " << nParts
+                    << " parts: " << describe(got) << " against " << describe(expected);
+            }
+        }
+    }
+};
+
+const std::string s_szLimit(MAX_LINE_CHARS, 'x');
+
+// Each of these once broke, or could break, a count made without the stored lines.
+TEST_F(StreamCountTest, EdgeFilesCountAsLoaded) {
+    const std::vector<std::pair<const char *, std::string>> cases = {
+        {"empty", ""},
+        {"one line feed", "\n"},
+        {"no last line feed", "int a;\n/* b */"},
+        {"carriage returns", "int a;\r\n\r\n/* c */\r\n\r"},
+        {"a lone carriage return", "int a;\r/* b */\n"},
+        {"a zero byte ends the text", std::string("/* a */ \0 int b;\nint c;\n", 24)},
+        {"comment over lines", "int a; /* one\n\n two\n three */\n/* four */ int b;\n"},
+        {"string over lines", "char *s = \"a\\\n// b\\\n\";\n// c\n"},
+        {"quote in a comment", "/* \" */ int a;\n\"/*\" x;\n"},
+        {"line at the limit", s_szLimit + "\n" + s_szLimit + "\r\n" + s_szLimit},
+        {"line past the limit", "int a;\n" + s_szLimit + "y\n"},
+        {"past the limit at the end", "int a;\n" + s_szLimit + "yz"},
+        {"carriage return past the limit", s_szLimit + "\r\r\n"},
+        {"tabs to the limit", std::string(125, '\t') + "\n"},
+        {"tabs past the limit", std::string(125, '\t') + "x\n"},
+        {"a very long line", std::string(3 << 20, 'y') + "\n"},
+        {"blank only", " \t\n\n  \n"},
+    };
+    for (const auto &c : cases)
+        expectAsLoaded(m_dir.write("case.c", c.second), c.first);
+}
+
+TEST_F(StreamCountTest, CommentsOpenAtEveryCutCountAsLoaded) {
+    std::string szBytes;
+    for (int i = 0; i < 3000; i++)
+        szBytes += i % 7 == 0 ? "/* open\n" : i % 7 == 3 ? "close */ int a;\n"
+                   : i % 11 == 0 ? "char *s = \"x\\\n"
+                                 : "  int b; // c\n";
+    expectAsLoaded(m_dir.write("cuts.c", szBytes), "cuts");
+}
+
+TEST_F(StreamCountTest, UnreadableFilesSayWhyAsTheLoadDoes) {
+    expectAsLoaded(m_dir.file("missing.c"), "missing");
+    expectAsLoaded(m_dir.path(), "a folder");
+}
+
+// Every source file the tests and samples hold, and any folder named in TQ_LOADER_CORPUS
+// (colon-separated).
+TEST_F(StreamCountTest, EveryFixtureCountsAsLoaded) {
+    std::vector<std::filesystem::path> roots = {TQ_SAMPLES,
+                                                std::filesystem::path(TQ_TEST_DATA).parent_path()};
+    if (const char *szMore = std::getenv("TQ_LOADER_CORPUS")) {
+        std::stringstream in(szMore);
+        for (std::string sz; std::getline(in, sz, ':');)
+            if (!sz.empty())
+                roots.push_back(sz);
+    }
+    int nFiles = 0;
+    for (const std::filesystem::path &root : roots) {
+        if (!std::filesystem::is_directory(root))
+            continue;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file() || entry.file_size() > (4u << 20))
+                continue;
+            expectAsLoaded(entry.path().string(), entry.path().string());
+            nFiles++;
+        }
+    }
+    EXPECT_GT(nFiles, 50);
+}
+
+} // namespace
