@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,8 +21,8 @@
 // A part of a large file split over threads reads through less, so that a batch report's memory
 // stays far below the file's size.
 #define PART_BUFFER_SIZE (256 * 1024)
-// Past the text: a line's terminating zero, and the sixteen bytes an aligned scan may read.
-#define BUFFER_SLACK 32
+// Past the text: a line's terminating zero, and the block of 64 bytes a scan may read.
+#define BUFFER_SLACK 96
 // Files at least this large are split over the processors, as a load splits them.
 #define STREAM_PARALLEL_MIN_BYTES (4LL << 20)
 #define STREAM_PART_MIN_BYTES (1LL << 20)
@@ -75,6 +76,109 @@ __attribute__((always_inline)) inline void countLine(Scan *ps, char *p, char *pE
     }
 }
 
+#ifdef __SSE2__
+// The bits of the 64 bytes at p that count for a line: its line feeds, the bytes that are not
+// white space, and the bytes that may change its category in each lexical state (the zero that
+// ends a stored text among them).
+struct BlockBits {
+    uint64_t ullLf;
+    uint64_t ullNonWhite;
+    uint64_t aullSpecial[4]; // outside anything, in a comment, in a string, no style
+};
+
+__attribute__((always_inline)) inline void blockBits(const char *p, BlockBits *pBits) {
+    const __m128i vLf = _mm_set1_epi8('\n'), vSlash = _mm_set1_epi8('/');
+    const __m128i vQuote = _mm_set1_epi8('"'), vStar = _mm_set1_epi8('*');
+    const __m128i vBackslash = _mm_set1_epi8('\\'), vZero = _mm_setzero_si128();
+    uint64_t ullLf = 0, ullNonWhite = 0, ullPlain = 0, ullComment = 0, ullString = 0,
+             ullNull = 0;
+    for (int k = 0; k < 4; k++) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * k));
+        __m128i mZero = _mm_cmpeq_epi8(v, vZero);
+        __m128i mQuote = _mm_cmpeq_epi8(v, vQuote);
+        int nShift = 16 * k;
+        ullLf |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLf)) << nShift;
+        ullNonWhite |= (uint64_t)fnNonWhiteBits(v) << nShift;
+        ullPlain |= (uint64_t)(unsigned)_mm_movemask_epi8(
+                        _mm_or_si128(_mm_or_si128(mZero, mQuote), _mm_cmpeq_epi8(v, vSlash)))
+                    << nShift;
+        ullComment |= (uint64_t)(unsigned)_mm_movemask_epi8(
+                          _mm_or_si128(mZero, _mm_cmpeq_epi8(v, vStar)))
+                      << nShift;
+        ullString |= (uint64_t)(unsigned)_mm_movemask_epi8(
+                         _mm_or_si128(_mm_or_si128(mZero, mQuote), _mm_cmpeq_epi8(v, vBackslash)))
+                     << nShift;
+        ullNull |= (uint64_t)(unsigned)_mm_movemask_epi8(mZero) << nShift;
+    }
+    *pBits = BlockBits{ullLf, ullNonWhite, {ullPlain, ullComment, ullString, ullNull}};
+}
+#endif
+
+// The index into BlockBits::aullSpecial of the scan's state.
+inline int specialIndex(const Scan *ps) {
+    if (ps->nStyle != FS_C)
+        return 3;
+    return ps->state.bInComment ? 1 : ps->state.bInString ? 2 : 0;
+}
+
+// Counts the lines from p (a line start) that end before pEnd, up to the first that starts at
+// pStop or after; returns where the first line not counted starts. A line without a byte that
+// could change its category is counted from the bits of its blocks alone, 64 bytes at a time
+// as the fastest JSON parsers read their text; the others go through the line classifier.
+char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
+#ifdef __SSE2__
+    char *pLine = p;
+    bool bSpecial = false, bNonWhite = false; // seen on the line before this block
+    for (char *pBlock = p; pBlock < pEnd; pBlock += 64) {
+        BlockBits bits;
+        blockBits(pBlock, &bits);
+        size_t nValid = (size_t)(pEnd - pBlock);
+        uint64_t ullValid = nValid >= 64 ? ~0ull : (1ull << nValid) - 1;
+        uint64_t ullLf = bits.ullLf & ullValid;
+        while (ullLf) {
+            int i = __builtin_ctzll(ullLf);
+            ullLf &= ullLf - 1;
+            if (pLine >= pStop)
+                return pLine;
+            char *pLf = pBlock + i;
+            // The bits from the line's start (or the block's) to its line feed.
+            size_t nFrom = pLine > pBlock ? (size_t)(pLine - pBlock) : 0;
+            uint64_t ullLine = ((i == 63 ? ~0ull : (1ull << i) - 1) >> nFrom) << nFrom;
+            bool bLineSpecial = bSpecial || (bits.aullSpecial[specialIndex(ps)] & ullLine);
+            bool bLineNonWhite = bNonWhite || (bits.ullNonWhite & ullLine);
+            size_t nLen = (size_t)(pLf - pLine);
+            if (bLineSpecial || nLen * (size_t)ps->nTabs > MAX_LINE_CHARS) {
+                countLine(ps, pLine, pLf);
+            } else {
+                ps->totals.lLines++;
+                ps->totals.lBlank += !bLineNonWhite;
+                ps->totals.lComment += bLineNonWhite && ps->state.bInComment;
+            }
+            pLine = pLf + 1;
+            bSpecial = bNonWhite = false;
+        }
+        if (pLine >= pStop)
+            return pLine;
+        if (pLine < pBlock + 64) {
+            size_t nFrom = pLine > pBlock ? (size_t)(pLine - pBlock) : 0;
+            uint64_t ullRest = (ullValid >> nFrom) << nFrom;
+            bSpecial = bSpecial || (bits.aullSpecial[specialIndex(ps)] & ullRest);
+            bNonWhite = bNonWhite || (bits.ullNonWhite & ullRest);
+        }
+    }
+    return pLine;
+#else
+    while (p < pStop) {
+        char *pLf = (char *)std::memchr(p, '\n', (size_t)(pEnd - p));
+        if (!pLf)
+            break;
+        countLine(ps, p, pLf);
+        p = pLf + 1;
+    }
+    return p;
+#endif
+}
+
 bool readAt(int fd, char *pBuffer, size_t nWant, off_t lPos, ssize_t *pnRead) {
     ssize_t n;
     do
@@ -97,16 +201,11 @@ void scanLinesOf(int fd, off_t lStart, off_t lTo, char *pBuffer, size_t nBuffer,
             ps->nReadErrno = errno;
             return;
         }
-        char *p = pBuffer;
         char *pEnd = pBuffer + nCarry + n;
-        while (lBase + (p - pBuffer) < lTo) {
-            char *pLf = (char *)std::memchr(p, '\n', (size_t)(pEnd - p));
-            if (!pLf)
-                break;
-            countLine(ps, p, pLf);
-            p = pLf + 1;
-        }
-        if (lBase + (p - pBuffer) >= lTo)
+        // Lines that start at pStop or after are another part's.
+        char *pStop = lTo - lBase <= pEnd - pBuffer ? pBuffer + (lTo - lBase) : pEnd + 1;
+        char *p = countLines(ps, pBuffer, pEnd, pStop);
+        if (p >= pStop)
             return;
         nCarry = (size_t)(pEnd - p);
         // Short of what was asked: the end of the file, where the last line may lack its line
