@@ -1,6 +1,7 @@
 #include "model/streamcount.h"
 
 #include "model/classify.h"
+#include "model/classify_fortran.h"
 #include "model/loadedfile.h"
 #include "model/loader.h"
 #include "model/parallel.h"
@@ -32,7 +33,7 @@
 
 bool fnCanStreamCount(const Settings &settings, short nStyle) {
     return settings.nRules == RS_CLASSIC && settings.nTabs > 0 &&
-           (nStyle == FS_C || nStyle == FS_NONE);
+           (nStyle == FS_C || nStyle == FS_FORTRAN || nStyle == FS_NONE);
 }
 
 namespace {
@@ -54,6 +55,29 @@ struct Scan {
     int nReadErrno = 0;     // a read failed
 };
 
+// A FORTRAN line's columns are those of its text with the tabs made spaces, as the load makes
+// them; the text of n bytes ends in a zero.
+__attribute__((noinline)) void countFortranLine(Scan *ps, const char *p, size_t n) {
+    alignas(16) char aText[MAX_LINE_CHARS + 2 + 16];
+    const char *szText = p;
+    if (std::memchr(p, '\t', n) && !ps->bTooLarge) {
+        char *pTo = aText;
+        for (const char *pFrom = p; *pFrom; pFrom++) {
+            if (*pFrom != '\t') {
+                *pTo++ = *pFrom;
+                continue;
+            }
+            std::memset(pTo, ' ', (size_t)ps->nTabs);
+            pTo += ps->nTabs;
+        }
+        *pTo = '\0';
+        szText = aText;
+    }
+    FortranKind k = fnFortranKindClassic(szText, false, false);
+    ps->totals.lBlank += k == FK_BLANK;
+    ps->totals.lComment += k == FK_COMMENT;
+}
+
 // The line from p to pEnd (its line feed, or the end of the file), which may be written to.
 __attribute__((always_inline)) inline void countLine(Scan *ps, char *p, char *pEnd) {
     size_t n = (size_t)(pEnd - p);
@@ -67,6 +91,10 @@ __attribute__((always_inline)) inline void countLine(Scan *ps, char *p, char *pE
     }
     p[n] = '\0';
     ps->totals.lLines++;
+    if (ps->nStyle == FS_FORTRAN) {
+        countFortranLine(ps, p, n);
+        return;
+    }
     if (ps->nStyle == FS_C) {
         WORD w = fnClassifyCLine(p, 0, 0, &ps->state);
         ps->totals.lBlank += (w & LI_BLANK) != 0;
@@ -74,6 +102,17 @@ __attribute__((always_inline)) inline void countLine(Scan *ps, char *p, char *pE
     } else {
         ps->totals.lBlank += fnIsBlankText(p);
     }
+}
+
+char *countEachLine(Scan *ps, char *p, char *pEnd, char *pStop) {
+    while (p < pStop) {
+        char *pLf = (char *)std::memchr(p, '\n', (size_t)(pEnd - p));
+        if (!pLf)
+            break;
+        countLine(ps, p, pLf);
+        p = pLf + 1;
+    }
+    return p;
 }
 
 #ifdef __SSE2__
@@ -127,6 +166,9 @@ inline int specialIndex(const Scan *ps) {
 // as the fastest JSON parsers read their text; the others go through the line classifier.
 char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
 #ifdef __SSE2__
+    // A FORTRAN line's category is in its columns: every line is looked at.
+    if (ps->nStyle == FS_FORTRAN)
+        return countEachLine(ps, p, pEnd, pStop);
     char *pLine = p;
     bool bSpecial = false, bNonWhite = false; // seen on the line before this block
     for (char *pBlock = p; pBlock < pEnd; pBlock += 64) {
@@ -168,14 +210,7 @@ char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
     }
     return pLine;
 #else
-    while (p < pStop) {
-        char *pLf = (char *)std::memchr(p, '\n', (size_t)(pEnd - p));
-        if (!pLf)
-            break;
-        countLine(ps, p, pLf);
-        p = pLf + 1;
-    }
-    return p;
+    return countEachLine(ps, p, pEnd, pStop);
 #endif
 }
 
@@ -376,7 +411,7 @@ int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPat
         return 0;
     }
     const Totals &t = whole.totals;
-    bool bComments = whole.nStyle == FS_C;
+    bool bComments = whole.nStyle == FS_C || whole.nStyle == FS_FORTRAN;
     *pCounts = LineCounts{};
     pCounts->lBlank[0] = (LONG)t.lBlank;
     pCounts->lComment[0] = bComments ? (LONG)t.lComment : 0;

@@ -9,7 +9,7 @@
 struct LoadedFile;
 
 // Whether fnStreamCount counts files of this style by these settings: the classic rules, for
-// C and for files of no style; the caller loads anything else.
+// C, FORTRAN and files of no style; the caller loads anything else.
 bool fnCanStreamCount(const Settings &settings, short nStyle);
 // Counts szPath in the file's current style as fnReadFileToCount, the classification and
 // fnCountLines over every line would: 1 with *pCounts (no line masked); 0 with the load's

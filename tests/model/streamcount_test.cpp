@@ -68,7 +68,7 @@ class StreamCountTest : public LoaderFixture {
     }
 
     void expectAsLoaded(const std::string &szPath, const std::string &szName) {
-        for (short nLanguage : {FL_C, FL_NONE}) {
+        for (short nLanguage : {FL_C, FL_FORTRAN77, FL_NONE}) {
             ASSERT_TRUE(fnCanStreamCount(m_settings, fnLanguageStyle(nLanguage)));
             Outcome expected = loaded(szPath, nLanguage);
             for (unsigned nParts : {1u, 2u, 5u, 13u}) {
@@ -103,6 +103,8 @@ TEST_F(StreamCountTest, EdgeFilesCountAsLoaded) {
         {"tabs past the limit", std::string(125, '\t') + "x\n"},
         {"a very long line", std::string(3 << 20, 'y') + "\n"},
         {"blank only", " \t\n\n  \n"},
+        {"tabs before FORTRAN's columns", "\tX = 1\n  \tEND\n\tEND\n    \t1 + 2\nC\tnote\n \t\n"},
+        {"FORTRAN's END at the limit", "      END" + std::string(MAX_LINE_CHARS - 9, ' ') + "\n"},
     };
     for (const auto &c : cases)
         expectAsLoaded(m_dir.write("case.c", c.second), c.first);
