@@ -250,10 +250,10 @@ class PoolTest : public ::testing::Test {
 
 // The room the big file is read into is refused once, on whichever thread counts it: that file
 // fails with the model's message, every other file is counted, and the same thread counts the
-// big file the next time. (A count reads each file whole: its room is the file and its line
-// feed's zero, with the slack of an aligned scan.)
+// big file the next time. (A count reads each file whole: only the big file's room holds its
+// 21,000 bytes.)
 TEST_F(PoolTest, ARefusedAllocationFailsOnlyTheFileItWasFor) {
-    FailingMemory fail(0, 1, FailingMemory::exactly(FailingMemory::MALLOC, 3000 * 7 + 1 + 32));
+    FailingMemory fail(0, 1, FailingMemory::atLeast(FailingMemory::MALLOC, 3000 * 7 + 1));
     CountingPool pool(4, m_settings);
     std::string szError;
     ASSERT_TRUE(pool.start(&szError)) << szError;
