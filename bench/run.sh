@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Every speed comparison in one run, each side by side with its peer on the same files, printed
 # as ratios against the targets:
-#   count      tallyquill-cli report against wc -l on one core and on all, against c_count and
-#              cloc on the million-line C file of system headers; against wc -l and fortran_count
-#              on a million-line FORTRAN file; peak memory against the file's size
-#   print      tallyquill-cli print against enscript | ps2pdf at the same lines a page, in pages a
-#              second, and the memory printing adds for the whole file and a quarter of it
+#   count      tallyquill-cli report against wc -l on one core and on all, against scc and tokei
+#              (../shared/peers, or TQ_PEERS) on one core, c_count and cloc on the million-line C
+#              file of system headers, the modern rules against the classic; against wc -l and
+#              fortran_count on a million-line FORTRAN file; peak memory against the file's size
+#   print      tallyquill-cli print against enscript -p FILE then ps2pdf FILE at the same lines a
+#              page, in pages a second and bytes, and the memory printing adds for the whole file
+#              and a quarter of it
 #   view       bench_view: repaint and one-line scroll, the cell cache and the in-place pixel move
 #              against the text engine and copied pixels
 #   firstview  the companion's exit to the painted view against tallyquill-cli lines (on Xvfb)
@@ -71,6 +73,13 @@ count() {
       -n "tq1-$tag" "taskset -c $cpu $cli report $f" -n "wc1-$tag" "taskset -c $cpu wc -l $f" \
       "${extra[@]}" >>"$work/all.times"
   done
+  # The modern rules on the same file, and the two fastest public counters on one core.
+  local peers=(); local pdir="${TQ_PEERS:-$root/../shared/peers}"
+  [ -x "$pdir/scc" ] || pdir=/work/shared/peers
+  [ ! -x "$pdir/scc" ] || peers=(-n scc1 "taskset -c $cpu $pdir/scc $c_file"
+    -n tokei1 "taskset -c $cpu $pdir/tokei $c_file")
+  times 2 10 -n tq-modern "$cli report --rules modern $c_file" -n tq-classic "$cli report $c_file" \
+    "${peers[@]}" >>"$work/all.times"
   times 1 5 -n c_count "c_count $c_file" -n fortran_count "fortran_count $f_file" >>"$work/all.times"
   times 0 2 -n cloc "cloc --quiet $c_file" >>"$work/all.times"
   local c; c=$(basename "$c_file")
@@ -85,14 +94,22 @@ count() {
     "tallyquill-cli report, all cores" "$(python3 -c "print($t*1e3)")" \
     "wc -l, all cores" "$(python3 -c "print($w*1e3)")" \
     "c_count" "$(python3 -c "print($cc*1e3)")" "cloc" "$(python3 -c "print($cl*1e3)")"
-  echo "one core:  $(ratio "$t1/$w1")x the time of wc -l (target <= 8: $(verdict "$t1/$w1 <= 8"))"
-  echo "all cores: $(ratio "$t/$w")x the time of wc -l (target <= 4: $(verdict "$t/$w <= 4"))"
+  echo "one core:  $(ratio "$t1/$w1")x the time of wc -l (target <= 3: $(verdict "$t1/$w1 <= 3"))"
+  echo "all cores: $(ratio "$t/$w")x the time of wc -l (target <= 1.5: $(verdict "$t/$w <= 1.5"))"
+  local tm tc; tm=$(mean tq-modern); tc=$(mean tq-classic)
+  echo "modern rules: $(ratio "$tm/$tc")x the classic's time (target <= 1.1: $(verdict "$tm/$tc <= 1.1"))"
+  if [ ${#peers[@]} -gt 0 ]; then
+    local s1 k1; s1=$(mean scc1); k1=$(mean tokei1)
+    local f1; f1=$(python3 -c "print(min($s1, $k1))")
+    echo "one core: scc $(python3 -c "print(f'{$s1*1e3:.1f}')") ms, tokei $(python3 -c "print(f'{$k1*1e3:.1f}')") ms;" \
+         "$(ratio "$f1/$t1")x faster than the faster (target >= 5: $(verdict "$f1/$t1 >= 5"))"
+  fi
   echo "$(ratio "$cc/$t")x faster than c_count (target >= 6: $(verdict "$cc/$t >= 6"))"
   echo "$(ratio "$cl/$t")x faster than cloc (target >= 60: $(verdict "$cl/$t >= 60"))"
   echo "== counting: $f_file, $(wc -l <"$f_file") lines, $(stat -c %s "$f_file") bytes"
   echo "tallyquill-cli report $(python3 -c "print(f'{$tf*1e3:.1f}')") ms," \
        "wc -l $(python3 -c "print(f'{$wf*1e3:.1f}')") ms, fortran_count $(python3 -c "print(f'{$fc*1e3:.1f}')") ms"
-  echo "all cores: $(ratio "$tf/$wf")x the time of wc -l (target <= 3: $(verdict "$tf/$wf <= 3"))"
+  echo "all cores: $(ratio "$tf/$wf")x the time of wc -l (target <= 1.5: $(verdict "$tf/$wf <= 1.5"))"
   echo "one core:  $(ratio "$tf1/$wf1")x the time of wc -l"
   echo "$(ratio "$fc/$tf")x faster than fortran_count"
   if [ -n "$base" ]; then
@@ -108,7 +125,7 @@ count() {
     peak=$(/usr/bin/time -f %M "$cli" report "$f" 2>&1 >/dev/null | tail -1)
     bytes=$(stat -c %s "$f")
     lines=$(wc -l <"$f")
-    target="target <= 1.5: $(verdict "$peak*1024/$bytes <= 1.5")"
+    target="target <= 0.5: $(verdict "$peak*1024/$bytes <= 0.5")"
     [ "$f" = "$c_file" ] || target="no target; $(ratio "$bytes/$lines") bytes a line"
     echo "peak memory $(basename "$f"): ${peak} KiB, $(ratio "$peak*1024/$bytes")x the file ($target)"
   done
@@ -127,16 +144,20 @@ print() {
   echo "== printing: $lines lines of $(basename "$c_file"), $lpp lines a page"
   local t_tq p_tq t_en p_en
   t_tq=$(seconds "$cli" print "$f" --to "$work/tq.pdf"); p_tq=$(pages "$work/tq.pdf")
-  t_en=$(seconds sh -c "enscript -q -B -L $lpp -p - '$f' | ps2pdf - '$work/en.pdf'")
+  # Through files, as the tools are run: Ghostscript reads a pipe a byte a read(), which would
+  # make the pipeline slower than the tools are.
+  t_en=$(seconds sh -c "enscript -q -B -L $lpp -p '$work/en.ps' '$f' && ps2pdf '$work/en.ps' '$work/en.pdf'")
   p_en=$(pages "$work/en.pdf")
-  python3 - "$t_tq" "$p_tq" "$t_en" "$p_en" <<'PY'
+  python3 - "$t_tq" "$p_tq" "$t_en" "$p_en" "$(stat -c %s "$work/tq.pdf")" "$(stat -c %s "$work/en.pdf")" <<'PY'
 import sys
 t_tq, p_tq, t_en, p_en = float(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
-print(f"tallyquill-cli print   {p_tq:6d} pages {t_tq:7.1f} s {p_tq / t_tq:7.0f} pages/s")
-print(f"enscript | ps2pdf      {p_en:6d} pages {t_en:7.1f} s {p_en / t_en:7.0f} pages/s")
+s_tq, s_en = int(sys.argv[5]), int(sys.argv[6])
+print(f"tallyquill-cli print       {p_tq:6d} pages {t_tq:7.1f} s {p_tq / t_tq:7.0f} pages/s {s_tq / 1e6:6.1f} MB")
+print(f"enscript -p, then ps2pdf   {p_en:6d} pages {t_en:7.1f} s {p_en / t_en:7.0f} pages/s {s_en / 1e6:6.1f} MB")
 r = (p_tq / t_tq) / (p_en / t_en)
-print(f"tallyquill-cli: {r:4.2f}x the pipeline's pages a second (target >= 2: "
-      f"{'met' if r >= 2 else 'NOT met'})")
+print(f"tallyquill-cli: {r:4.2f}x their pages a second (target >= 4: "
+      f"{'met' if r >= 4 else 'NOT met'}); the PDF {s_tq / s_en:4.2f}x theirs (target <= 1: "
+      f"{'met' if s_tq <= s_en else 'NOT met'})")
 PY
   head -n $((lines / 4)) "$f" >"$work/quarter.c"
   for g in "$work/quarter.c" "$f"; do

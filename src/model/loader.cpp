@@ -38,7 +38,7 @@ long long fnFileSize(int fd) {
 // than they count, so it is refused before anything is read.
 #define MOST_SOURCE_BYTES 0x7FFFFFFFLL
 
-int fnOpenRegularFile(const char *szPath, const char **pszWhyNot) {
+int fnOpenRegularFile(const char *szPath, const char **pszWhyNot, long long *plSize) {
     // Without O_NONBLOCK a FIFO would stop the program in open() until someone writes to it.
     int fd = open(szPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -53,12 +53,14 @@ int fnOpenRegularFile(const char *szPath, const char **pszWhyNot) {
     }
     // O_NONBLOCK stays: it changes nothing for a plain file, and clearing it cost two calls a
     // file in a tree run.
+    if (plSize)
+        *plSize = (long long)st.st_size;
     return fd;
 }
 
-int fnOpenToRead(LoadedFile *pFile, const char *szPath) {
+int fnOpenToRead(LoadedFile *pFile, const char *szPath, long long *plSize) {
     const char *szWhyNot = nullptr;
-    int fd = fnOpenRegularFile(szPath, &szWhyNot);
+    int fd = fnOpenRegularFile(szPath, &szWhyNot, plSize);
     if (fd < 0) {
         int nErrno = szWhyNot ? 0 : errno;
         std::string szText = "Not reading file";

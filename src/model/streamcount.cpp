@@ -371,10 +371,10 @@ unsigned partsFor(const LoadedFile *pFile, long long lSize) {
 
 int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPath,
                   LineCounts *pCounts) {
-    int fd = fnOpenToRead(pFile, szPath);
+    long long lSize = -1;
+    int fd = fnOpenToRead(pFile, szPath, &lSize);
     if (fd < 0)
         return 0;
-    long long lSize = fnFileSize(fd);
     if (lSize < 0 || lSize > STREAM_MOST_BYTES) {
         close(fd);
         return -1;
