@@ -116,44 +116,76 @@ char *countEachLine(Scan *ps, char *p, char *pEnd, char *pStop) {
 }
 
 #ifdef __SSE2__
-// The bits of the 64 bytes at p that count for a line: its line feeds, the bytes that are not
-// white space, and the bytes that may change its category in each lexical state (the zero that
-// ends a stored text among them).
+// The bytes of v that may change a line's category in the lexical state nIndex (the zero that
+// ends a stored text among them): outside anything, in a comment, in a string, or for a file
+// of no style.
+template <int nIndex> __attribute__((always_inline)) inline unsigned specialMask(__m128i v) {
+    __m128i m = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+    if constexpr (nIndex == 0)
+        m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+    else if constexpr (nIndex == 1)
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
+    else if constexpr (nIndex == 2)
+        m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    return (unsigned)_mm_movemask_epi8(m);
+}
+
+template <int nIndex> __attribute__((always_inline)) inline uint64_t specialBitsOf(const char *p) {
+    uint64_t ull = 0;
+    for (int k = 0; k < 4; k++)
+        ull |= (uint64_t)specialMask<nIndex>(_mm_loadu_si128((const __m128i *)(p + 16 * k)))
+               << (16 * k);
+    return ull;
+}
+
+// The 64 bytes at p: their line feeds, the bytes that are not white space, and those special
+// in the lexical state nIndex.
 struct BlockBits {
     uint64_t ullLf;
     uint64_t ullNonWhite;
-    uint64_t aullSpecial[4]; // outside anything, in a comment, in a string, no style
+    uint64_t ullSpecial;
 };
 
-__attribute__((always_inline)) inline void blockBits(const char *p, BlockBits *pBits) {
-    const __m128i vLf = _mm_set1_epi8('\n'), vSlash = _mm_set1_epi8('/');
-    const __m128i vQuote = _mm_set1_epi8('"'), vStar = _mm_set1_epi8('*');
-    const __m128i vBackslash = _mm_set1_epi8('\\'), vZero = _mm_setzero_si128();
-    uint64_t ullLf = 0, ullNonWhite = 0, ullPlain = 0, ullComment = 0, ullString = 0,
-             ullNull = 0;
+// Outside anything, the usual state: the special bytes are found with the others.
+__attribute__((always_inline)) inline BlockBits plainBlockBits(const char *p) {
+    BlockBits bits = {0, 0, 0};
     for (int k = 0; k < 4; k++) {
         __m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * k));
-        __m128i mZero = _mm_cmpeq_epi8(v, vZero);
-        __m128i mQuote = _mm_cmpeq_epi8(v, vQuote);
         int nShift = 16 * k;
-        ullLf |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLf)) << nShift;
-        ullNonWhite |= (uint64_t)fnNonWhiteBits(v) << nShift;
-        ullPlain |= (uint64_t)(unsigned)_mm_movemask_epi8(
-                        _mm_or_si128(_mm_or_si128(mZero, mQuote), _mm_cmpeq_epi8(v, vSlash)))
-                    << nShift;
-        ullComment |= (uint64_t)(unsigned)_mm_movemask_epi8(
-                          _mm_or_si128(mZero, _mm_cmpeq_epi8(v, vStar)))
+        bits.ullLf |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))
                       << nShift;
-        ullString |= (uint64_t)(unsigned)_mm_movemask_epi8(
-                         _mm_or_si128(_mm_or_si128(mZero, mQuote), _mm_cmpeq_epi8(v, vBackslash)))
-                     << nShift;
-        ullNull |= (uint64_t)(unsigned)_mm_movemask_epi8(mZero) << nShift;
+        bits.ullNonWhite |= (uint64_t)fnNonWhiteBits(v) << nShift;
+        bits.ullSpecial |= (uint64_t)specialMask<0>(v) << nShift;
     }
-    *pBits = BlockBits{ullLf, ullNonWhite, {ullPlain, ullComment, ullString, ullNull}};
+    return bits;
+}
+
+// The special bytes of a state, for a line that starts in it.
+__attribute__((noinline)) uint64_t specialBits(const char *p, int nIndex) {
+    switch (nIndex) {
+    case 0:
+        return specialBitsOf<0>(p);
+    case 1:
+        return specialBitsOf<1>(p);
+    case 2:
+        return specialBitsOf<2>(p);
+    default:
+        return specialBitsOf<3>(p);
+    }
+}
+
+__attribute__((always_inline)) inline BlockBits blockBits(const char *p, int nIndex) {
+    if (nIndex == 0)
+        return plainBlockBits(p);
+    BlockBits bits = plainBlockBits(p);
+    bits.ullSpecial = specialBits(p, nIndex);
+    return bits;
 }
 #endif
 
-// The index into BlockBits::aullSpecial of the scan's state.
+// The lexical state's index for specialMask.
 inline int specialIndex(const Scan *ps) {
     if (ps->nStyle != FS_C)
         return 3;
@@ -172,8 +204,17 @@ char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
     char *pLine = p;
     bool bSpecial = false, bNonWhite = false; // seen on the line before this block
     for (char *pBlock = p; pBlock < pEnd; pBlock += 64) {
-        BlockBits bits;
-        blockBits(pBlock, &bits);
+        int nIndex = specialIndex(ps);
+        BlockBits bits = blockBits(pBlock, nIndex);
+        // The special bytes of the state a line starts in, when it is not the block's first.
+        auto special = [&]() {
+            int n = specialIndex(ps);
+            if (n != nIndex) {
+                nIndex = n;
+                bits.ullSpecial = specialBits(pBlock, n);
+            }
+            return bits.ullSpecial;
+        };
         size_t nValid = (size_t)(pEnd - pBlock);
         uint64_t ullValid = nValid >= 64 ? ~0ull : (1ull << nValid) - 1;
         uint64_t ullLf = bits.ullLf & ullValid;
@@ -186,7 +227,7 @@ char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
             // The bits from the line's start (or the block's) to its line feed.
             size_t nFrom = pLine > pBlock ? (size_t)(pLine - pBlock) : 0;
             uint64_t ullLine = ((i == 63 ? ~0ull : (1ull << i) - 1) >> nFrom) << nFrom;
-            bool bLineSpecial = bSpecial || (bits.aullSpecial[specialIndex(ps)] & ullLine);
+            bool bLineSpecial = bSpecial || (special() & ullLine);
             bool bLineNonWhite = bNonWhite || (bits.ullNonWhite & ullLine);
             size_t nLen = (size_t)(pLf - pLine);
             if (bLineSpecial || nLen * (size_t)ps->nTabs > MAX_LINE_CHARS) {
@@ -204,7 +245,7 @@ char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
         if (pLine < pBlock + 64) {
             size_t nFrom = pLine > pBlock ? (size_t)(pLine - pBlock) : 0;
             uint64_t ullRest = (ullValid >> nFrom) << nFrom;
-            bSpecial = bSpecial || (bits.aullSpecial[specialIndex(ps)] & ullRest);
+            bSpecial = bSpecial || (special() & ullRest);
             bNonWhite = bNonWhite || (bits.ullNonWhite & ullRest);
         }
     }
