@@ -105,6 +105,15 @@ std::string joined(const std::vector<std::string> &messages) {
     return sz;
 }
 
+// A walk passes by what is not text, as it passes by files of other names.
+bool passedBy(LoadedFile *pFile, const CountJob &job, FileResult *pResult) {
+    if (job.bNamed || pFile->diagnostics.empty() || pFile->diagnostics.back().nCode != DG_NOT_TEXT)
+        return false;
+    fnTakeDiagnostics(pFile);
+    pResult->bSkipped = true;
+    return true;
+}
+
 // The same sequence as the report of one file: load, style, .GRA file, classification, count.
 bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
                  std::vector<std::string> *pMessages) {
@@ -133,6 +142,8 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
         if (fnCanStreamCount(cs.settings, pFile->nFileStyle)) {
             int nCounted = fnStreamCount(pFile, cs.settings, szPath.c_str(), &pResult->counts);
             if (nCounted >= 0) {
+                if (!nCounted && passedBy(pFile, job, pResult))
+                    return false;
                 takeMessages(pFile, pMessages);
                 pResult->nLanguage = fnFileLanguage(pFile);
                 return nCounted == 1;
@@ -141,13 +152,8 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
     }
     // Classified right below: the load's blank-only run would only be undone.
     int nLoaded = fnReadFileToCount(pFile, cs.settings, szPath.c_str(), szName.c_str());
-    // A walk passes by what is not text, as it passes by files of other names.
-    if (!nLoaded && !job.bNamed && !pFile->diagnostics.empty() &&
-        pFile->diagnostics.back().nCode == DG_NOT_TEXT) {
-        fnTakeDiagnostics(pFile);
-        pResult->bSkipped = true;
+    if (!nLoaded && passedBy(pFile, job, pResult))
         return false;
-    }
     takeMessages(pFile, pMessages);
     if (!nLoaded)
         return false;

@@ -490,9 +490,6 @@ static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
     return 1;
 }
 
-// How much of a file's start is looked at for a zero byte, as git looks to tell binary files
-// from text.
-#define TEXT_PROBE_BYTES 8000
 
 static bool looksBinary(const char *pStart, size_t n) {
     return std::memchr(pStart, '\0', std::min<size_t>(n, TEXT_PROBE_BYTES)) != nullptr;

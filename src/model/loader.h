@@ -6,6 +6,10 @@
 
 struct LoadedFile;
 
+// How much of a file's start is looked at for a zero byte, as git looks to tell binary files
+// from text (the modern rules count text only).
+#define TEXT_PROBE_BYTES 8000
+
 // Marks the saved file position as not taken: the next chunk starts at the file's beginning.
 void fnResetFileRead(LoadedFile *pFile);
 // Loads szPath into the file's line store, replacing what it held, with the settings' spaces

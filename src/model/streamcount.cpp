@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -28,12 +29,17 @@
 #define STREAM_PARALLEL_MIN_BYTES (4LL << 20)
 #define STREAM_PART_MIN_BYTES (1LL << 20)
 #define STREAM_MAX_PARTS 8u
+// How much room a line of any length may take before its file is left to the load.
+#define STREAM_LONGEST_LINE (64LL << 20)
 // Larger files are loaded: the line counts would need more than the 32 bits a load counts in.
 #define STREAM_MOST_BYTES (1LL << 30)
 
 bool fnCanStreamCount(const Settings &settings, short nStyle) {
-    return settings.nRules == RS_CLASSIC && settings.nTabs > 0 &&
-           (nStyle == FS_C || nStyle == FS_FORTRAN || nStyle == FS_NONE);
+    if (settings.nTabs <= 0)
+        return false;
+    if (settings.nRules == RS_MODERN)
+        return nStyle == FS_C || nStyle == FS_NONE;
+    return nStyle == FS_C || nStyle == FS_FORTRAN || nStyle == FS_NONE;
 }
 
 namespace {
@@ -53,6 +59,13 @@ struct Scan {
     Totals totals;
     bool bTooLarge = false; // a line is longer than the limit once its tabs are spaces
     int nReadErrno = 0;     // a read failed
+    // The modern rules: their C scan (owned by whoever made the scan), whether the next line
+    // is the file's first (whose byte-order mark they pass over), and what stops the count.
+    bool bModern = false;
+    ModernLines *pModern = nullptr;
+    bool bFirstLine = false;
+    bool bNotText = false; // a zero byte near the file's start
+    bool bTooLong = false; // a line too long for the room this count may take: the file loads
 };
 
 // A FORTRAN line's columns are those of its text with the tabs made spaces, as the load makes
@@ -78,12 +91,34 @@ __attribute__((noinline)) void countFortranLine(Scan *ps, const char *p, size_t 
     ps->totals.lComment += k == FK_COMMENT;
 }
 
+// A line of any length by the modern rules, which read the file's first line past a
+// byte-order mark.
+__attribute__((noinline)) void countModernLine(Scan *ps, const char *szText) {
+    if (ps->bFirstLine) {
+        ps->bFirstLine = false;
+        szText = fnSkipByteOrderMark(szText);
+    }
+    ps->totals.lLines++;
+    if (ps->nStyle == FS_C) {
+        WORD w = fnModernLine(ps->pModern, szText);
+        ps->totals.lBlank += (w & LI_BLANK) != 0;
+        ps->totals.lComment += (w & (LI_BLANK | LI_COMMENT)) == LI_COMMENT;
+    } else {
+        ps->totals.lBlank += fnIsBlankText(szText);
+    }
+}
+
 // The line from p to pEnd (its line feed, or the end of the file), which may be written to.
 __attribute__((always_inline)) inline void countLine(Scan *ps, char *p, char *pEnd) {
     size_t n = (size_t)(pEnd - p);
     // A carriage return before the line feed is dropped, as the load drops it.
     if (n > 0 && pEnd[-1] == '\r')
         n--;
+    if (ps->bModern) {
+        p[n] = '\0';
+        countModernLine(ps, p);
+        return;
+    }
     if (n * (size_t)ps->nTabs > MAX_LINE_CHARS) {
         size_t nTabs = (size_t)std::count(p, p + n, '\t');
         if (n + nTabs * (size_t)(ps->nTabs - 1) > MAX_LINE_CHARS)
@@ -129,6 +164,18 @@ template <int nIndex> __attribute__((always_inline)) inline unsigned specialMask
     else if constexpr (nIndex == 2)
         m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    else if constexpr (nIndex == 4) // the modern rules, outside anything
+        m = _mm_or_si128(
+            _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('"')))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('#'))),
+                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    else if constexpr (nIndex == 5) // the modern rules, in a block comment
+        m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('*')),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    else if constexpr (nIndex == 6) // anything else: every line is looked at
+        m = _mm_cmpeq_epi8(m, m);
     return (unsigned)_mm_movemask_epi8(m);
 }
 
@@ -171,8 +218,14 @@ __attribute__((noinline)) uint64_t specialBits(const char *p, int nIndex) {
         return specialBitsOf<1>(p);
     case 2:
         return specialBitsOf<2>(p);
-    default:
+    case 3:
         return specialBitsOf<3>(p);
+    case 4:
+        return specialBitsOf<4>(p);
+    case 5:
+        return specialBitsOf<5>(p);
+    default:
+        return specialBitsOf<6>(p);
     }
 }
 
@@ -187,9 +240,20 @@ __attribute__((always_inline)) inline BlockBits blockBits(const char *p, int nIn
 
 // The lexical state's index for specialMask.
 inline int specialIndex(const Scan *ps) {
+    if (ps->bFirstLine)
+        return 6;
     if (ps->nStyle != FS_C)
         return 3;
+    if (ps->bModern) {
+        int nRest = fnModernLinesRest(ps->pModern);
+        return nRest == 0 ? 4 : nRest == 1 ? 5 : 6;
+    }
     return ps->state.bInComment ? 1 : ps->state.bInString ? 2 : 0;
+}
+
+// Whether a line counted from its bits alone starts in a comment.
+inline bool inComment(const Scan *ps, int nIndex) {
+    return nIndex == 1 || nIndex == 5;
 }
 
 // Counts the lines from p (a line start) that end before pEnd, up to the first that starts at
@@ -227,15 +291,16 @@ char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
             // The bits from the line's start (or the block's) to its line feed.
             size_t nFrom = pLine > pBlock ? (size_t)(pLine - pBlock) : 0;
             uint64_t ullLine = ((i == 63 ? ~0ull : (1ull << i) - 1) >> nFrom) << nFrom;
-            bool bLineSpecial = bSpecial || (special() & ullLine);
+            // Every line of state 6 is looked at, even one of no bytes.
+            bool bLineSpecial = bSpecial || (special() & ullLine) || nIndex == 6;
             bool bLineNonWhite = bNonWhite || (bits.ullNonWhite & ullLine);
             size_t nLen = (size_t)(pLf - pLine);
-            if (bLineSpecial || nLen * (size_t)ps->nTabs > MAX_LINE_CHARS) {
+            if (bLineSpecial || (nLen * (size_t)ps->nTabs > MAX_LINE_CHARS && !ps->bModern)) {
                 countLine(ps, pLine, pLf);
             } else {
                 ps->totals.lLines++;
                 ps->totals.lBlank += !bLineNonWhite;
-                ps->totals.lComment += bLineNonWhite && ps->state.bInComment;
+                ps->totals.lComment += bLineNonWhite && inComment(ps, nIndex);
             }
             pLine = pLf + 1;
             bSpecial = bNonWhite = false;
@@ -264,6 +329,42 @@ bool readAt(int fd, char *pBuffer, size_t nWant, off_t lPos, ssize_t *pnRead) {
     return n >= 0;
 }
 
+struct ThreadBuffer {
+    char *pBytes = nullptr;
+    size_t nBytes = 0;
+    ~ThreadBuffer() { std::free(pBytes); }
+    // n bytes at least, the first nKeep of the old room kept; NULL (the old room kept) when
+    // memory is out.
+    char *grow(size_t n, size_t nKeep) {
+        char *pNew = (char *)PlatformAlloc(n + BUFFER_SLACK);
+        if (!pNew)
+            return nullptr;
+        std::memcpy(pNew, pBytes, nKeep);
+        std::free(pBytes);
+        pBytes = pNew;
+        nBytes = n;
+        return pBytes;
+    }
+    char *get(size_t n) {
+        if (nBytes < n) {
+            std::free(pBytes);
+            pBytes = (char *)PlatformAlloc(n + BUFFER_SLACK);
+            nBytes = pBytes ? n : 0;
+        }
+        return pBytes;
+    }
+};
+
+// Each thread keeps its buffer from file to file.
+ThreadBuffer &threadBuffers() {
+    thread_local ThreadBuffer t_buffer;
+    return t_buffer;
+}
+
+char *threadBuffer(size_t n) {
+    return threadBuffers().get(n);
+}
+
 // Counts the lines that start from lStart (a line start) up to lTo, the last of them read to
 // its end, through the buffer of nBuffer bytes (and its slack).
 void scanLinesOf(int fd, off_t lStart, off_t lTo, char *pBuffer, size_t nBuffer, Scan *ps) {
@@ -278,6 +379,12 @@ void scanLinesOf(int fd, off_t lStart, off_t lTo, char *pBuffer, size_t nBuffer,
             return;
         }
         char *pEnd = pBuffer + nCarry + n;
+        // The modern rules count text only: what git takes for binary is refused.
+        if (ps->bModern && lBase == 0 && nCarry == 0 &&
+            std::memchr(pBuffer, '\0', std::min<size_t>((size_t)n, TEXT_PROBE_BYTES))) {
+            ps->bNotText = true;
+            return;
+        }
         // Lines that start at pStop or after are another part's.
         char *pStop = lTo - lBase <= pEnd - pBuffer ? pBuffer + (lTo - lBase) : pEnd + 1;
         char *p = countLines(ps, pBuffer, pEnd, pStop);
@@ -293,12 +400,24 @@ void scanLinesOf(int fd, off_t lStart, off_t lTo, char *pBuffer, size_t nBuffer,
         }
         // A line begun with more bytes than the limit is too large whatever follows (a
         // carriage return is the one byte that may be dropped).
-        if (nCarry > MAX_LINE_CHARS + 1) {
+        if (nCarry > MAX_LINE_CHARS + 1 && !ps->bModern) {
             ps->bTooLarge = true;
             return;
         }
         std::memmove(pBuffer, p, nCarry);
         lBase += p - pBuffer;
+        // A line of any length: the room grows to hold it, as far as a count may take.
+        if (nCarry > nBuffer / 2) {
+            char *pGrown = nBuffer * 2 <= STREAM_LONGEST_LINE
+                               ? threadBuffers().grow(nBuffer * 2, nCarry)
+                               : nullptr;
+            if (!pGrown) {
+                ps->bTooLong = true;
+                return;
+            }
+            pBuffer = pGrown;
+            nBuffer *= 2;
+        }
     }
 }
 
@@ -333,26 +452,6 @@ bool lineStartFrom(int fd, off_t lCut, off_t *plStart) {
     }
 }
 
-struct ThreadBuffer {
-    char *pBytes = nullptr;
-    size_t nBytes = 0;
-    ~ThreadBuffer() { std::free(pBytes); }
-    char *get(size_t n) {
-        if (nBytes < n) {
-            std::free(pBytes);
-            pBytes = (char *)PlatformAlloc(n + BUFFER_SLACK);
-            nBytes = pBytes ? n : 0;
-        }
-        return pBytes;
-    }
-};
-
-// Each thread keeps its buffer from file to file.
-char *threadBuffer(size_t n) {
-    thread_local ThreadBuffer t_buffer;
-    return t_buffer.get(n);
-}
-
 // The parts of a large file, each from a line start, on a thread each. A part assumes it starts
 // outside any comment or string, as nearly every line does; one that did not is counted again
 // once the part before it is done.
@@ -364,6 +463,19 @@ bool scanParts(int fd, long long lSize, unsigned nParts, Scan *pWhole) {
             return false;
     const Scan fresh = *pWhole;
     std::vector<Scan> scans(nParts, fresh);
+    // The modern rules' scans, each part's own: a part that began inside something is counted
+    // again from a copy of the scan the part before ended with.
+    std::vector<std::unique_ptr<ModernLines, void (*)(ModernLines *)>> owned;
+    auto modernScan = [&](const ModernLines *pFrom) {
+        owned.emplace_back(fnStartModernLines(pFrom), fnEndModernLines);
+        return owned.back().get();
+    };
+    for (unsigned k = 0; k < nParts && fresh.bModern; k++) {
+        scans[k].pModern = modernScan(nullptr);
+        scans[k].bFirstLine = k == 0;
+        if (!scans[k].pModern)
+            return false;
+    }
     bool bNoMemory = false;
     fnOnThreads(nParts, [&](size_t k) {
         char *pBuffer = threadBuffer(PART_BUFFER_SIZE);
@@ -378,15 +490,27 @@ bool scanParts(int fd, long long lSize, unsigned nParts, Scan *pWhole) {
     if (bNoMemory)
         return false;
     CPassState state = {false, false};
+    const ModernLines *pModernEnd = nullptr; // where the part before ended, by the modern rules
     for (unsigned k = 0; k < nParts; k++) {
         Scan &scan = scans[k];
-        if (scan.start.bInComment != state.bInComment || scan.start.bInString != state.bInString) {
+        bool bAgain = fresh.bModern ? k > 0 && fnModernLinesRest(pModernEnd) != 0
+                                    : scan.start.bInComment != state.bInComment ||
+                                          scan.start.bInString != state.bInString;
+        if (bAgain) {
             scan = fresh;
             scan.start = state;
-            scanLines(fd, starts[k], k + 1 == nParts ? LLONG_MAX : starts[k + 1],
-                      threadBuffer(PART_BUFFER_SIZE), PART_BUFFER_SIZE, &scan);
+            if (fresh.bModern && !(scan.pModern = modernScan(pModernEnd)))
+                return false;
+            char *pBuffer = threadBuffer(PART_BUFFER_SIZE);
+            if (!pBuffer)
+                return false;
+            scanLines(fd, starts[k], k + 1 == nParts ? LLONG_MAX : starts[k + 1], pBuffer,
+                      PART_BUFFER_SIZE, &scan);
         }
         state = scan.state;
+        pModernEnd = scan.pModern;
+        pWhole->bNotText = pWhole->bNotText || scan.bNotText;
+        pWhole->bTooLong = pWhole->bTooLong || scan.bTooLong;
         pWhole->totals.lLines += scan.totals.lLines;
         pWhole->totals.lBlank += scan.totals.lBlank;
         pWhole->totals.lComment += scan.totals.lComment;
@@ -423,9 +547,18 @@ int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPat
     Scan whole;
     whole.nStyle = pFile->nFileStyle;
     whole.nTabs = settings.nTabs;
+    whole.bModern = settings.nRules == RS_MODERN;
     unsigned nParts = partsFor(pFile, lSize);
+    std::unique_ptr<ModernLines, void (*)(ModernLines *)> pModern(nullptr, fnEndModernLines);
+    if (whole.bModern && nParts <= 1) {
+        pModern.reset(fnStartModernLines());
+        whole.pModern = pModern.get();
+        whole.bFirstLine = true;
+    }
     bool bScanned;
-    if (nParts > 1) {
+    if (whole.bModern && nParts <= 1 && !whole.pModern) {
+        bScanned = false;
+    } else if (nParts > 1) {
         bScanned = scanParts(fd, lSize, nParts, &whole);
     } else {
         // One read for a file that fits, and one more to find its end only when it grew.
@@ -439,6 +572,13 @@ int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPat
     close(fd);
     if (!bScanned) {
         fnDiagnose(&pFile->diagnostics, DG_NO_MEMORY, "No space left in heap for file read!");
+        return 0;
+    }
+    if (whole.bTooLong)
+        return -1;
+    if (whole.bNotText) {
+        fnDiagnose(&pFile->diagnostics, DG_NOT_TEXT,
+                   "Not reading file: not text (it holds a zero byte)", szPath);
         return 0;
     }
     if (nReadErrno) {

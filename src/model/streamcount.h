@@ -8,13 +8,14 @@
 
 struct LoadedFile;
 
-// Whether fnStreamCount counts files of this style by these settings: the classic rules, for
-// C, FORTRAN and files of no style; the caller loads anything else.
+// Whether fnStreamCount counts files of this style by these settings: C and files of no style
+// by either rule set, FORTRAN 77 by the classic rules; the caller loads anything else.
 bool fnCanStreamCount(const Settings &settings, short nStyle);
 // Counts szPath in the file's current style as fnReadFileToCount, the classification and
 // fnCountLines over every line would: 1 with *pCounts (no line masked); 0 with the load's
-// diagnostics in the file when it cannot be read or a line is too large; -1, with nothing
-// told, for a file too large to be counted this way (the caller loads it). The line store is
+// diagnostics in the file when it cannot be read, is not text (the modern rules) or a line is
+// too large; -1, with nothing told, for a file or a line too large to be counted this way (the
+// caller loads it). The line store is
 // left as it was.
 int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPath,
                   LineCounts *pCounts);

@@ -47,6 +47,8 @@ class StreamCountTest : public LoaderFixture {
     // What a report of the loaded file counts.
     Outcome loaded(const std::string &szPath, short nLanguage) {
         file()->tuning = {1, -1};
+        // As the batch command loads by the modern rules.
+        file()->bAnyLineLength = m_settings.nRules == RS_MODERN;
         Outcome r;
         r.nResult = fnReadFileToCount(file(), m_settings, szPath.c_str(), "x");
         fnSetFileLanguage(file(), nLanguage);
@@ -68,13 +70,22 @@ class StreamCountTest : public LoaderFixture {
     }
 
     void expectAsLoaded(const std::string &szPath, const std::string &szName) {
-        for (short nLanguage : {FL_C, FL_FORTRAN77, FL_NONE}) {
+        m_settings.nRules = RS_CLASSIC;
+        expectAsLoadedBy(szPath, szName, {FL_C, FL_FORTRAN77, FL_NONE});
+        m_settings.nRules = RS_MODERN;
+        expectAsLoadedBy(szPath, szName, {FL_C, FL_CPP, FL_NONE});
+    }
+
+    void expectAsLoadedBy(const std::string &szPath, const std::string &szName,
+                          std::initializer_list<short> languages) {
+        for (short nLanguage : languages) {
             ASSERT_TRUE(fnCanStreamCount(m_settings, fnLanguageStyle(nLanguage)));
             Outcome expected = loaded(szPath, nLanguage);
             for (unsigned nParts : {1u, 2u, 5u, 13u}) {
                 Outcome got = streamed(szPath, nLanguage, nParts);
                 EXPECT_TRUE(got == expected)
-                    << szName << ", language " << nLanguage << ", " << nParts
+                    << szName << ", rules " << m_settings.nRules << ", language " << nLanguage
+                    << ", " << nParts
                     << " parts: " << describe(got) << " against " << describe(expected);
             }
         }
@@ -104,6 +115,13 @@ TEST_F(StreamCountTest, EdgeFilesCountAsLoaded) {
         {"a very long line", std::string(3 << 20, 'y') + "\n"},
         {"blank only", " \t\n\n  \n"},
         {"tabs before FORTRAN's columns", "\tX = 1\n  \tEND\n\tEND\n    \t1 + 2\nC\tnote\n \t\n"},
+        {"byte-order mark", "\xEF\xBB\xBF\n\xEF\xBB\xBF// x\nint a;\n"},
+        {"not text", std::string("int a;\0\n", 8)},
+        {"a zero byte past the probe", std::string(9000, '\n') + std::string("/* a */\0 int b;\n", 17)},
+        {"raw strings", "auto s = R\"x(\n/* no\n)x\";\n// c\nauto t = u8R\"(a)\" \"b\";\n"},
+        {"joined lines", "#define A \\\n  /* c */ \\\n  1\n// one \\\n two\nint b; \\\n\n"},
+        {"literals", "char c = '\"'; int n = 1'000'000; /* x */\nchar d = '/';\n"},
+        {"block comment with backslashes", "/* a \\\n b \\\n*/ int c;\n\n"},
         {"FORTRAN's END at the limit", "      END" + std::string(MAX_LINE_CHARS - 9, ' ') + "\n"},
     };
     for (const auto &c : cases)
