@@ -50,6 +50,17 @@ struct Totals {
     long long lComment = 0;
 };
 
+struct Scan;
+
+// Where a part's scan stood at each refill of its buffer: a line start at the same place for
+// every scan of the part, whatever state it began in.
+struct Checkpoint {
+    off_t lPos;
+    CPassState state;
+    int nModernRest;
+    Totals totals; // of the lines before it
+};
+
 // One stretch of the file read and counted: its lines, the lexical state at its start and end.
 struct Scan {
     short nStyle;
@@ -64,9 +75,33 @@ struct Scan {
     bool bModern = false;
     ModernLines *pModern = nullptr;
     bool bFirstLine = false;
+    int nModernRest = 0;   // fnModernLinesRest of the scan after the last line
     bool bNotText = false; // a zero byte near the file's start
     bool bTooLong = false; // a line too long for the room this count may take: the file loads
+    // A part's first scan records where it stood; a second one, begun in the state the part
+    // before really ended in, stops where it stands as the first did (nMet, its index).
+    std::vector<Checkpoint> *pRecord = nullptr;
+    const std::vector<Checkpoint> *pMeet = nullptr;
+    size_t nMeetNext = 0;
+    long nMet = -1;
 };
+
+// Whether the second scan of a part stands, at lPos, where the first stood: from there on the
+// first one's counts hold.
+bool meets(Scan *ps, off_t lPos) {
+    const std::vector<Checkpoint> &points = *ps->pMeet;
+    while (ps->nMeetNext < points.size() && points[ps->nMeetNext].lPos < lPos)
+        ps->nMeetNext++;
+    if (ps->nMeetNext >= points.size() || points[ps->nMeetNext].lPos != lPos)
+        return false;
+    const Checkpoint &point = points[ps->nMeetNext];
+    bool bSame = ps->bModern ? point.nModernRest == 0 && ps->nModernRest == 0
+                             : point.state.bInComment == ps->state.bInComment &&
+                                   point.state.bInString == ps->state.bInString;
+    if (bSame)
+        ps->nMet = (long)ps->nMeetNext;
+    return bSame;
+}
 
 // A FORTRAN line's columns are those of its text with the tabs made spaces, as the load makes
 // them; the text of n bytes ends in a zero.
@@ -101,6 +136,7 @@ __attribute__((noinline)) void countModernLine(Scan *ps, const char *szText) {
     ps->totals.lLines++;
     if (ps->nStyle == FS_C) {
         WORD w = fnModernLine(ps->pModern, szText);
+        ps->nModernRest = fnModernLinesRest(ps->pModern);
         ps->totals.lBlank += (w & LI_BLANK) != 0;
         ps->totals.lComment += (w & (LI_BLANK | LI_COMMENT)) == LI_COMMENT;
     } else {
@@ -195,8 +231,8 @@ struct BlockBits {
     uint64_t ullSpecial;
 };
 
-// Outside anything, the usual state: the special bytes are found with the others.
-__attribute__((always_inline)) inline BlockBits plainBlockBits(const char *p) {
+// The usual state's special bytes (nUsual) are found with the others.
+template <int nUsual> __attribute__((always_inline)) inline BlockBits usualBlockBits(const char *p) {
     BlockBits bits = {0, 0, 0};
     for (int k = 0; k < 4; k++) {
         __m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * k));
@@ -204,7 +240,7 @@ __attribute__((always_inline)) inline BlockBits plainBlockBits(const char *p) {
         bits.ullLf |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))
                       << nShift;
         bits.ullNonWhite |= (uint64_t)fnNonWhiteBits(v) << nShift;
-        bits.ullSpecial |= (uint64_t)specialMask<0>(v) << nShift;
+        bits.ullSpecial |= (uint64_t)specialMask<nUsual>(v) << nShift;
     }
     return bits;
 }
@@ -229,13 +265,6 @@ __attribute__((noinline)) uint64_t specialBits(const char *p, int nIndex) {
     }
 }
 
-__attribute__((always_inline)) inline BlockBits blockBits(const char *p, int nIndex) {
-    if (nIndex == 0)
-        return plainBlockBits(p);
-    BlockBits bits = plainBlockBits(p);
-    bits.ullSpecial = specialBits(p, nIndex);
-    return bits;
-}
 #endif
 
 // The lexical state's index for specialMask.
@@ -245,8 +274,7 @@ inline int specialIndex(const Scan *ps) {
     if (ps->nStyle != FS_C)
         return 3;
     if (ps->bModern) {
-        int nRest = fnModernLinesRest(ps->pModern);
-        return nRest == 0 ? 4 : nRest == 1 ? 5 : 6;
+        return ps->nModernRest == 0 ? 4 : ps->nModernRest == 1 ? 5 : 6;
     }
     return ps->state.bInComment ? 1 : ps->state.bInString ? 2 : 0;
 }
@@ -260,16 +288,16 @@ inline bool inComment(const Scan *ps, int nIndex) {
 // pStop or after; returns where the first line not counted starts. A line without a byte that
 // could change its category is counted from the bits of its blocks alone, 64 bytes at a time
 // as the fastest JSON parsers read their text; the others go through the line classifier.
-char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
 #ifdef __SSE2__
-    // A FORTRAN line's category is in its columns: every line is looked at.
-    if (ps->nStyle == FS_FORTRAN)
-        return countEachLine(ps, p, pEnd, pStop);
+// nUsual: the state most lines start in (outside anything, by the rules and style counted).
+template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *pStop) {
     char *pLine = p;
     bool bSpecial = false, bNonWhite = false; // seen on the line before this block
     for (char *pBlock = p; pBlock < pEnd; pBlock += 64) {
         int nIndex = specialIndex(ps);
-        BlockBits bits = blockBits(pBlock, nIndex);
+        BlockBits bits = usualBlockBits<nUsual>(pBlock);
+        if (nIndex != nUsual)
+            bits.ullSpecial = specialBits(pBlock, nIndex);
         // The special bytes of the state a line starts in, when it is not the block's first.
         auto special = [&]() {
             int n = specialIndex(ps);
@@ -315,6 +343,18 @@ char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
         }
     }
     return pLine;
+}
+#endif
+
+char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
+#ifdef __SSE2__
+    // A FORTRAN line's category is in its columns: every line is looked at.
+    if (ps->nStyle == FS_FORTRAN)
+        return countEachLine(ps, p, pEnd, pStop);
+    if (ps->nStyle != FS_C)
+        return countLinesFrom<3>(ps, p, pEnd, pStop);
+    return ps->bModern ? countLinesFrom<4>(ps, p, pEnd, pStop)
+                       : countLinesFrom<0>(ps, p, pEnd, pStop);
 #else
     return countEachLine(ps, p, pEnd, pStop);
 #endif
@@ -406,6 +446,10 @@ void scanLinesOf(int fd, off_t lStart, off_t lTo, char *pBuffer, size_t nBuffer,
         }
         std::memmove(pBuffer, p, nCarry);
         lBase += p - pBuffer;
+        if (ps->pRecord)
+            ps->pRecord->push_back(Checkpoint{lBase, ps->state, ps->nModernRest, ps->totals});
+        else if (ps->pMeet && meets(ps, lBase))
+            return;
         // A line of any length: the room grows to hold it, as far as a count may take.
         if (nCarry > nBuffer / 2) {
             char *pGrown = nBuffer * 2 <= STREAM_LONGEST_LINE
@@ -470,6 +514,9 @@ bool scanParts(int fd, long long lSize, unsigned nParts, Scan *pWhole) {
         owned.emplace_back(fnStartModernLines(pFrom), fnEndModernLines);
         return owned.back().get();
     };
+    std::vector<std::vector<Checkpoint>> records(nParts);
+    for (unsigned k = 1; k < nParts; k++)
+        scans[k].pRecord = &records[k];
     for (unsigned k = 0; k < nParts && fresh.bModern; k++) {
         scans[k].pModern = modernScan(nullptr);
         scans[k].bFirstLine = k == 0;
@@ -497,15 +544,34 @@ bool scanParts(int fd, long long lSize, unsigned nParts, Scan *pWhole) {
                                     : scan.start.bInComment != state.bInComment ||
                                           scan.start.bInString != state.bInString;
         if (bAgain) {
+            const Scan first = scan;
             scan = fresh;
             scan.start = state;
-            if (fresh.bModern && !(scan.pModern = modernScan(pModernEnd)))
-                return false;
+            scan.pMeet = &records[k];
+            if (fresh.bModern) {
+                if (!(scan.pModern = modernScan(pModernEnd)))
+                    return false;
+                scan.nModernRest = fnModernLinesRest(scan.pModern);
+            }
             char *pBuffer = threadBuffer(PART_BUFFER_SIZE);
             if (!pBuffer)
                 return false;
             scanLines(fd, starts[k], k + 1 == nParts ? LLONG_MAX : starts[k + 1], pBuffer,
                       PART_BUFFER_SIZE, &scan);
+            if (scan.nMet >= 0) {
+                // The lines before the meeting place as counted again, the rest as at first.
+                const Totals &at = records[k][(size_t)scan.nMet].totals;
+                scan.totals.lLines += first.totals.lLines - at.lLines;
+                scan.totals.lBlank += first.totals.lBlank - at.lBlank;
+                scan.totals.lComment += first.totals.lComment - at.lComment;
+                scan.state = first.state;
+                scan.pModern = first.pModern;
+                scan.bNotText = scan.bNotText || first.bNotText;
+                scan.bTooLong = scan.bTooLong || first.bTooLong;
+                scan.bTooLarge = scan.bTooLarge || first.bTooLarge;
+                if (!scan.nReadErrno)
+                    scan.nReadErrno = first.nReadErrno;
+            }
         }
         state = scan.state;
         pModernEnd = scan.pModern;

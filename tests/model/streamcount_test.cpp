@@ -128,11 +128,16 @@ TEST_F(StreamCountTest, EdgeFilesCountAsLoaded) {
         expectAsLoaded(m_dir.write("case.c", c.second), c.first);
 }
 
+// Large enough for a part counted again to meet its first count where that refilled its room.
 TEST_F(StreamCountTest, CommentsOpenAtEveryCutCountAsLoaded) {
     std::string szBytes;
-    for (int i = 0; i < 3000; i++)
-        szBytes += i % 7 == 0 ? "/* open\n" : i % 7 == 3 ? "close */ int a;\n"
+    for (int i = 0; i < 250000; i++)
+        szBytes += i % 7 == 0    ? "/* open\n"
+                   : i % 7 == 3  ? "close */ int a;\n"
                    : i % 11 == 0 ? "char *s = \"x\\\n"
+                   : i % 13 == 0 ? "#define X \\\n"
+                   : i % 17 == 0 ? "auto r = R\"(\n"
+                   : i % 17 == 2 ? ")\";\n"
                                  : "  int b; // c\n";
     expectAsLoaded(m_dir.write("cuts.c", szBytes), "cuts");
 }
