@@ -135,6 +135,15 @@ __attribute__((noinline)) void countModernLine(Scan *ps, const char *szText) {
     }
     ps->totals.lLines++;
     if (ps->nStyle == FS_C) {
+        // A // comment outside anything, with no backslash to join the next line to it, is a
+        // comment line that leaves the scan as it was.
+        if (ps->nModernRest == 0) {
+            const char *pFirst = fnSkipWhite(szText);
+            if (pFirst[0] == '/' && pFirst[1] == '/' && !std::strchr(pFirst, '\\')) {
+                ps->totals.lComment++;
+                return;
+            }
+        }
         WORD w = fnModernLine(ps->pModern, szText);
         ps->nModernRest = fnModernLinesRest(ps->pModern);
         ps->totals.lBlank += (w & LI_BLANK) != 0;
@@ -200,12 +209,12 @@ template <int nIndex> __attribute__((always_inline)) inline unsigned specialMask
     else if constexpr (nIndex == 2)
         m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
-    else if constexpr (nIndex == 4) // the modern rules, outside anything
+    else if constexpr (nIndex == 4) // the modern rules, outside anything; a directive's '#'
+        // makes the line code all the same, and without a backslash it ends with the line
         m = _mm_or_si128(
             _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('"')))),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')),
-                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('#'))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')),
                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
     else if constexpr (nIndex == 5) // the modern rules, in a block comment
         m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('*')),
@@ -245,13 +254,31 @@ template <int nUsual> __attribute__((always_inline)) inline BlockBits usualBlock
     return bits;
 }
 
+// Inside a comment only a "*/" can change anything: the '*' of each pair (and a last '*',
+// whose '/' would be the next block's), beside the state's other special bytes.
+template <int nIndex> uint64_t commentBitsOf(const char *p) {
+    uint64_t ullStar = 0, ullSlash = 0, ullOther = 0;
+    for (int k = 0; k < 4; k++) {
+        __m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * k));
+        __m128i mOther = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+        if constexpr (nIndex == 5)
+            mOther = _mm_or_si128(mOther, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+        ullStar |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('*')))
+                   << (16 * k);
+        ullSlash |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')))
+                    << (16 * k);
+        ullOther |= (uint64_t)(unsigned)_mm_movemask_epi8(mOther) << (16 * k);
+    }
+    return (ullStar & ((ullSlash >> 1) | (1ull << 63))) | ullOther;
+}
+
 // The special bytes of a state, for a line that starts in it.
 __attribute__((noinline)) uint64_t specialBits(const char *p, int nIndex) {
     switch (nIndex) {
     case 0:
         return specialBitsOf<0>(p);
     case 1:
-        return specialBitsOf<1>(p);
+        return commentBitsOf<1>(p);
     case 2:
         return specialBitsOf<2>(p);
     case 3:
@@ -259,7 +286,7 @@ __attribute__((noinline)) uint64_t specialBits(const char *p, int nIndex) {
     case 4:
         return specialBitsOf<4>(p);
     case 5:
-        return specialBitsOf<5>(p);
+        return commentBitsOf<5>(p);
     default:
         return specialBitsOf<6>(p);
     }
