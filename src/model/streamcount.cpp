@@ -226,6 +226,7 @@ template <int nIndex> __attribute__((always_inline)) inline unsigned specialMask
 
 template <int nIndex> __attribute__((always_inline)) inline uint64_t specialBitsOf(const char *p) {
     uint64_t ull = 0;
+#pragma GCC unroll 4
     for (int k = 0; k < 4; k++)
         ull |= (uint64_t)specialMask<nIndex>(_mm_loadu_si128((const __m128i *)(p + 16 * k)))
                << (16 * k);
@@ -243,6 +244,7 @@ struct BlockBits {
 // The usual state's special bytes (nUsual) are found with the others.
 template <int nUsual> __attribute__((always_inline)) inline BlockBits usualBlockBits(const char *p) {
     BlockBits bits = {0, 0, 0};
+#pragma GCC unroll 4
     for (int k = 0; k < 4; k++) {
         __m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * k));
         int nShift = 16 * k;
@@ -258,6 +260,7 @@ template <int nUsual> __attribute__((always_inline)) inline BlockBits usualBlock
 // whose '/' would be the next block's), beside the state's other special bytes.
 template <int nIndex> uint64_t commentBitsOf(const char *p) {
     uint64_t ullStar = 0, ullSlash = 0, ullOther = 0;
+#pragma GCC unroll 4
     for (int k = 0; k < 4; k++) {
         __m128i v = _mm_loadu_si128((const __m128i *)(p + 16 * k));
         __m128i mOther = _mm_cmpeq_epi8(v, _mm_setzero_si128());
