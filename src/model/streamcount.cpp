@@ -219,6 +219,8 @@ template <int nIndex> __attribute__((always_inline)) inline unsigned specialMask
     else if constexpr (nIndex == 5) // the modern rules, in a block comment
         m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('*')),
                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    else if constexpr (nIndex == 7) // FORTRAN: a tab moves the columns
+        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
     else if constexpr (nIndex == 6) // anything else: every line is looked at
         m = _mm_cmpeq_epi8(m, m);
     return (unsigned)_mm_movemask_epi8(m);
@@ -290,6 +292,8 @@ __attribute__((noinline)) uint64_t specialBits(const char *p, int nIndex) {
         return specialBitsOf<4>(p);
     case 5:
         return commentBitsOf<5>(p);
+    case 7:
+        return specialBitsOf<7>(p);
     default:
         return specialBitsOf<6>(p);
     }
@@ -301,6 +305,8 @@ __attribute__((noinline)) uint64_t specialBits(const char *p, int nIndex) {
 inline int specialIndex(const Scan *ps) {
     if (ps->bFirstLine)
         return 6;
+    if (ps->nStyle == FS_FORTRAN)
+        return 7;
     if (ps->nStyle != FS_C)
         return 3;
     if (ps->bModern) {
@@ -355,6 +361,14 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
             size_t nLen = (size_t)(pLf - pLine);
             if (bLineSpecial || (nLen * (size_t)ps->nTabs > MAX_LINE_CHARS && !ps->bModern)) {
                 countLine(ps, pLine, pLf);
+            } else if constexpr (nUsual == 7) {
+                // A FORTRAN line without a tab is read where it lies, by its columns.
+                size_t n = nLen > 0 && pLf[-1] == '\r' ? nLen - 1 : nLen;
+                pLine[n] = '\0';
+                FortranKind k = fnFortranKindClassic(pLine, false, false);
+                ps->totals.lLines++;
+                ps->totals.lBlank += k == FK_BLANK;
+                ps->totals.lComment += k == FK_COMMENT;
             } else {
                 ps->totals.lLines++;
                 ps->totals.lBlank += !bLineNonWhite;
@@ -378,9 +392,8 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
 
 char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
 #ifdef __SSE2__
-    // A FORTRAN line's category is in its columns: every line is looked at.
     if (ps->nStyle == FS_FORTRAN)
-        return countEachLine(ps, p, pEnd, pStop);
+        return countLinesFrom<7>(ps, p, pEnd, pStop);
     if (ps->nStyle != FS_C)
         return countLinesFrom<3>(ps, p, pEnd, pStop);
     return ps->bModern ? countLinesFrom<4>(ps, p, pEnd, pStop)
