@@ -13,6 +13,7 @@
 #   firstview  the companion's exit to the painted view against tallyquill-cli lines (on Xvfb)
 #   passes     bench_model, the load and the passes on their own
 # usage: bench/run.sh [SECTION...]   (every section without arguments)
+# TQ_BENCH_ROUNDS sets count's rounds (default 15).
 # TQ_BENCH_PRINT_LINES shortens the printed file (default: the whole million lines);
 # TQ_BENCH_DISPLAY is the number of the Xvfb display firstview starts (default: a free one).
 # TQ_BENCH_BASELINE names another build's tallyquill-cli (an older commit's, say): count then
@@ -65,61 +66,55 @@ count() {
   local cpu=$(( $(nproc) - 1 ))
   : >"$work/all.times"
   local base="${TQ_BENCH_BASELINE:-}"
-  for f in "$c_file" "$f_file"; do
-    local tag; tag=$(basename "$f")
-    local extra=()
-    [ -z "$base" ] || extra=(-n "base-$tag" "$base report $f" -n "base1-$tag" "taskset -c $cpu $base report $f")
-    times 2 10 -n "tq-$tag" "$cli report $f" -n "wc-$tag" "wc -l $f" \
-      -n "tq1-$tag" "taskset -c $cpu $cli report $f" -n "wc1-$tag" "taskset -c $cpu wc -l $f" \
-      "${extra[@]}" >>"$work/all.times"
-  done
-  # The modern rules on the same file, and the two fastest public counters on one core.
-  local peers=(); local pdir="${TQ_PEERS:-$root/../shared/peers}"
+  local pdir="${TQ_PEERS:-$root/../shared/peers}"
   [ -x "$pdir/scc" ] || pdir=/work/shared/peers
-  [ ! -x "$pdir/scc" ] || peers=(-n scc1 "taskset -c $cpu $pdir/scc $c_file"
-    -n tokei1 "taskset -c $cpu $pdir/tokei $c_file")
-  times 2 10 -n tq-modern "$cli report --rules modern $c_file" -n tq-classic "$cli report $c_file" \
-    "${peers[@]}" >>"$work/all.times"
+  local one="taskset -c $cpu"
+  # Every ratio's two sides in the same rounds, taken in turns (bench/paired.py), so that the
+  # machine's load weighs on both; each ratio is the median of the rounds', with their range.
+  local cmds=(
+    "tq=$cli report $c_file" "wc=wc -l $c_file" "tq1=$one $cli report $c_file" "wc1=$one wc -l $c_file"
+    "modern=$cli report --rules modern $c_file"
+    "tqf=$cli report $f_file" "wcf=wc -l $f_file" "tqf1=$one $cli report $f_file" "wcf1=$one wc -l $f_file")
+  [ ! -x "$pdir/scc" ] || cmds+=("scc1=$one $pdir/scc $c_file" "tokei1=$one $pdir/tokei $c_file")
+  [ -z "$base" ] || cmds+=("base=$base report $c_file" "base1=$one $base report $c_file")
+  python3 "$root/bench/paired.py" "${TQ_BENCH_ROUNDS:-15}" "$work/count.json" "${cmds[@]}"
   times 1 5 -n c_count "c_count $c_file" -n fortran_count "fortran_count $f_file" >>"$work/all.times"
   times 0 2 -n cloc "cloc --quiet $c_file" >>"$work/all.times"
-  local c; c=$(basename "$c_file")
-  local fo; fo=$(basename "$f_file")
-  local t1 w1 t w cc cl tf wf tf1 wf1 fc
-  t1=$(mean "tq1-$c"); w1=$(mean "wc1-$c"); t=$(mean "tq-$c"); w=$(mean "wc-$c")
-  cc=$(mean c_count); cl=$(mean cloc); fc=$(mean fortran_count)
-  tf=$(mean "tq-$fo"); wf=$(mean "wc-$fo"); tf1=$(mean "tq1-$fo"); wf1=$(mean "wc1-$fo")
-  echo "== counting: $c_file, $(wc -l <"$c_file") lines, $(stat -c %s "$c_file") bytes"
-  printf '%-44s %8.1f ms\n' "tallyquill-cli report, one core" "$(python3 -c "print($t1*1e3)")" \
-    "wc -l, one core" "$(python3 -c "print($w1*1e3)")" \
-    "tallyquill-cli report, all cores" "$(python3 -c "print($t*1e3)")" \
-    "wc -l, all cores" "$(python3 -c "print($w*1e3)")" \
-    "c_count" "$(python3 -c "print($cc*1e3)")" "cloc" "$(python3 -c "print($cl*1e3)")"
-  echo "one core:  $(ratio "$t1/$w1")x the time of wc -l (target <= 3: $(verdict "$t1/$w1 <= 3"))"
-  echo "all cores: $(ratio "$t/$w")x the time of wc -l (target <= 1.5: $(verdict "$t/$w <= 1.5"))"
-  local tm tc; tm=$(mean tq-modern); tc=$(mean tq-classic)
-  echo "modern rules: $(ratio "$tm/$tc")x the classic's time (target <= 1.1: $(verdict "$tm/$tc <= 1.1"))"
-  if [ ${#peers[@]} -gt 0 ]; then
-    local s1 k1; s1=$(mean scc1); k1=$(mean tokei1)
-    local f1; f1=$(python3 -c "print(min($s1, $k1))")
-    echo "one core: scc $(python3 -c "print(f'{$s1*1e3:.1f}')") ms, tokei $(python3 -c "print(f'{$k1*1e3:.1f}')") ms;" \
-         "$(ratio "$f1/$t1")x faster than the faster (target >= 5: $(verdict "$f1/$t1 >= 5"))"
-  fi
-  echo "$(ratio "$cc/$t")x faster than c_count (target >= 6: $(verdict "$cc/$t >= 6"))"
-  echo "$(ratio "$cl/$t")x faster than cloc (target >= 60: $(verdict "$cl/$t >= 60"))"
-  echo "== counting: $f_file, $(wc -l <"$f_file") lines, $(stat -c %s "$f_file") bytes"
-  echo "tallyquill-cli report $(python3 -c "print(f'{$tf*1e3:.1f}')") ms," \
-       "wc -l $(python3 -c "print(f'{$wf*1e3:.1f}')") ms, fortran_count $(python3 -c "print(f'{$fc*1e3:.1f}')") ms"
-  echo "all cores: $(ratio "$tf/$wf")x the time of wc -l (target <= 1.5: $(verdict "$tf/$wf <= 1.5"))"
-  echo "one core:  $(ratio "$tf1/$wf1")x the time of wc -l"
-  echo "$(ratio "$fc/$tf")x faster than fortran_count"
-  if [ -n "$base" ]; then
-    for tag in "$c" "$fo"; do
-      echo "$tag: this build $(ratio "$(mean "base-$tag")/$(mean "tq-$tag")")x faster than $base," \
-           "$(ratio "$(mean "base1-$tag")/$(mean "tq1-$tag")")x on one core"
-    done
-  fi
-  # The target is the header file's. Every line costs its pointer and its word, 10 bytes beside
-  # its text, which on the FORTRAN file's short lines is more than half of each line again.
+  echo "== counting: $c_file, $(wc -l <"$c_file") lines, $(stat -c %s "$c_file") bytes;" \
+       "$f_file, $(wc -l <"$f_file") lines"
+  python3 - "$work/count.json" "$(mean c_count)" "$(mean cloc)" "$(mean fortran_count)" <<'PY'
+import json, statistics, sys
+t = json.load(open(sys.argv[1]))
+c_count, cloc, fortran_count = (float(x) for x in sys.argv[2:5])
+for name, times in t.items():
+    print(f"  {name:8s} median {statistics.median(times) * 1e3:8.1f} ms "
+          f"(min {min(times) * 1e3:7.1f}, max {max(times) * 1e3:7.1f})")
+def rounds(f):
+    r = [f(k) for k in range(len(t["tq"]))]
+    return statistics.median(r), min(r), max(r)
+def line(label, f, target, less):
+    m, lo, hi = rounds(f)
+    ok = m <= target if less else m >= target
+    print(f"{label}: {m:.2f}x (rounds {lo:.2f}-{hi:.2f}; target {'<=' if less else '>='} "
+          f"{target:g}: {'met' if ok else 'NOT met'})")
+line("C, one core: the time of wc -l", lambda k: t["tq1"][k] / t["wc1"][k], 3, True)
+line("C, all cores: the time of wc -l", lambda k: t["tq"][k] / t["wc"][k], 1.5, True)
+line("modern rules, all cores: the classic's time", lambda k: t["modern"][k] / t["tq"][k], 1.1, True)
+if "scc1" in t:
+    line("C, one core: faster than the faster of scc and tokei",
+         lambda k: min(t["scc1"][k], t["tokei1"][k]) / t["tq1"][k], 5, False)
+line("FORTRAN, all cores: the time of wc -l", lambda k: t["tqf"][k] / t["wcf"][k], 1.5, True)
+m, lo, hi = rounds(lambda k: t["tqf1"][k] / t["wcf1"][k])
+print(f"FORTRAN, one core: the time of wc -l {m:.2f}x (rounds {lo:.2f}-{hi:.2f}; no target)")
+tq = statistics.median(t["tq"])
+print(f"{c_count / tq:.2f}x faster than c_count (target >= 6: {'met' if c_count / tq >= 6 else 'NOT met'})")
+print(f"{cloc / tq:.2f}x faster than cloc (target >= 60: {'met' if cloc / tq >= 60 else 'NOT met'})")
+print(f"{fortran_count / statistics.median(t['tqf']):.2f}x faster than fortran_count")
+if "base" in t:
+    line("this build against the baseline, all cores", lambda k: t["base"][k] / t["tq"][k], 1, False)
+    line("this build against the baseline, one core", lambda k: t["base1"][k] / t["tq1"][k], 1, False)
+PY
+  # The target is the header file's: a report keeps no lines, only the room it reads through.
   for f in "$c_file" "$f_file"; do
     local peak bytes lines target
     peak=$(/usr/bin/time -f %M "$cli" report "$f" 2>&1 >/dev/null | tail -1)
