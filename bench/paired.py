@@ -2,11 +2,13 @@
 """Times commands in turns, one run of each a round, so that a shared machine's load weighs on
 all of them alike, and prints each one's median and the ratios of the rounds.
 
-usage: paired.py ROUNDS OUT.json NAME=COMMAND...   (each command through sh -c, output dropped)
+usage: paired.py ROUNDS OUT.json NAME=COMMAND...   (output dropped; sh -c only for a command
+that needs a shell)
 
 OUT.json holds {name: [seconds of each round]}; ratio.py reads it back.
 """
 import json
+import shlex
 import subprocess
 import sys
 import time
@@ -21,9 +23,12 @@ def main():
         # Each round in another order, so that none always follows the same one.
         order = cmds[r % len(cmds):] + cmds[:r % len(cmds)]
         for name, cmd in order:
+            # Without a shell where none is needed: its start would be timed too, and weigh
+            # most on the fastest commands.
+            argv = shlex.split(cmd) if not set(cmd) & set("|&;<>()$`*?") else ["sh", "-c", cmd]
             t0 = time.perf_counter()
-            subprocess.run(["sh", "-c", cmd], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=False)
+            subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           check=False)
             if r:
                 times[name].append(time.perf_counter() - t0)
     json.dump(times, open(out, "w"))
