@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,26 +147,10 @@ TEST_F(StreamCountTest, UnreadableFilesSayWhyAsTheLoadDoes) {
 // Every source file the tests and samples hold, and any folder named in TQ_LOADER_CORPUS
 // (colon-separated).
 TEST_F(StreamCountTest, EveryFixtureCountsAsLoaded) {
-    std::vector<std::filesystem::path> roots = {TQ_SAMPLES,
-                                                std::filesystem::path(TQ_TEST_DATA).parent_path()};
-    if (const char *szMore = std::getenv("TQ_LOADER_CORPUS")) {
-        std::stringstream in(szMore);
-        for (std::string sz; std::getline(in, sz, ':');)
-            if (!sz.empty())
-                roots.push_back(sz);
-    }
-    int nFiles = 0;
-    for (const std::filesystem::path &root : roots) {
-        if (!std::filesystem::is_directory(root))
-            continue;
-        for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
-            if (!entry.is_regular_file() || entry.file_size() > (4u << 20))
-                continue;
-            expectAsLoaded(entry.path().string(), entry.path().string());
-            nFiles++;
-        }
-    }
-    EXPECT_GT(nFiles, 50);
+    std::vector<std::string> files = fnFixtureFiles();
+    for (const std::string &szPath : files)
+        expectAsLoaded(szPath, szPath);
+    EXPECT_GT(files.size(), 50u);
 }
 
 } // namespace
