@@ -50,8 +50,6 @@ struct Totals {
     long long lComment = 0;
 };
 
-struct Scan;
-
 // Where a part's scan stood at each refill of its buffer: a line start at the same place for
 // every scan of the part, whatever state it began in.
 struct Checkpoint {
