@@ -157,7 +157,8 @@ PY
   head -n $((lines / 4)) "$f" >"$work/quarter.c"
   for g in "$work/quarter.c" "$f"; do
     local load prn
-    load=$(/usr/bin/time -f %M "$cli" report "$g" 2>&1 >/dev/null | tail -1)
+    # A report with a mask loads the lines, as printing does; one without counts them as read.
+    load=$(/usr/bin/time -f %M "$cli" report "$g" --mask 1-1 2>&1 >/dev/null | tail -1)
     prn=$(/usr/bin/time -f %M "$cli" print "$g" --to "$work/m.pdf" 2>&1 >/dev/null | tail -1)
     echo "$(wc -l <"$g") lines: load ${load} KiB, print ${prn} KiB, printing adds $((prn - load)) KiB"
   done

@@ -117,6 +117,8 @@ TEST_F(StreamCountTest, EdgeFilesCountAsLoaded) {
         {"a zero byte past the probe", std::string(9000, '\n') + std::string("/* a */\0 int b;\n", 17)},
         {"raw strings", "auto s = R\"x(\n/* no\n)x\";\n// c\nauto t = u8R\"(a)\" \"b\";\n"},
         {"joined lines", "#define A \\\n  /* c */ \\\n  1\n// one \\\n two\nint b; \\\n\n"},
+        {"directives", "#include \"a.h\"\n#define S R\"(\n#x\n)\" y\n#if 0 /* runs\n on */\n"
+                       "  #define C '\\n' // c\n# error don't\n#define D \"/*\"\nint d;\n"},
         {"literals", "char c = '\"'; int n = 1'000'000; /* x */\nchar d = '/';\n"},
         {"block comment with backslashes", "/* a \\\n b \\\n*/ int c;\n\n"},
         {"FORTRAN's END at the limit", "      END" + std::string(MAX_LINE_CHARS - 9, ' ') + "\n"},
