@@ -182,6 +182,7 @@ __attribute__((always_inline)) inline void countLine(Scan *ps, char *p, char *pE
     }
 }
 
+#ifndef __SSE2__
 char *countEachLine(Scan *ps, char *p, char *pEnd, char *pStop) {
     while (p < pStop) {
         char *pLf = (char *)std::memchr(p, '\n', (size_t)(pEnd - p));
@@ -192,6 +193,7 @@ char *countEachLine(Scan *ps, char *p, char *pEnd, char *pStop) {
     }
     return p;
 }
+#endif
 
 #ifdef __SSE2__
 // The bytes of v that may change a line's category in the lexical state nIndex (the zero that
@@ -314,7 +316,7 @@ inline int specialIndex(const Scan *ps) {
 }
 
 // Whether a line counted from its bits alone starts in a comment.
-inline bool inComment(const Scan *ps, int nIndex) {
+inline bool inComment(int nIndex) {
     return nIndex == 1 || nIndex == 5;
 }
 
@@ -370,7 +372,7 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
             } else {
                 ps->totals.lLines++;
                 ps->totals.lBlank += !bLineNonWhite;
-                ps->totals.lComment += bLineNonWhite && inComment(ps, nIndex);
+                ps->totals.lComment += bLineNonWhite && inComment(nIndex);
             }
             pLine = pLf + 1;
             bSpecial = bNonWhite = false;
