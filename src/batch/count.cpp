@@ -124,10 +124,7 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
     size_t nSlash = szName.rfind('/');
     if (nSlash != std::string::npos)
         szName.erase(0, nSlash + 1);
-    if (!job.bNamed && cs.settings.nRules != RS_MODERN && fnLooksBinary(szPath)) {
-        pResult->bSkipped = true;
-        return false;
-    }
+    bool bPassBinary = !job.bNamed && cs.settings.nRules != RS_MODERN;
     if (cs.bApplyGra && job.szLoadPath.empty()) {
         FilePlace place = fnFilePlace(job.szPath);
         szPath = place.szPath;
@@ -136,11 +133,17 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
     }
     // Without functions or a .GRA file the counts are all there is to know: the lines are
     // counted as they are read, without storing them.
-    if (!cs.bFunctions && !(cs.bApplyGra && fnGraExists(szName.c_str(), szDir.c_str()))) {
+    if (!cs.bFunctions && !cs.bKeepLines &&
+        !(cs.bApplyGra && fnGraExists(szName.c_str(), szDir.c_str()))) {
         fnSetFileLanguage(pFile, job.nLanguage ? job.nLanguage
                                                : fnNameLanguage(szName.c_str(), cs.settings.nRules));
         if (fnCanStreamCount(cs.settings, pFile->nFileStyle)) {
-            int nCounted = fnStreamCount(pFile, cs.settings, szPath.c_str(), &pResult->counts);
+            int nCounted =
+                fnStreamCount(pFile, cs.settings, szPath.c_str(), &pResult->counts, bPassBinary);
+            if (nCounted == 2) {
+                pResult->bSkipped = true;
+                return false;
+            }
             if (nCounted >= 0) {
                 if (!nCounted && passedBy(pFile, job, pResult))
                     return false;
@@ -149,6 +152,10 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
                 return nCounted == 1;
             }
         }
+    }
+    if (bPassBinary && fnLooksBinary(szPath)) {
+        pResult->bSkipped = true;
+        return false;
     }
     // Classified right below: the load's blank-only run would only be undone.
     int nLoaded = fnReadFileToCount(pFile, cs.settings, szPath.c_str(), szName.c_str());

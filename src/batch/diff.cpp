@@ -379,7 +379,7 @@ int fnRunDiff(const TreeOptions &opts, const std::string &szFrom, const std::str
     }
     findRenames(&jobs);
 
-    CountSettings settings{opts.settings, false, opts.bFunctions, false};
+    CountSettings settings{opts.settings, false, opts.bFunctions, false, false, true};
     int nThreads = std::max(
         1, std::min<int>(opts.nJobs > 0 ? opts.nJobs : fnProcessorCount(), (int)jobs.size()));
     std::vector<std::unique_ptr<DiffWorker>> workers;

@@ -74,7 +74,8 @@ struct Scan {
     ModernLines *pModern = nullptr;
     bool bFirstLine = false;
     int nModernRest = 0;   // fnModernLinesRest of the scan after the last line
-    bool bNotText = false; // a zero byte near the file's start
+    bool bTextOnly = false; // a zero byte near the file's start stops the count
+    bool bNotText = false;  // it did
     bool bTooLong = false; // a line too long for the room this count may take: the file loads
     // A part's first scan records where it stood; a second one, begun in the state the part
     // before really ended in, stops where it stands as the first did (nMet, its index).
@@ -463,7 +464,7 @@ void scanLinesOf(int fd, off_t lStart, off_t lTo, char *pBuffer, size_t nBuffer,
         }
         char *pEnd = pBuffer + nCarry + n;
         // The modern rules count text only: what git takes for binary is refused.
-        if (ps->bModern && lBase == 0 && nCarry == 0 &&
+        if (ps->bTextOnly && lBase == 0 && nCarry == 0 &&
             std::memchr(pBuffer, '\0', std::min<size_t>((size_t)n, TEXT_PROBE_BYTES))) {
             ps->bNotText = true;
             return;
@@ -644,7 +645,7 @@ unsigned partsFor(const LoadedFile *pFile, long long lSize) {
 } // namespace
 
 int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPath,
-                  LineCounts *pCounts) {
+                  LineCounts *pCounts, bool bPassBinary) {
     long long lSize = -1;
     int fd = fnOpenToRead(pFile, szPath, &lSize);
     if (fd < 0)
@@ -657,6 +658,7 @@ int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPat
     whole.nStyle = pFile->nFileStyle;
     whole.nTabs = settings.nTabs;
     whole.bModern = settings.nRules == RS_MODERN;
+    whole.bTextOnly = whole.bModern || bPassBinary;
     unsigned nParts = partsFor(pFile, lSize);
     std::unique_ptr<ModernLines, void (*)(ModernLines *)> pModern(nullptr, fnEndModernLines);
     if (whole.bModern && nParts <= 1) {
@@ -685,6 +687,8 @@ int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPat
     }
     if (whole.bTooLong)
         return -1;
+    if (whole.bNotText && !whole.bModern)
+        return 2;
     if (whole.bNotText) {
         fnDiagnose(&pFile->diagnostics, DG_NOT_TEXT,
                    "Not reading file: not text (it holds a zero byte)", szPath);

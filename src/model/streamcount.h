@@ -15,7 +15,8 @@ bool fnCanStreamCount(const Settings &settings, short nStyle);
 // fnCountLines over every line would: 1 with *pCounts (no line masked); 0 with the load's
 // diagnostics in the file when it cannot be read, is not text (the modern rules) or a line is
 // too large; -1, with nothing told, for a file or a line too large to be counted this way (the
-// caller loads it). The line store is
-// left as it was.
+// caller loads it); with bPassBinary, 2, with nothing told, for a file whose start holds a zero
+// byte, as git tells binary files (the classic rules' walk passes such files by). The line
+// store is left as it was.
 int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPath,
-                  LineCounts *pCounts);
+                  LineCounts *pCounts, bool bPassBinary = false);

@@ -141,6 +141,28 @@ TEST_F(StreamCountTest, CommentsOpenAtEveryCutCountAsLoaded) {
     expectAsLoaded(m_dir.write("cuts.c", szBytes), "cuts");
 }
 
+// A walk by the classic rules passes by what git takes for binary: a zero byte in the first
+// 8000 bytes, found in the count's own read.
+TEST_F(StreamCountTest, BinaryFilesArePassedByWhenAsked) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {std::string("int a;\0\n", 8), 2},
+        {std::string(7999, ' ') + std::string("\0\n", 2), 2},
+        {std::string(8000, '\n') + std::string("\0\n", 2), 1},
+        {std::string(9 << 20, '\n') + std::string("\0", 1), 1},
+    };
+    for (const auto &c : cases) {
+        std::string szPath = m_dir.write("bin.c", c.first);
+        for (unsigned nParts : {1u, 3u}) {
+            file()->tuning = {nParts, 0};
+            fnSetFileLanguage(file(), FL_C);
+            LineCounts counts;
+            EXPECT_EQ(fnStreamCount(file(), m_settings, szPath.c_str(), &counts, true), c.second)
+                << c.first.size() << " bytes, " << nParts << " parts";
+            EXPECT_TRUE(fnTestTakeMessages(file()).empty());
+        }
+    }
+}
+
 TEST_F(StreamCountTest, UnreadableFilesSayWhyAsTheLoadDoes) {
     expectAsLoaded(m_dir.file("missing.c"), "missing");
     expectAsLoaded(m_dir.path(), "a folder");
