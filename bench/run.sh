@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Every speed comparison in one run, each side by side with its peer on the same files, printed
 # as ratios against the targets:
-#   count      tallyquill-cli report against wc -l on one core and on all, against c_count and
-#              cloc on the million-line C file of system headers; against wc -l and fortran_count
-#              on a million-line FORTRAN file; peak memory against the file's size
-#   print      tallyquill-cli print against enscript | ps2pdf at the same lines a page, in pages a
-#              second, and the memory printing adds for the whole file and a quarter of it
+#   count      tallyquill-cli report against wc -l on one core and on all, against scc and tokei
+#              (../shared/peers, or TQ_PEERS) on one core, c_count and cloc on the million-line C
+#              file of system headers, the modern rules against the classic; against wc -l and
+#              fortran_count on a million-line FORTRAN file; peak memory against the file's size
+#   print      tallyquill-cli print against enscript -p FILE then ps2pdf FILE at the same lines a
+#              page, in pages a second and bytes, and the memory printing adds for the whole file
+#              and a quarter of it
 #   view       bench_view: repaint and one-line scroll, the cell cache and the in-place pixel move
 #              against the text engine and copied pixels
 #   firstview  the companion's exit to the painted view against tallyquill-cli lines (on Xvfb)
 #   passes     bench_model, the load and the passes on their own
 # usage: bench/run.sh [SECTION...]   (every section without arguments)
+# TQ_BENCH_ROUNDS sets count's rounds (default 15).
 # TQ_BENCH_PRINT_LINES shortens the printed file (default: the whole million lines);
 # TQ_BENCH_DISPLAY is the number of the Xvfb display firstview starts (default: a free one).
 # TQ_BENCH_BASELINE names another build's tallyquill-cli (an older commit's, say): count then
@@ -63,52 +66,61 @@ count() {
   local cpu=$(( $(nproc) - 1 ))
   : >"$work/all.times"
   local base="${TQ_BENCH_BASELINE:-}"
-  for f in "$c_file" "$f_file"; do
-    local tag; tag=$(basename "$f")
-    local extra=()
-    [ -z "$base" ] || extra=(-n "base-$tag" "$base report $f" -n "base1-$tag" "taskset -c $cpu $base report $f")
-    times 2 10 -n "tq-$tag" "$cli report $f" -n "wc-$tag" "wc -l $f" \
-      -n "tq1-$tag" "taskset -c $cpu $cli report $f" -n "wc1-$tag" "taskset -c $cpu wc -l $f" \
-      "${extra[@]}" >>"$work/all.times"
-  done
+  local pdir="${TQ_PEERS:-$root/../shared/peers}"
+  [ -x "$pdir/scc" ] || pdir=/work/shared/peers
+  local one="taskset -c $cpu"
+  # Every ratio's two sides in the same rounds, taken in turns (bench/paired.py), so that the
+  # machine's load weighs on both; each ratio is the median of the rounds', with their range.
+  local cmds=(
+    "tq=$cli report $c_file" "wc=wc -l $c_file" "tq1=$one $cli report $c_file" "wc1=$one wc -l $c_file"
+    "modern=$cli report --rules modern $c_file"
+    "tqf=$cli report $f_file" "wcf=wc -l $f_file" "tqf1=$one $cli report $f_file" "wcf1=$one wc -l $f_file")
+  [ ! -x "$pdir/scc" ] || cmds+=("scc1=$one $pdir/scc $c_file" "tokei1=$one $pdir/tokei $c_file")
+  [ -z "$base" ] || cmds+=("base=$base report $c_file" "base1=$one $base report $c_file")
+  python3 "$root/bench/paired.py" "${TQ_BENCH_ROUNDS:-15}" "$work/count.json" "${cmds[@]}"
   times 1 5 -n c_count "c_count $c_file" -n fortran_count "fortran_count $f_file" >>"$work/all.times"
   times 0 2 -n cloc "cloc --quiet $c_file" >>"$work/all.times"
-  local c; c=$(basename "$c_file")
-  local fo; fo=$(basename "$f_file")
-  local t1 w1 t w cc cl tf wf tf1 wf1 fc
-  t1=$(mean "tq1-$c"); w1=$(mean "wc1-$c"); t=$(mean "tq-$c"); w=$(mean "wc-$c")
-  cc=$(mean c_count); cl=$(mean cloc); fc=$(mean fortran_count)
-  tf=$(mean "tq-$fo"); wf=$(mean "wc-$fo"); tf1=$(mean "tq1-$fo"); wf1=$(mean "wc1-$fo")
-  echo "== counting: $c_file, $(wc -l <"$c_file") lines, $(stat -c %s "$c_file") bytes"
-  printf '%-44s %8.1f ms\n' "tallyquill-cli report, one core" "$(python3 -c "print($t1*1e3)")" \
-    "wc -l, one core" "$(python3 -c "print($w1*1e3)")" \
-    "tallyquill-cli report, all cores" "$(python3 -c "print($t*1e3)")" \
-    "wc -l, all cores" "$(python3 -c "print($w*1e3)")" \
-    "c_count" "$(python3 -c "print($cc*1e3)")" "cloc" "$(python3 -c "print($cl*1e3)")"
-  echo "one core:  $(ratio "$t1/$w1")x the time of wc -l (target <= 8: $(verdict "$t1/$w1 <= 8"))"
-  echo "all cores: $(ratio "$t/$w")x the time of wc -l (target <= 4: $(verdict "$t/$w <= 4"))"
-  echo "$(ratio "$cc/$t")x faster than c_count (target >= 6: $(verdict "$cc/$t >= 6"))"
-  echo "$(ratio "$cl/$t")x faster than cloc (target >= 60: $(verdict "$cl/$t >= 60"))"
-  echo "== counting: $f_file, $(wc -l <"$f_file") lines, $(stat -c %s "$f_file") bytes"
-  echo "tallyquill-cli report $(python3 -c "print(f'{$tf*1e3:.1f}')") ms," \
-       "wc -l $(python3 -c "print(f'{$wf*1e3:.1f}')") ms, fortran_count $(python3 -c "print(f'{$fc*1e3:.1f}')") ms"
-  echo "all cores: $(ratio "$tf/$wf")x the time of wc -l (target <= 3: $(verdict "$tf/$wf <= 3"))"
-  echo "one core:  $(ratio "$tf1/$wf1")x the time of wc -l"
-  echo "$(ratio "$fc/$tf")x faster than fortran_count"
-  if [ -n "$base" ]; then
-    for tag in "$c" "$fo"; do
-      echo "$tag: this build $(ratio "$(mean "base-$tag")/$(mean "tq-$tag")")x faster than $base," \
-           "$(ratio "$(mean "base1-$tag")/$(mean "tq1-$tag")")x on one core"
-    done
-  fi
-  # The target is the header file's. Every line costs its pointer and its word, 10 bytes beside
-  # its text, which on the FORTRAN file's short lines is more than half of each line again.
+  echo "== counting: $c_file, $(wc -l <"$c_file") lines, $(stat -c %s "$c_file") bytes;" \
+       "$f_file, $(wc -l <"$f_file") lines"
+  python3 - "$work/count.json" "$(mean c_count)" "$(mean cloc)" "$(mean fortran_count)" <<'PY'
+import json, statistics, sys
+t = json.load(open(sys.argv[1]))
+c_count, cloc, fortran_count = (float(x) for x in sys.argv[2:5])
+for name, times in t.items():
+    print(f"  {name:8s} median {statistics.median(times) * 1e3:8.1f} ms "
+          f"(min {min(times) * 1e3:7.1f}, max {max(times) * 1e3:7.1f})")
+def rounds(f):
+    r = [f(k) for k in range(len(t["tq"]))]
+    return statistics.median(r), min(r), max(r)
+def line(label, f, target, less):
+    m, lo, hi = rounds(f)
+    ok = m <= target if less else m >= target
+    print(f"{label}: {m:.2f}x (rounds {lo:.2f}-{hi:.2f}; target {'<=' if less else '>='} "
+          f"{target:g}: {'met' if ok else 'NOT met'})")
+line("C, one core: the time of wc -l", lambda k: t["tq1"][k] / t["wc1"][k], 3, True)
+line("C, all cores: the time of wc -l", lambda k: t["tq"][k] / t["wc"][k], 1.5, True)
+line("modern rules, all cores: the classic's time", lambda k: t["modern"][k] / t["tq"][k], 1.1, True)
+if "scc1" in t:
+    line("C, one core: faster than the faster of scc and tokei",
+         lambda k: min(t["scc1"][k], t["tokei1"][k]) / t["tq1"][k], 5, False)
+line("FORTRAN, all cores: the time of wc -l", lambda k: t["tqf"][k] / t["wcf"][k], 1.5, True)
+m, lo, hi = rounds(lambda k: t["tqf1"][k] / t["wcf1"][k])
+print(f"FORTRAN, one core: the time of wc -l {m:.2f}x (rounds {lo:.2f}-{hi:.2f}; no target)")
+tq = statistics.median(t["tq"])
+print(f"{c_count / tq:.2f}x faster than c_count (target >= 6: {'met' if c_count / tq >= 6 else 'NOT met'})")
+print(f"{cloc / tq:.2f}x faster than cloc (target >= 60: {'met' if cloc / tq >= 60 else 'NOT met'})")
+print(f"{fortran_count / statistics.median(t['tqf']):.2f}x faster than fortran_count")
+if "base" in t:
+    line("this build against the baseline, all cores", lambda k: t["base"][k] / t["tq"][k], 1, False)
+    line("this build against the baseline, one core", lambda k: t["base1"][k] / t["tq1"][k], 1, False)
+PY
+  # The target is the header file's: a report keeps no lines, only the room it reads through.
   for f in "$c_file" "$f_file"; do
     local peak bytes lines target
     peak=$(/usr/bin/time -f %M "$cli" report "$f" 2>&1 >/dev/null | tail -1)
     bytes=$(stat -c %s "$f")
     lines=$(wc -l <"$f")
-    target="target <= 1.5: $(verdict "$peak*1024/$bytes <= 1.5")"
+    target="target <= 0.5: $(verdict "$peak*1024/$bytes <= 0.5")"
     [ "$f" = "$c_file" ] || target="no target; $(ratio "$bytes/$lines") bytes a line"
     echo "peak memory $(basename "$f"): ${peak} KiB, $(ratio "$peak*1024/$bytes")x the file ($target)"
   done
@@ -127,21 +139,26 @@ print() {
   echo "== printing: $lines lines of $(basename "$c_file"), $lpp lines a page"
   local t_tq p_tq t_en p_en
   t_tq=$(seconds "$cli" print "$f" --to "$work/tq.pdf"); p_tq=$(pages "$work/tq.pdf")
-  t_en=$(seconds sh -c "enscript -q -B -L $lpp -p - '$f' | ps2pdf - '$work/en.pdf'")
+  # Through files, as the tools are run: Ghostscript reads a pipe a byte a read(), which would
+  # make the pipeline slower than the tools are.
+  t_en=$(seconds sh -c "enscript -q -B -L $lpp -p '$work/en.ps' '$f' && ps2pdf '$work/en.ps' '$work/en.pdf'")
   p_en=$(pages "$work/en.pdf")
-  python3 - "$t_tq" "$p_tq" "$t_en" "$p_en" <<'PY'
+  python3 - "$t_tq" "$p_tq" "$t_en" "$p_en" "$(stat -c %s "$work/tq.pdf")" "$(stat -c %s "$work/en.pdf")" <<'PY'
 import sys
 t_tq, p_tq, t_en, p_en = float(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
-print(f"tallyquill-cli print   {p_tq:6d} pages {t_tq:7.1f} s {p_tq / t_tq:7.0f} pages/s")
-print(f"enscript | ps2pdf      {p_en:6d} pages {t_en:7.1f} s {p_en / t_en:7.0f} pages/s")
+s_tq, s_en = int(sys.argv[5]), int(sys.argv[6])
+print(f"tallyquill-cli print       {p_tq:6d} pages {t_tq:7.1f} s {p_tq / t_tq:7.0f} pages/s {s_tq / 1e6:6.1f} MB")
+print(f"enscript -p, then ps2pdf   {p_en:6d} pages {t_en:7.1f} s {p_en / t_en:7.0f} pages/s {s_en / 1e6:6.1f} MB")
 r = (p_tq / t_tq) / (p_en / t_en)
-print(f"tallyquill-cli: {r:4.2f}x the pipeline's pages a second (target >= 2: "
-      f"{'met' if r >= 2 else 'NOT met'})")
+print(f"tallyquill-cli: {r:4.2f}x their pages a second (target >= 4: "
+      f"{'met' if r >= 4 else 'NOT met'}); the PDF {s_tq / s_en:4.2f}x theirs (target <= 1: "
+      f"{'met' if s_tq <= s_en else 'NOT met'})")
 PY
   head -n $((lines / 4)) "$f" >"$work/quarter.c"
   for g in "$work/quarter.c" "$f"; do
     local load prn
-    load=$(/usr/bin/time -f %M "$cli" report "$g" 2>&1 >/dev/null | tail -1)
+    # A report with a mask loads the lines, as printing does; one without counts them as read.
+    load=$(/usr/bin/time -f %M "$cli" report "$g" --mask 1-1 2>&1 >/dev/null | tail -1)
     prn=$(/usr/bin/time -f %M "$cli" print "$g" --to "$work/m.pdf" 2>&1 >/dev/null | tail -1)
     echo "$(wc -l <"$g") lines: load ${load} KiB, print ${prn} KiB, printing adds $((prn - load)) KiB"
   done

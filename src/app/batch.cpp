@@ -6,6 +6,7 @@
 #include "batch/names.h"
 #include "batch/tree.h"
 #include "model/commands.h"
+#include "model/streamcount.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -57,6 +58,16 @@ static int readInputs(TreeOptions *pTree) {
     return 0;
 }
 
+static int writeReport(const ReportText &report) {
+    for (WORD n = 0; n < report.nLineCount; n++)
+        std::fprintf(stdout, "%s\n", report.szLines[n]);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "tallyquill-cli: cannot write the output: %s\n", std::strerror(errno));
+        return EXIT_FILE_FAILED;
+    }
+    return EXIT_DONE;
+}
+
 // One file loaded and counted as the report command counts it.
 static int countOneFile(const BatchRequest &req, const Settings &settings) {
     LoadedFile file;
@@ -72,6 +83,23 @@ static int countOneFile(const BatchRequest &req, const Settings &settings) {
     int nStatus = fnEnterBatchFile(req, &szPath, &szName);
     if (nStatus != EXIT_DONE)
         return nStatus;
+    // A report of the file's lines alone needs their counts, not the lines.
+    if (req.szCommand == "report" && !req.bApplyGra && !req.bSaveGra && req.masks.empty()) {
+        fnSetFileLanguage(&file, req.nLanguage ? req.nLanguage
+                                               : fnNameLanguage(szName.c_str(), settings.nRules));
+        if (fnCanStreamCount(settings, file.nFileStyle)) {
+            LineCounts counts;
+            int nCounted = fnStreamCount(&file, settings, szPath.c_str(), &counts);
+            if (nCounted >= 0) {
+                fnTellBatchDiagnostics(&file);
+                if (!nCounted)
+                    return EXIT_FILE_FAILED;
+                fnBuildReportOfCounts(&file, settings, szName.c_str(), counts);
+                fnTellBatchDiagnostics(&file);
+                return writeReport(file.reportText);
+            }
+        }
+    }
     // Counting file lines classifies right away.
     int nLoaded = fnReadFileToCount(&file, settings, szPath.c_str(), szName.c_str());
     fnTellBatchDiagnostics(&file);

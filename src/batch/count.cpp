@@ -4,6 +4,7 @@
 #include "model/classify.h"
 #include "model/commands.h"
 #include "model/functions.h"
+#include "model/streamcount.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,15 @@ std::string joined(const std::vector<std::string> &messages) {
     return sz;
 }
 
+// A walk passes by what is not text, as it passes by files of other names.
+bool passedBy(LoadedFile *pFile, const CountJob &job, FileResult *pResult) {
+    if (job.bNamed || pFile->diagnostics.empty() || pFile->diagnostics.back().nCode != DG_NOT_TEXT)
+        return false;
+    fnTakeDiagnostics(pFile);
+    pResult->bSkipped = true;
+    return true;
+}
+
 // The same sequence as the report of one file: load, style, .GRA file, classification, count.
 bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
                  std::vector<std::string> *pMessages) {
@@ -114,25 +124,43 @@ bool countLoaded(Counter *pCounter, const CountJob &job, FileResult *pResult,
     size_t nSlash = szName.rfind('/');
     if (nSlash != std::string::npos)
         szName.erase(0, nSlash + 1);
-    if (!job.bNamed && cs.settings.nRules != RS_MODERN && fnLooksBinary(szPath)) {
-        pResult->bSkipped = true;
-        return false;
-    }
+    bool bPassBinary = !job.bNamed && cs.settings.nRules != RS_MODERN;
     if (cs.bApplyGra && job.szLoadPath.empty()) {
         FilePlace place = fnFilePlace(job.szPath);
         szPath = place.szPath;
         szName = place.szName;
         szDir = place.szDir;
     }
-    // Classified right below: the load's blank-only run would only be undone.
-    int nLoaded = fnReadFileToCount(pFile, cs.settings, szPath.c_str(), szName.c_str());
-    // A walk passes by what is not text, as it passes by files of other names.
-    if (!nLoaded && !job.bNamed && !pFile->diagnostics.empty() &&
-        pFile->diagnostics.back().nCode == DG_NOT_TEXT) {
-        fnTakeDiagnostics(pFile);
+    // Without functions or a .GRA file the counts are all there is to know: the lines are
+    // counted as they are read, without storing them.
+    if (!cs.bFunctions && !cs.bKeepLines &&
+        !(cs.bApplyGra && fnGraExists(szName.c_str(), szDir.c_str()))) {
+        fnSetFileLanguage(pFile, job.nLanguage ? job.nLanguage
+                                               : fnNameLanguage(szName.c_str(), cs.settings.nRules));
+        if (fnCanStreamCount(cs.settings, pFile->nFileStyle)) {
+            int nCounted =
+                fnStreamCount(pFile, cs.settings, szPath.c_str(), &pResult->counts, bPassBinary);
+            if (nCounted == 2) {
+                pResult->bSkipped = true;
+                return false;
+            }
+            if (nCounted >= 0) {
+                if (!nCounted && passedBy(pFile, job, pResult))
+                    return false;
+                takeMessages(pFile, pMessages);
+                pResult->nLanguage = fnFileLanguage(pFile);
+                return nCounted == 1;
+            }
+        }
+    }
+    if (bPassBinary && fnLooksBinary(szPath)) {
         pResult->bSkipped = true;
         return false;
     }
+    // Classified right below: the load's blank-only run would only be undone.
+    int nLoaded = fnReadFileToCount(pFile, cs.settings, szPath.c_str(), szName.c_str());
+    if (!nLoaded && passedBy(pFile, job, pResult))
+        return false;
     takeMessages(pFile, pMessages);
     if (!nLoaded)
         return false;

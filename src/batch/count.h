@@ -24,6 +24,9 @@ struct CountSettings {
     bool bFunctions;      // count every function as well
     bool bYes;            // questions answered OK (else Cancel)
     bool bUnique = false; // the bytes of every file counted are hashed
+    // The counter's file keeps the lines it counted, for the caller to read (a diff); else a
+    // file is counted as it is read, where it can be.
+    bool bKeepLines = false;
 };
 
 struct Counter {

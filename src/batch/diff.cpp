@@ -82,14 +82,19 @@ void listFolder(const TreeOptions &opts, const std::string &szRoot, Version *pVe
     TreeOptions folderOpts = opts;
     folderOpts.paths = {szRoot};
     folderOpts.listed.clear();
-    TreeWalk walk(folderOpts);
-    WalkEntry entry;
+    TreeWalk walk(folderOpts, 1, CountSettings{opts.settings, false, false, false}, false);
+    std::string szError;
+    if (!walk.start(&szError)) {
+        pVersion->files[""] = VersionFile{szRoot, szRoot, "", 0, szError};
+        return;
+    }
     size_t nRoot = szRoot.size() + (szRoot.back() == '/' ? 0 : 1);
-    while (walk.next(&entry)) {
+    walk.entries([&](const WalkEntry &entry) {
         std::string szRelative = entry.szPath.size() > nRoot ? entry.szPath.substr(nRoot) : "";
         pVersion->files[szRelative] =
             VersionFile{entry.szPath, entry.szPath, "", entry.nLanguage, entry.szError};
-    }
+        return true;
+    });
 }
 
 // A revision's files: those a walk of its tree would take, by extension and excludes.
@@ -374,7 +379,7 @@ int fnRunDiff(const TreeOptions &opts, const std::string &szFrom, const std::str
     }
     findRenames(&jobs);
 
-    CountSettings settings{opts.settings, false, opts.bFunctions, false};
+    CountSettings settings{opts.settings, false, opts.bFunctions, false, false, true};
     int nThreads = std::max(
         1, std::min<int>(opts.nJobs > 0 ? opts.nJobs : fnProcessorCount(), (int)jobs.size()));
     std::vector<std::unique_ptr<DiffWorker>> workers;

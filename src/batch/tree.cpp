@@ -2,7 +2,6 @@
 
 #include "batch/names.h"
 #include "batch/output.h"
-#include "batch/pool.h"
 #include "batch/walk.h"
 
 #include <cerrno>
@@ -57,9 +56,7 @@ struct TreeRun {
     TreeOutput &out;
     Progress progress;
     TreeTotals totals;
-    std::map<uint64_t, FileResult> ready; // results that wait for those before them
-    uint64_t nNextOut = 0;                // the sequence number to write next
-    int nWriteError = 0;                  // errno of the first failed write of the output
+    int nWriteError = 0; // errno of the first failed write of the output
     // With --unique, the first file of each size and hash, by path order.
     std::multimap<std::pair<long long, unsigned long long>, std::string> firstOfBytes;
 };
@@ -91,78 +88,40 @@ void tellMessages(TreeRun *pRun, const FileResult &r) {
                      fnTerminalText(szNote).c_str());
 }
 
-// Writes every result whose turn has come.
-void writeReady(TreeRun *pRun) {
-    for (auto it = pRun->ready.begin(); it != pRun->ready.end() && it->first == pRun->nNextOut;
-         it = pRun->ready.erase(it)) {
-        if (it->second.bSkipped) {
-            pRun->totals.lSkipped++;
-            pRun->nNextOut++;
-            continue;
-        }
-        tellMessages(pRun, it->second);
-        findDuplicate(pRun, &it->second);
-        pRun->totals.add(it->second);
-        pRun->out.file(it->second);
-        if (std::ferror(stdout) && !pRun->nWriteError)
-            pRun->nWriteError = errno ? errno : EIO;
-        pRun->nNextOut++;
-        pRun->progress.update(pRun->totals.all.lFiles, pRun->totals.lFailures);
+// Writes the result whose turn has come; false once the output cannot be written.
+bool writeResult(TreeRun *pRun, FileResult &r) {
+    if (r.bSkipped) {
+        pRun->totals.lSkipped++;
+        return true;
     }
+    tellMessages(pRun, r);
+    findDuplicate(pRun, &r);
+    pRun->totals.add(r);
+    pRun->out.file(r);
+    if (std::ferror(stdout) && !pRun->nWriteError)
+        pRun->nWriteError = errno ? errno : EIO;
+    pRun->progress.update(pRun->totals.all.lFiles, pRun->totals.lFailures);
+    return !pRun->nWriteError;
 }
 
 } // namespace
 
 int fnRunTree(const TreeOptions &opts) {
     int nJobs = opts.nJobs > 0 ? opts.nJobs : fnProcessorCount();
-    CountingPool pool(nJobs, CountSettings{opts.settings, opts.bApplyGra, opts.bFunctions,
-                                           opts.bYes, opts.bUnique});
+    TreeWalk walk(opts, nJobs,
+                  CountSettings{opts.settings, opts.bApplyGra, opts.bFunctions, opts.bYes,
+                                opts.bUnique});
     std::string szError;
-    if (!pool.start(&szError)) {
+    if (!walk.start(&szError)) {
         std::fprintf(stderr, "tallyquill-cli: %s\n", fnTerminalText(szError).c_str());
         return 1;
     }
     static char s_aOutBuffer[1 << 16];
     std::setvbuf(stdout, s_aOutBuffer, _IOFBF, sizeof s_aOutBuffer);
     std::unique_ptr<TreeOutput> pOut = fnMakeTreeOutput(opts, stdout);
-    TreeRun run{opts, *pOut, {}, {}, {}, 0, 0, {}};
+    TreeRun run{opts, *pOut, {}, {}, 0, {}};
     pOut->begin();
-
-    // Memory stays bounded by the files in flight: the walk waits while this many files are
-    // handed out or wait for the ones before them.
-    const uint64_t nWindow = (uint64_t)nJobs * 8;
-    TreeWalk walk(opts);
-    bool bWalkDone = false;
-    uint64_t nSeq = 0;
-    std::vector<CountingPool::Job> jobs;
-    std::vector<CountingPool::Result> results;
-    for (;;) {
-        jobs.clear();
-        size_t nRoom = pool.room();
-        while (!bWalkDone && nSeq - run.nNextOut < nWindow && jobs.size() < nRoom) {
-            WalkEntry entry;
-            if (!walk.next(&entry)) {
-                bWalkDone = true;
-                break;
-            }
-            if (!entry.szError.empty()) {
-                FileResult r;
-                r.szPath = entry.szPath;
-                r.szError = entry.szError;
-                run.ready.emplace(nSeq++, std::move(r));
-                continue;
-            }
-            jobs.emplace_back(
-                nSeq++, CountJob{entry.szPath, entry.nLanguage, entry.bNamed, entry.szLoadPath});
-        }
-        pool.submit(std::move(jobs));
-        writeReady(&run);
-        if ((bWalkDone && run.nNextOut == nSeq) || run.nWriteError)
-            break;
-        if (pool.collect(&results))
-            for (CountingPool::Result &r : results)
-                run.ready.emplace(r.first, std::move(r.second));
-    }
+    walk.run([&run](FileResult &r) { return writeResult(&run, r); });
     if (!run.nWriteError) {
         pOut->end(run.totals);
         if (std::fflush(stdout) != 0 || std::ferror(stdout))

@@ -181,5 +181,15 @@ void fnClassifyFortranChunked(LoadedFile *pFile, const std::vector<LONG> &chunkS
 // The modern rules' classifiers: the C/C++ one queues the functions it finds as it goes.
 void fnClassifyCModern(LoadedFile *pFile);
 void fnClassifyFortranModern(LoadedFile *pFile, bool bUnits = true);
+// The modern rules' C scan fed a line at a time by a count that keeps no lines: the words are
+// fnClassifyCModern's, and no function is queued. Started fresh, or from another's state;
+// NULL when memory is out.
+struct ModernLines;
+ModernLines *fnStartModernLines(const ModernLines *pFrom = nullptr);
+void fnEndModernLines(ModernLines *pLines);
+WORD fnModernLine(ModernLines *pLines, const char *szText);
+// 0 outside anything, 1 inside a block comment, with nothing else carried on to the next line;
+// -1 otherwise.
+int fnModernLinesRest(const ModernLines *pLines);
 // Free-form FORTRAN, by the modern rules only.
 void fnClassifyFortranFree(LoadedFile *pFile, bool bUnits = true);

@@ -39,6 +39,7 @@
 #include "model/loadedfile.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -312,6 +313,10 @@ bool macroStandsAlone(const ModernScan *ps, const char *p, size_t n) {
         return false;
     // A name in capitals is a macro's by convention; any other name only where it is called
     // and set apart by a white line, as no declaration's first line is.
+    // A scan fed line by line keeps no line past its own: the name's text may be gone, and
+    // the functions are not looked for anyway.
+    if (!ps->pFile)
+        return false;
     if (isCapitalsName(ps->pMacroName, ps->nMacroName))
         return ps->lMacroLine == ps->lStopLine + 1 || ps->bMacroSpaced;
     return ps->bMacroCalled && ps->bMacroSpaced;
@@ -484,7 +489,8 @@ void closeBrace(ModernScan *ps) {
         if (--ps->lDepth > 0)
             return;
         ps->extent.lEnd = ps->lLine;
-        fnQueueFunction(ps->pFile, &ps->extent);
+        if (ps->pFile)
+            fnQueueFunction(ps->pFile, &ps->extent);
     } else if (ps->lOpenScopes > 0) {
         ps->lOpenScopes--;
     }
@@ -844,10 +850,7 @@ WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps)
 
 } // namespace
 
-void fnClassifyCModern(LoadedFile *pFile) {
-    WORD *pInfo = pFile->lineStore.lhpLineInfoArr;
-    char **ppText = pFile->lineStore.lhpLineArray;
-    LONG lCount = pFile->lineStore.lLineCount;
+static ModernScan freshScan(LoadedFile *pFile) {
     ModernScan scan = {};
     scan.lHeadingLine = -1;
     scan.lCutHeadingLine = -1;
@@ -855,6 +858,40 @@ void fnClassifyCModern(LoadedFile *pFile) {
     scan.lStopLine = -1;
     scan.macro = ML_EMPTY;
     scan.pFile = pFile;
+    return scan;
+}
+
+struct ModernLines {
+    ModernScan scan;
+};
+
+ModernLines *fnStartModernLines(const ModernLines *pFrom) {
+    return pFrom ? new (std::nothrow) ModernLines(*pFrom)
+                 : new (std::nothrow) ModernLines{freshScan(nullptr)};
+}
+
+void fnEndModernLines(ModernLines *pLines) {
+    delete pLines;
+}
+
+WORD fnModernLine(ModernLines *pLines, const char *szText) {
+    WORD w = scanLine(szText, 0, false, &pLines->scan);
+    pLines->scan.lLine++;
+    return w;
+}
+
+int fnModernLinesRest(const ModernLines *pLines) {
+    const ModernScan &scan = pLines->scan;
+    if (scan.bJoined || scan.bDirective)
+        return -1;
+    return scan.state == LX_CODE ? 0 : scan.state == LX_BLOCK_COMMENT ? 1 : -1;
+}
+
+void fnClassifyCModern(LoadedFile *pFile) {
+    WORD *pInfo = pFile->lineStore.lhpLineInfoArr;
+    char **ppText = pFile->lineStore.lhpLineArray;
+    LONG lCount = pFile->lineStore.lLineCount;
+    ModernScan scan = freshScan(pFile);
     for (LONG i = 0; i < lCount; i++) {
         bool bNextIsPiece = i + 1 < lCount && isPiece(pInfo[i + 1]);
         scan.lLine = i;

@@ -38,7 +38,7 @@ long long fnFileSize(int fd) {
 // than they count, so it is refused before anything is read.
 #define MOST_SOURCE_BYTES 0x7FFFFFFFLL
 
-int fnOpenRegularFile(const char *szPath, const char **pszWhyNot) {
+int fnOpenRegularFile(const char *szPath, const char **pszWhyNot, long long *plSize) {
     // Without O_NONBLOCK a FIFO would stop the program in open() until someone writes to it.
     int fd = open(szPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -53,6 +53,21 @@ int fnOpenRegularFile(const char *szPath, const char **pszWhyNot) {
     }
     // O_NONBLOCK stays: it changes nothing for a plain file, and clearing it cost two calls a
     // file in a tree run.
+    if (plSize)
+        *plSize = (long long)st.st_size;
+    return fd;
+}
+
+int fnOpenToRead(LoadedFile *pFile, const char *szPath, long long *plSize) {
+    const char *szWhyNot = nullptr;
+    int fd = fnOpenRegularFile(szPath, &szWhyNot, plSize);
+    if (fd < 0) {
+        int nErrno = szWhyNot ? 0 : errno;
+        std::string szText = "Not reading file";
+        if (szWhyNot)
+            szText = szText + ": " + szWhyNot;
+        fnDiagnose(&pFile->diagnostics, DG_CANNOT_READ, szText.c_str(), szPath, nErrno);
+    }
     return fd;
 }
 
@@ -84,15 +99,9 @@ int fnReadFileChunk(LoadedFile *pFile, const char *szPath, int *pnRead) {
         r.fdOpened = -1;
     } else if (!r.bFilePosTaken || r.fdReading < 0) {
         closeReading(&r);
-        const char *szWhyNot = nullptr;
-        r.fdReading = fnOpenRegularFile(szPath, &szWhyNot);
-        if (r.fdReading < 0) {
-            int nErrno = szWhyNot ? 0 : errno;
-            std::string szText = "Not reading file";
-            if (szWhyNot)
-                szText = szText + ": " + szWhyNot;
-            return notReading(pFile, DG_CANNOT_READ, szText, szPath, nErrno);
-        }
+        r.fdReading = fnOpenToRead(pFile, szPath);
+        if (r.fdReading < 0)
+            return 0;
     }
     if (!r.bFilePosTaken) {
         r.lFilePos = 0;
@@ -481,9 +490,6 @@ static int splitChunk(SplitState *ps, const unsigned char *p, int n) {
     return 1;
 }
 
-// How much of a file's start is looked at for a zero byte, as git looks to tell binary files
-// from text.
-#define TEXT_PROBE_BYTES 8000
 
 static bool looksBinary(const char *pStart, size_t n) {
     return std::memchr(pStart, '\0', std::min<size_t>(n, TEXT_PROBE_BYTES)) != nullptr;

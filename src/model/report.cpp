@@ -216,6 +216,13 @@ void fnBuildReport(LoadedFile *pFile, const Settings &settings, WORD nLinesPerPa
     build.range(&lFirst, &lLast);
     LineCounts counts;
     fnCountLines(pFile, lFirst, lLast, pFile->nFileStyle, &counts);
+    fnBuildReportOfCounts(pFile, settings, szFileName, counts);
+}
+
+void fnBuildReportOfCounts(LoadedFile *pFile, const Settings &settings, const char *szFileName,
+                           const LineCounts &counts) {
+    fnReleaseReport(pFile);
+    ReportBuild build = {pFile, settings, 0};
     // A failed line ends the build with the lines made so far; nLineCount always says how many.
     if (build.addHeading(szFileName ? szFileName : ""))
         if (build.addTable(&counts))

@@ -44,3 +44,7 @@ struct LineCounts {
 // None (132) no line is a comment line.
 void fnCountLines(const LoadedFile *pFile, LONG lFirst, LONG lLast, short nStyle,
                   LineCounts *pCounts);
+// The report of counts made without the line store (the File Lines mode): the lines
+// fnBuildReport makes of the same counts.
+void fnBuildReportOfCounts(LoadedFile *pFile, const Settings &settings, const char *szFileName,
+                           const LineCounts &counts);

@@ -1,7 +1,7 @@
 // Tree runs count on threads, each with a loaded file of its own: a tree of many files gives
 // exactly what one thread gives, every count and message stays with the file it belongs to,
 // and a thread that runs out of memory fails only the file it was counting.
-#include "batch/pool.h"
+#include "batch/walk.h"
 #include "masks/gra.h"
 #include "support/cli_run.h"
 #include "support/failing_memory.h"
@@ -201,8 +201,8 @@ TEST_F(ThreadsTest, GraQuestionsAreAskedAndAnsweredFileByFile) {
 
 // ---- The counting threads in the process ----
 
-// Files of k + 1 program lines each, and one of 3000 lines whose line array must grow.
-class PoolTest : public ::testing::Test {
+// Files of k + 1 program lines each, and one of 3000 lines.
+class WalkThreadsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (int k = 0; k < 40; k++)
@@ -216,29 +216,26 @@ class PoolTest : public ::testing::Test {
         return sz;
     }
 
-    // The results of the jobs, by the order they were handed out in.
-    static std::vector<FileResult> countAll(CountingPool *pPool,
-                                            const std::vector<std::string> &paths) {
-        std::vector<FileResult> results(paths.size());
-        std::vector<CountingPool::Job> jobs;
-        for (size_t i = 0; i < paths.size(); i++)
-            jobs.emplace_back(i, CountJob{paths[i], 0, false});
-        pPool->submit(std::move(jobs));
-        std::vector<CountingPool::Result> done;
-        while (pPool->collect(&done))
-            for (CountingPool::Result &r : done)
-                results.at(r.first) = std::move(r.second);
+    // The results of a walk of the files on four threads, by path.
+    std::map<std::string, FileResult> countAll(const std::vector<std::string> &paths) {
+        TreeOptions opts;
+        opts.paths = paths;
+        TreeWalk walk(opts, 4, m_settings);
+        std::string szError;
+        std::map<std::string, FileResult> results;
+        EXPECT_TRUE(walk.start(&szError)) << szError;
+        walk.run([&](const FileResult &r) {
+            results[r.szPath] = r;
+            return true;
+        });
         return results;
     }
-    void expectCounted(const std::vector<FileResult> &results,
-                       const std::vector<std::string> &paths) {
-        for (size_t i = 0; i < paths.size(); i++) {
-            SCOPED_TRACE(paths[i]);
-            EXPECT_EQ(results[i].szPath, paths[i]);
-            if (paths[i] == m_szBig)
-                continue;
-            EXPECT_EQ(results[i].szError, "");
-            EXPECT_EQ(results[i].counts.lProgram[0], (LONG)(i + 1));
+    void expectCounted(const std::map<std::string, FileResult> &results) {
+        for (size_t i = 0; i < m_paths.size(); i++) {
+            SCOPED_TRACE(m_paths[i]);
+            ASSERT_EQ(results.count(m_paths[i]), 1u);
+            EXPECT_EQ(results.at(m_paths[i]).szError, "");
+            EXPECT_EQ(results.at(m_paths[i]).counts.lProgram[0], (LONG)(i + 1));
         }
     }
 
@@ -248,38 +245,33 @@ class PoolTest : public ::testing::Test {
     CountSettings m_settings{Settings{}, false, false, false};
 };
 
-// The big file's line array is refused once, on whichever thread counts it: that file fails
-// with the model's message, every other file is counted, and the same thread counts the big
-// file the next time.
-TEST_F(PoolTest, ARefusedAllocationFailsOnlyTheFileItWasFor) {
-    FailingMemory fail(0, 1, FailingMemory::exactly(FailingMemory::REALLOC, 4000 * sizeof(char *)));
-    CountingPool pool(4, m_settings);
-    std::string szError;
-    ASSERT_TRUE(pool.start(&szError)) << szError;
-    std::vector<std::string> paths = m_paths;
-    paths.insert(paths.begin() + 20, m_szBig);
-    std::vector<FileResult> results = countAll(&pool, paths);
-    EXPECT_EQ(fail.refused(), 1);
-    EXPECT_EQ(results[20].szError, "Insufficient memory, fnGlobalNew");
-    EXPECT_EQ(results[20].counts.lProgram[0], 0);
-    paths.erase(paths.begin() + 20);
-    results.erase(results.begin() + 20);
-    expectCounted(results, paths);
+// The room the big file is read into is refused once, on whichever thread counts it: that file
+// fails with the model's message, every other file is counted, and the big file is counted the
+// next time. (A count reads each file whole: only the big file's room holds its 21,000 bytes.)
+TEST_F(WalkThreadsTest, ARefusedAllocationFailsOnlyTheFileItWasFor) {
+    std::map<std::string, FileResult> results;
+    {
+        FailingMemory fail(0, 1, FailingMemory::atLeast(FailingMemory::MALLOC, 3000 * 7 + 1));
+        std::vector<std::string> paths = m_paths;
+        paths.insert(paths.begin() + 20, m_szBig);
+        results = countAll(paths);
+        EXPECT_EQ(fail.refused(), 1);
+    }
+    EXPECT_EQ(results[m_szBig].szError, "No space left in heap for file read!");
+    EXPECT_EQ(results[m_szBig].counts.lProgram[0], 0);
+    expectCounted(results);
 
-    std::vector<FileResult> again = countAll(&pool, {m_szBig});
-    EXPECT_EQ(again[0].szError, "");
-    EXPECT_EQ(again[0].counts.lProgram[0], 3000);
+    std::map<std::string, FileResult> again = countAll({m_szBig});
+    EXPECT_EQ(again[m_szBig].szError, "");
+    EXPECT_EQ(again[m_szBig].counts.lProgram[0], 3000);
 }
 
 // Counters whose read buffer is refused are not started; the threads that did start count
 // every file.
-TEST_F(PoolTest, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
+TEST_F(WalkThreadsTest, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
     FailingMemory fail(1, -1, FailingMemory::exactly(FailingMemory::MALLOC, READ_BUFFER_SIZE));
-    CountingPool pool(4, m_settings);
-    std::string szError;
-    ASSERT_TRUE(pool.start(&szError)) << szError;
+    expectCounted(countAll(m_paths));
     EXPECT_EQ(fail.refused(), 1) << "the second counter fails and no more are tried";
-    expectCounted(countAll(&pool, m_paths), m_paths);
 }
 
 } // namespace

@@ -276,6 +276,27 @@ TEST_F(TreeTest, SameOutputWithOneAndSixteenThreads) {
     }
 }
 
+// The threads may list a folder and count a file by any path to it; the run takes each by the
+// first path in path order, whatever the threads did first: a link to a folder that sorts
+// before the folder, a hard link before its other name, a diamond of links.
+TEST(LinkedTree, EachFileAndFolderByItsFirstPath) {
+    TempDir dir;
+    std::string szTree = dir.file("t");
+    dir.write("t/z/f.c", "int f;\n");
+    dir.write("t/z/deep/g.c", "int g;\n\n");
+    fs::create_directories(szTree + "/y");
+    fs::create_hard_link(szTree + "/z/f.c", szTree + "/b.c");
+    fs::create_symlink("z", szTree + "/a");
+    fs::create_symlink("../z", szTree + "/y/one");
+    fs::create_symlink("../z/deep", szTree + "/y/two");
+    const std::vector<std::string> expected = {"a/deep/g.c", "a/f.c"};
+    for (const char *szJobs : {"1", "3", "16"}) {
+        RunResult r = runCli(dir, std::string("report --json --jobs ") + szJobs + " '" + szTree + "'");
+        ASSERT_EQ(r.nStatus, 0) << r.szErr;
+        EXPECT_EQ(relativePaths(json::parse(r.szOut), szTree), expected) << szJobs;
+    }
+}
+
 TEST_F(TreeTest, FunctionCountsAddUpToTheirLines) {
     RunResult r = run("report --json --functions " + tree());
     json report = json::parse(r.szOut);

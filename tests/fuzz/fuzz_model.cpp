@@ -10,6 +10,7 @@
 #include "model/loader.h"
 #include "model/options.h"
 #include "model/report.h"
+#include "model/streamcount.h"
 
 #include <cstring>
 #include <vector>
@@ -124,6 +125,37 @@ void checkCounter(const LoadedFile *pFile, const Settings &settings, const std::
     FUZZ_CHECK(pCounter->diagnostics.empty(), "the counter says nothing of a file that loads");
 }
 
+// A batch report counts the file as it reads it, without its lines, in one part or several:
+// the same counts and the same refusal as a load, a classification and a count of its lines.
+void checkStream(const Settings &settings, const std::string &szPath, const char *szName) {
+    static LoadedFile *pLoaded = fuzz::newPreparedFile();
+    static LoadedFile *pStreamed = fuzz::newPreparedFile();
+    pLoaded->diagnostics.clear();
+    pLoaded->bAnyLineLength = settings.nRules == RS_MODERN;
+    int nLoaded = fnReadFileToCount(pLoaded, settings, szPath.c_str(), szName);
+    if (!fnCanStreamCount(settings, pLoaded->nFileStyle))
+        return;
+    LineCounts loaded = {};
+    if (nLoaded) {
+        fnClassifyToCount(pLoaded, pLoaded->nFileStyle, settings.nRules);
+        fnCountLines(pLoaded, 0, fnLineCount(pLoaded) - 1, pLoaded->nFileStyle, &loaded);
+    }
+    for (unsigned nParts : {1u, 3u}) {
+        pStreamed->diagnostics.clear();
+        pStreamed->tuning = {nParts, 0};
+        fnSetFileLanguage(pStreamed, fnFileLanguage(pLoaded));
+        LineCounts streamed = {};
+        int nStreamed = fnStreamCount(pStreamed, settings, szPath.c_str(), &streamed);
+        FUZZ_CHECK(nStreamed == nLoaded, "the count as read fails exactly when the load fails");
+        FUZZ_CHECK(std::memcmp(&streamed, &loaded, sizeof loaded) == 0 || !nLoaded,
+                   "the count as read is the count of the lines");
+        FUZZ_CHECK(pStreamed->diagnostics.size() == pLoaded->diagnostics.size() &&
+                       (pLoaded->diagnostics.empty() ||
+                        pStreamed->diagnostics[0].szText == pLoaded->diagnostics[0].szText),
+                   "the count as read says what the load says");
+    }
+}
+
 // The batch command's counts by the modern rules take lines of any length: every text file
 // loads, with the lines the rules give, and classifies without a word.
 void checkAnyLength(const Settings &settings, const std::string &szBytes, const std::string &szPath,
@@ -197,6 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t nSize) 
     std::string szPath = fuzz::file(szName);
     fuzz::writeFile(szPath, szBytes.data(), szBytes.size());
 
+    checkStream(settings, szPath, szName);
     std::vector<std::string> expected;
     bool bModern = settings.nRules == RS_MODERN;
     bool bExpected = referenceSplit(szBytes, settings.nTabs, &expected, bModern);

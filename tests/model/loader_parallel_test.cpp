@@ -280,28 +280,11 @@ TEST_F(LoaderSlicesTest, RefusedAllocationsOnThreadsGiveTheSerialLoadOrNoFile) {
 // Every source file the tests and samples hold, and any folder named in TQ_LOADER_CORPUS
 // (colon-separated), in a few slice counts.
 TEST_F(LoaderSlicesTest, EveryFixtureLoadsAsOnOneThread) {
-    std::vector<std::filesystem::path> roots = {TQ_SAMPLES,
-                                                std::filesystem::path(TQ_TEST_DATA).parent_path()};
-    if (const char *szMore = std::getenv("TQ_LOADER_CORPUS")) {
-        std::stringstream in(szMore);
-        for (std::string sz; std::getline(in, sz, ':');)
-            if (!sz.empty())
-                roots.push_back(sz);
-    }
-    int nFiles = 0;
-    for (const std::filesystem::path &root : roots) {
-        if (!std::filesystem::is_directory(root))
-            continue;
-        for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
-            if (!entry.is_regular_file() || entry.file_size() > (4u << 20))
-                continue;
-            for (unsigned n : {2u, 3u, 8u})
-                expectAsSerial(entry.path().string(), entry.path().string(), n,
-                               serial(entry.path().string()).nResult == 1);
-            nFiles++;
-        }
-    }
-    EXPECT_GT(nFiles, 50);
+    std::vector<std::string> files = fnFixtureFiles();
+    for (const std::string &szPath : files)
+        for (unsigned n : {2u, 3u, 8u})
+            expectAsSerial(szPath, szPath, n, serial(szPath).nResult == 1);
+    EXPECT_GT(files.size(), 50u);
 }
 
 // A file that grows or shrinks between the passes is read again on one thread, which reads
