@@ -152,13 +152,6 @@ json linesJson(const LineDelta &d) {
         {"same", d.lSame}, {"added", d.lAdded}, {"removed", d.lRemoved}, {"modified", d.lModified}};
 }
 
-void setText(json *pObject, const char *szKey, const std::string &szBytes) {
-    bool bEscaped = false;
-    (*pObject)[szKey] = fnJsonText(szBytes, &bEscaped);
-    if (bEscaped)
-        (*pObject)[std::string(szKey) + "_escaped"] = true;
-}
-
 json totalJson(const DiffTotal &t) {
     json files = json::object();
     for (int s : {0, 1, 2, 3, 4})
@@ -176,8 +169,8 @@ void writeJson(const TreeOptions &opts, const std::string &szFrom, const std::st
     head["version"] = DIFF_SCHEMA_VERSION;
     if (opts.settings.nRules == RS_MODERN)
         head["rules"] = "modern";
-    setText(&head, "from", szFrom);
-    setText(&head, "to", szTo);
+    fnSetJsonText(&head, "from", szFrom);
+    fnSetJsonText(&head, "to", szTo);
     std::string szHead = head.dump();
     szHead.pop_back();
     std::fprintf(pOut, "%s,\n\"files\":[", szHead.c_str());
@@ -186,12 +179,12 @@ void writeJson(const TreeOptions &opts, const std::string &szFrom, const std::st
         if (r.bFolded || r.bSkipped)
             continue;
         json j = json::object();
-        setText(&j, "path", r.szPath);
+        fnSetJsonText(&j, "path", r.szPath);
         if (!r.szError.empty()) {
-            setText(&j, "error", r.szError);
+            fnSetJsonText(&j, "error", r.szError);
         } else {
             if (!r.szOldPath.empty())
-                setText(&j, "old_path", r.szOldPath);
+                fnSetJsonText(&j, "old_path", r.szOldPath);
             j["status"] = s_aszStatus[r.status];
             j["style"] = fnLanguageText(r.nLanguage);
             for (int c = 0; c < 3; c++)
@@ -200,7 +193,7 @@ void writeJson(const TreeOptions &opts, const std::string &szFrom, const std::st
                 json functions = json::array();
                 for (const FunctionDelta &fn : r.functions) {
                     json f = json::object();
-                    setText(&f, "heading", fn.szHeading);
+                    fnSetJsonText(&f, "heading", fn.szHeading);
                     f["status"] = s_aszStatus[fn.status];
                     for (int c = 0; c < 3; c++)
                         f[s_aszCategory[c]] = linesJson(fn.lines[c]);

@@ -42,6 +42,13 @@ void TreeTotals::add(const FileResult &r) {
     addCounts(&all.counts, r.counts);
 }
 
+void fnSetJsonText(json *pObject, const char *szKey, const std::string &szBytes) {
+    bool bEscaped = false;
+    (*pObject)[szKey] = fnJsonText(szBytes, &bEscaped);
+    if (bEscaped)
+        (*pObject)[std::string(szKey) + "_escaped"] = true;
+}
+
 std::string fnJsonText(const std::string &szBytes, bool *pbEscaped) {
     const unsigned char *p = (const unsigned char *)szBytes.data();
     size_t nSize = szBytes.size();
@@ -277,13 +284,6 @@ json countsJson(const LineCounts &c, int k) {
                 {"all", fnCountsAll(c, k)}};
 }
 
-void setText(json *pObject, const char *szKey, const std::string &szBytes) {
-    bool bEscaped = false;
-    (*pObject)[szKey] = fnJsonText(szBytes, &bEscaped);
-    if (bEscaped)
-        (*pObject)[std::string(szKey) + "_escaped"] = true;
-}
-
 json totalJson(const StyleTotal &t) {
     return json{{"files", t.lFiles},
                 {"normal", countsJson(t.counts, 0)},
@@ -302,11 +302,11 @@ class JsonOutput : public TreeOutput {
     }
     void file(const FileResult &r) override {
         json j = json::object();
-        setText(&j, "path", r.szPath);
+        fnSetJsonText(&j, "path", r.szPath);
         if (!r.szDuplicateOf.empty()) {
-            setText(&j, "duplicate_of", r.szDuplicateOf);
+            fnSetJsonText(&j, "duplicate_of", r.szDuplicateOf);
         } else if (!r.szError.empty()) {
-            setText(&j, "error", r.szError);
+            fnSetJsonText(&j, "error", r.szError);
         } else {
             j["style"] = fnLanguageText(r.nLanguage);
             j["normal"] = countsJson(r.counts, 0);
@@ -316,7 +316,7 @@ class JsonOutput : public TreeOutput {
             json functions = json::array();
             for (const FunctionCount &fn : r.functions) {
                 json f = json::object();
-                setText(&f, "heading", fn.szHeading);
+                fnSetJsonText(&f, "heading", fn.szHeading);
                 f["first"] = fn.lFirst;
                 f["last"] = fn.lLast;
                 f["normal"] = countsJson(fn.counts, 0);
@@ -331,7 +331,7 @@ class JsonOutput : public TreeOutput {
     }
     void folder(const std::string &szFolder, const StyleTotal &t) override {
         json f = json::object();
-        setText(&f, "path", szFolder);
+        fnSetJsonText(&f, "path", szFolder);
         f.update(totalJson(t));
         m_szFolders += (m_szFolders.empty() ? "\n" : ",\n") + f.dump();
         m_bFolders = true;

@@ -5,6 +5,8 @@
 #include "batch/options.h"
 #include "batch/result.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -48,3 +50,6 @@ void fnWriteCsvField(const std::string &sz, FILE *pOut);
 // is not part of a UTF-8 sequence as "\xNN" and each backslash doubled, with *pbEscaped set, so
 // that the exact bytes can always be told back.
 std::string fnJsonText(const std::string &szBytes, bool *pbEscaped);
+// (*pObject)[szKey] := fnJsonText(szBytes), and "<szKey>_escaped": true beside it when the
+// bytes needed escapes, as every JSON form of the batch command writes a name or a text.
+void fnSetJsonText(nlohmann::ordered_json *pObject, const char *szKey, const std::string &szBytes);
