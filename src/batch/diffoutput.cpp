@@ -100,10 +100,7 @@ void writeTable(const DiffTotals &totals, const std::vector<DiffResult> &results
     for (const auto &style : totals.byLanguage)
         total(fnLanguageText(style.first), style.second);
     total("All", totals.all);
-    if (totals.lFailures)
-        std::fprintf(pOut, "%ld failed (see the messages)\n", totals.lFailures);
-    if (nRules == RS_MODERN)
-        std::fputs("Counted by the modern rules.\n", pOut);
+    fnWriteTableNotes(totals.lFailures, nRules, "", pOut);
 }
 
 void csvRow(const char *szRow, const char *szStatus, const std::string &szPath,

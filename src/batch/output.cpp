@@ -49,6 +49,13 @@ void fnSetJsonText(json *pObject, const char *szKey, const std::string &szBytes)
         (*pObject)[std::string(szKey) + "_escaped"] = true;
 }
 
+void fnWriteTableNotes(long lFailures, short nRules, const char *szBefore, FILE *pOut) {
+    if (lFailures)
+        std::fprintf(pOut, "%s%ld failed (see the messages)\n", szBefore, lFailures);
+    if (nRules == RS_MODERN)
+        std::fprintf(pOut, "%sCounted by the modern rules.\n", szBefore);
+}
+
 std::string fnJsonText(const std::string &szBytes, bool *pbEscaped) {
     const unsigned char *p = (const unsigned char *)szBytes.data();
     size_t nSize = szBytes.size();
@@ -138,10 +145,7 @@ class TableOutput : public TreeOutput {
         for (const auto &style : totals.byLanguage)
             total(fnLanguageText(style.first), style.second);
         total("All", totals.all);
-        if (totals.lFailures)
-            std::fprintf(m_pOut, "%ld failed (see the messages)\n", totals.lFailures);
-        if (m_nRules == RS_MODERN)
-            std::fputs("Counted by the modern rules.\n", m_pOut);
+        fnWriteTableNotes(totals.lFailures, m_nRules, "", m_pOut);
     }
 
   private:
@@ -189,10 +193,7 @@ class MarkdownOutput : public TreeOutput {
         for (const auto &style : totals.byLanguage)
             total(fnLanguageText(style.first), style.second);
         total("All", totals.all);
-        if (totals.lFailures)
-            std::fprintf(m_pOut, "\n%ld failed (see the messages)\n", totals.lFailures);
-        if (m_nRules == RS_MODERN)
-            std::fputs("\nCounted by the modern rules.\n", m_pOut);
+        fnWriteTableNotes(totals.lFailures, m_nRules, "\n", m_pOut);
     }
 
   private:

@@ -50,6 +50,9 @@ void fnWriteCsvField(const std::string &sz, FILE *pOut);
 // is not part of a UTF-8 sequence as "\xNN" and each backslash doubled, with *pbEscaped set, so
 // that the exact bytes can always be told back.
 std::string fnJsonText(const std::string &szBytes, bool *pbEscaped);
+// The lines under a table's totals, each after szBefore (a Markdown paragraph's blank line): how
+// many files failed, when any did, and that the modern rules counted, when they did.
+void fnWriteTableNotes(long lFailures, short nRules, const char *szBefore, FILE *pOut);
 // (*pObject)[szKey] := fnJsonText(szBytes), and "<szKey>_escaped": true beside it when the
 // bytes needed escapes, as every JSON form of the batch command writes a name or a text.
 void fnSetJsonText(nlohmann::ordered_json *pObject, const char *szKey, const std::string &szBytes);
