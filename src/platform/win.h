@@ -846,6 +846,19 @@ HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 
+// ---- Clipboard ------------------------------------------------------------------------------
+
+#define CF_TEXT 1
+// One window at a time opens the clipboard; FALSE while it is open already.
+BOOL OpenClipboard(HWND hwnd);
+BOOL EmptyClipboard();
+// CF_TEXT only: hMem is a zero-terminated text from PlatformAlloc, its lines ended by CR LF, and
+// the clipboard takes it over (it is released, whatever the result). The desktop's clipboard
+// then holds the text. Returns hMem, or NULL when the clipboard is not open or the format is
+// another.
+HANDLE SetClipboardData(UINT uFormat, HANDLE hMem);
+BOOL CloseClipboard();
+
 // ---- Resources ------------------------------------------------------------------------------
 // The program's resources are data tables (src/res) handed to the layer once at start-up. Names
 // match without regard to case; a resource named by MAKEINTRESOURCE(n) is found as "#n".
