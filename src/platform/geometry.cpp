@@ -418,13 +418,21 @@ void frameChangedBySystem(HWND hwnd) {
         return;
     }
     RECT rc = toRECT(pFrame->geometry().marginsAdded(m));
-    if (EqualRect(&rc, &hwnd->rcWindow))
+    bool bSettles = hwnd->bSizeUnsettled && !hwnd->bPlaceUnsure;
+    if (EqualRect(&rc, &hwnd->rcWindow)) {
+        if (bSettles)
+            hwnd->bSizeUnsettled = false;
         return;
+    }
     bool bSized = width(rc) != width(hwnd->rcWindow) || height(rc) != height(hwnd->rcWindow);
     hwnd->rcWindow = rc;
     shiftEmbedded(hwnd);
-    if (bSized) {
-        recalcFrame(hwnd, false, true);
+    // A resize from the top or left edge ends with the window manager's word on the place that
+    // went with the last size: the window hears of it as part of the resize, not as a move of its
+    // own, so that what follows its size (the text windows under the main window) follows it.
+    if (bSized || hwnd->bSizeUnsettled) {
+        hwnd->bSizeUnsettled = hwnd->bPlaceUnsure;
+        recalcFrame(hwnd, !bSized, true);
         return;
     }
     placeFrameParts(hwnd);
@@ -442,6 +450,17 @@ HWND frameWithId(WId id) {
 }
 
 #ifdef TQ_WATCH_XCB
+// A framed window learns its new size from the server when the window manager resizes it, and
+// Qt asks for its place right then, while the frame may not have moved yet; the window manager's
+// own event (a synthetic one) says where the window is once it is done. Without a frame the
+// server's word is the whole news.
+void notePlaceNews(HWND hwnd, bool bFromWindowManager) {
+    if (!hwnd)
+        return;
+    bool bFramed = hwnd->bFrameKnown && !hwnd->mFrame.isNull();
+    hwnd->bPlaceUnsure = bFramed && !bFromWindowManager;
+}
+
 // The window manager frames a window after it is mapped, and publishes the frame's extents
 // later still, in a property; Qt reads them only when asked and tells the widget nothing. A
 // window placed before that would keep a wrong frame, so every reparenting, configuring,
@@ -463,6 +482,7 @@ class FrameWatch : public QAbstractNativeEventFilter {
             break;
         case XCB_CONFIGURE_NOTIFY:
             window = reinterpret_cast<const xcb_configure_notify_event_t *>(pEvent)->window;
+            notePlaceNews(frameWithId((WId)window), (pEvent->response_type & 0x80) != 0);
             break;
         case XCB_MAP_NOTIFY:
             window = reinterpret_cast<const xcb_map_notify_event_t *>(pEvent)->window;

@@ -10,8 +10,11 @@
 #include <QSocketNotifier>
 #include <QTextBrowser>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -29,7 +32,9 @@ namespace {
 INSTANCE s_instance{0};
 
 struct Shell {
-    std::set<pid_t> running; // programs started and not yet seen to end
+    std::set<pid_t> running;   // programs started and not yet seen to end
+    std::map<pid_t, int> ends; // programs seen to end: their wait status
+    std::string szExecFailure; // why the last WinExec could not start its program; empty
     // The help window; its file path is the page it shows (where it looked first for one it did
     // not find), empty while it is closed.
     QTextBrowser *pHelp = nullptr;
@@ -192,10 +197,46 @@ UINT WinExec(const char *szCmdLine, UINT) {
         envp.push_back(sz.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+    int nError = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
+    if (nError != 0) {
+        sh().szExecFailure = std::strerror(nError);
         return 2;
+    }
+    sh().szExecFailure.clear();
     sh().running.insert(pid);
     return (UINT)pid;
+}
+
+int PlatformProgramPath(const char *szCmdLine, char *szOut, int nSize) {
+    if (!szOut || nSize <= 0)
+        return 0;
+    QStringList args = resolve(szCmdLine ? szCmdLine : "");
+    QByteArray bytes = args.isEmpty() ? QByteArray() : args[0].toLocal8Bit();
+    int n = std::min((int)bytes.size(), nSize - 1);
+    std::memcpy(szOut, bytes.constData(), (size_t)n);
+    szOut[n] = '\0';
+    return n;
+}
+
+const char *PlatformExecFailure() {
+    return sh().szExecFailure.c_str();
+}
+
+BOOL PlatformProgramFailed(UINT uProgram, char *szHow, int nSize) {
+    if (!szHow || nSize <= 0)
+        return FALSE;
+    szHow[0] = '\0';
+    auto it = sh().ends.find((pid_t)uProgram);
+    if (it == sh().ends.end())
+        return FALSE;
+    int nStatus = it->second;
+    if (WIFSIGNALED(nStatus))
+        std::snprintf(szHow, (size_t)nSize, "killed by signal %d", WTERMSIG(nStatus));
+    else if (WIFEXITED(nStatus) && WEXITSTATUS(nStatus) != 0)
+        std::snprintf(szHow, (size_t)nSize, "exit status %d", WEXITSTATUS(nStatus));
+    else
+        return FALSE;
+    return TRUE;
 }
 
 int GetModuleUsage(UINT uProgram) {
@@ -208,6 +249,8 @@ int GetModuleUsage(UINT uProgram) {
     if (r == 0)
         return 1;
     shell.running.erase(pid);
+    if (r == pid)
+        shell.ends[pid] = nStatus;
     return 0;
 }
 

@@ -1194,6 +1194,16 @@ int PlatformRunWinMain(int argc, char **argv, WINMAINPROC pfnWinMain);
 UINT WinExec(const char *szCmdLine, UINT nCmdShow);
 // 1 while a program WinExec started runs, 0 once it has ended (or for any other id).
 int GetModuleUsage(UINT uProgram);
+// For messages about a program: the path WinExec runs for szCmdLine (the program as found, or
+// the name it looks for on the PATH), into szOut; returns its length.
+int PlatformProgramPath(const char *szCmdLine, char *szOut, int nSize);
+// Why the last WinExec could not start its program, as the system words it ("No such file or
+// directory"); empty after one that started.
+const char *PlatformExecFailure();
+// Whether a program WinExec started ended in failure, once GetModuleUsage has seen it end: an
+// exit status other than 0 or a signal, told in szHow ("exit status 1", "killed by signal 9").
+// FALSE, and szHow empty, for a program that ended well, runs still, or was never started.
+BOOL PlatformProgramFailed(UINT uProgram, char *szHow, int nSize);
 // Posts WM_TIMER with uTimerId to hwnd as soon as the program WinExec started ends (at once when
 // it already has), so that a loop polling for the program on its timer sees the end without
 // waiting for the next tick. FALSE when the end cannot be watched: the timer alone tells then.

@@ -117,6 +117,12 @@ struct WND {
     QMargins mFrame;             // the desktop's frame around this window, once bFrameKnown
     bool bFrameKnown = false;    // the desktop has framed the window and said how
     bool bFrameCheckDue = false; // the desktop's news about the frame waits to be looked at
+    // The window manager resizes a framed window and moves its frame in two steps, and tells the
+    // window its size at once but its place only when it is done: the place Qt holds with a new
+    // size may be one step behind. bPlaceUnsure: the last news was such a size; bSizeUnsettled:
+    // the last WM_SIZE from the desktop went out with such a place.
+    bool bPlaceUnsure = false;
+    bool bSizeUnsettled = false;
 
     HMENU hSysMenu = nullptr;
     platform::ScrollBarState sbVert, sbHorz;
