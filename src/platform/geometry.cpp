@@ -556,8 +556,11 @@ void showInternal(HWND hwnd, int nCmdShow) {
     }
     if (!isLive(hwnd) || !isTopLevel(hwnd))
         return;
+    bool bActivate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && hwnd->pFrame;
     if (hwnd->pFrame && !hwnd->pFrame->isVisible()) {
         keepInFrontOf(hwnd->pFrame, hwnd->hwndOwner);
+        // A window manager activates the windows it maps unless told they come without it.
+        hwnd->pFrame->setAttribute(Qt::WA_ShowWithoutActivating, !bActivate);
         if (hwnd->dwStyle & WS_MINIMIZE)
             hwnd->pFrame->showMinimized();
         else
@@ -565,11 +568,8 @@ void showInternal(HWND hwnd, int nCmdShow) {
         // Activated before it was shown (a dialog's focus is set first): the desktop is asked now.
         requestQtActivation(hwnd);
     }
-    bool bActivate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && hwnd->pFrame;
     if (bActivate)
         activate(hwnd, WA_ACTIVE);
-    else if (GetActiveWindow() != hwnd)
-        shownWithoutActivation(hwnd);
 }
 
 } // namespace platform

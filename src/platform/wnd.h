@@ -221,12 +221,13 @@ void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText);
 // press is eaten.
 bool mouseActivate(HWND hwnd, UINT uMsg);
 void activate(HWND hwnd, int nCode);
-// The layer showed the window and left the activation where it was.
-void shownWithoutActivation(HWND hwnd);
 // Asks the desktop to activate the Qt window of the active window (once it is shown).
 void requestQtActivation(HWND hwnd);
-// Qt's active window changed: the desktop activated one of ours (or another program's).
-void systemActivated();
+// How many input messages have been made so far: what the desktop did after the nth.
+long inputSerial();
+// The desktop activated pNews, one of our Qt windows (NULL: one of them lost the activation),
+// after nInputAtNews input messages, answering the layer's request or on its own.
+void systemActivated(QWidget *pNews, long nInputAtNews);
 void windowGone(HWND hwnd);
 void setButtonState(UINT uVk, bool bDown);
 // The pointer position without looking at new events.

@@ -166,6 +166,14 @@ class WindowSetScreenTest : public ShellTest {
             szFunctions = windowId("Functions");
             return !szMain.empty() && !szReport.empty() && !szFunctions.empty();
         })) << "the window manager did not show the three windows";
+        // Until the window manager has framed the main window where the program put it, and
+        // the program has heard of the frame.
+        ASSERT_TRUE(pumpUntil([&] {
+            RECT rcDesktop = desktopRect(szMain), rcProgram = rectOf(mainWindow());
+            return EqualRect(&rcDesktop, &rcProgram) != FALSE;
+        })) << describe(desktopRect(szMain)) << " for the desktop, "
+            << describe(rectOf(mainWindow())) << " for the program";
+        fnTestPumpFor(300);
     }
 
     // The clipboard's text, as another program reads it; the program serves the request.
@@ -243,6 +251,9 @@ TEST_F(WindowSetScreenTest, TheFirstClickAfterTheFileDialogMasksALine) {
                                    "xdotool " +
                                        std::string(c.szKeys) + "\nwait $pick\n");
         setenv("TALLYQUILL_PICKFILE", szCompanion.c_str(), 1);
+        // Read File is chosen in the main window, which is active then.
+        SetActiveWindow(mainWindow());
+        ASSERT_TRUE(pumpUntil([&] { return activeWindowId() == szMain; }));
         command(IDM_READFILE);
         ASSERT_GT(fnLineCount(fnMainFile()), nLine);
         ASSERT_EQ(lineInfo(nLine) & LI_MASKED, 0);
@@ -282,11 +293,6 @@ TEST_F(WindowSetScreenTest, TheBarShowsTheFileJustRead) {
 // main window's top; the text windows stay directly below its bottom, where the desktop has it,
 // after it grew and after it shrank back.
 TEST_F(WindowSetScreenTest, TheTextWindowsFollowAResizeFromTheTopEdge) {
-    // Once the window manager has framed the window where the program put it.
-    ASSERT_TRUE(pumpUntil([&] {
-        RECT rcDesktop = desktopRect(szMain), rcProgram = rectOf(mainWindow());
-        return EqualRect(&rcDesktop, &rcProgram) != FALSE;
-    })) << describe(desktopRect(szMain)) << " for the desktop, " << describe(rectOf(mainWindow()));
     fnXdotool("windowmove --sync " + szMain + " 100 200");
     ASSERT_TRUE(pumpUntil([&] { return rectOf(mainWindow()).top > 150; }));
     fnTestPumpFor(300);
