@@ -223,22 +223,24 @@ void systemActivated(QWidget *pNews, long nInputAtNews) {
     Input &input = in();
     std::vector<QPointer<QWidget>> &v = input.requests;
     v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+    // The desktop answers the layer's requests, though not always in the order they were made
+    // (Qt sends a request for a window not mapped yet once it is mapped): each request is
+    // answered by its own window's activation, however soon another follows it.
+    auto itRequest = pNews ? std::find(v.begin(), v.end(), pNews) : v.end();
+    bool bAnswer = itRequest != v.end();
+    if (bAnswer)
+        v.erase(itRequest);
+    // Only what still holds is news: the desktop may have gone on since (the window manager
+    // carries out a request after Qt has already seen it), and the later news comes as well.
+    if (QApplication::activeWindow() != pNews)
+        return;
     if (!pNews) {
-        // One of ours lost the activation. To no window of the task: another program has it,
-        // and the layer's requests are past; to a window of ours, whose news comes as well.
-        if (QApplication::activeWindow())
-            return;
+        // No window of the task is active: another program has the activation, and the
+        // layer's requests are past.
         v.clear();
         activate(nullptr, WA_INACTIVE);
         return;
     }
-    // The desktop answers the layer's requests, though not always in the order they were made
-    // (Qt sends a request for a window not mapped yet once it is mapped): each request is
-    // answered by its own window's activation.
-    auto itRequest = std::find(v.begin(), v.end(), pNews);
-    bool bAnswer = itRequest != v.end();
-    if (bAnswer)
-        v.erase(itRequest);
     // While the desktop is on its way to a window the layer asked for, what it activates is
     // not for the layer to follow: a window it chose as one was mapped or hidden.
     if (!v.empty())
