@@ -7,6 +7,8 @@
 #include "settings/store.h"
 #include "shell/filesel.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #define PICK_STATUS_CHOSEN "1"
@@ -37,7 +39,8 @@ int main(int argc, char **argv) {
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.lpstrFilter = szSourceFileFilter;
-    ofn.nFilterIndex = 1;
+    // The filter the user chose last in the program's session, when it hands one over.
+    ofn.nFilterIndex = std::max(GetPrivateProfileInt(INI_SEC_FILENAME32, INI_KEY_FILTER, 1, INI_FILE), 1u);
     ofn.lpstrFile = szFile;
     ofn.nMaxFile = sizeof szFile;
     ofn.lpstrFileTitle = szTitle;
@@ -48,7 +51,10 @@ int main(int argc, char **argv) {
         return writeAnswer(INI_KEY_STATUS, PICK_STATUS_CANCEL) ? 0 : 1;
     // Without the path and title the waiting program must not be told that a file was chosen;
     // it takes the missing status as a cancel once this program has ended.
-    if (!writeAnswer(INI_KEY_FILENAME, szFile) || !writeAnswer(INI_KEY_TITLENAME, szTitle))
+    char szFilter[16];
+    std::snprintf(szFilter, sizeof szFilter, "%lu", (unsigned long)ofn.nFilterIndex);
+    if (!writeAnswer(INI_KEY_FILTER, szFilter) || !writeAnswer(INI_KEY_FILENAME, szFile) ||
+        !writeAnswer(INI_KEY_TITLENAME, szTitle))
         return 1;
     return writeAnswer(INI_KEY_STATUS, PICK_STATUS_CHOSEN) ? 0 : 1;
 }

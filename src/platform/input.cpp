@@ -378,8 +378,13 @@ HWND SetFocus(HWND hwnd) {
         callProc(hwndOld, WM_KILLFOCUS, (WPARAM)hwnd, 0);
     if (isLive(hwnd) && input.hwndFocus == hwnd) {
         QWidget *pWidget = hwnd->pSurface ? (QWidget *)hwnd->pSurface : hwnd->pWidget;
-        if (pWidget)
+        if (pWidget) {
+            // The control with the focus shows its mark however the focus came to it, as the
+            // program's dialogs always did: Qt's styles draw it only once the window is told
+            // that the keyboard moves the focus.
+            pWidget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
             pWidget->setFocus(Qt::OtherFocusReason);
+        }
         callProc(hwnd, WM_SETFOCUS, (WPARAM)hwndOld, 0);
     }
     return hwndOld;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTextBrowser>
@@ -44,6 +45,20 @@ Shell &sh() {
     static Shell *p = new Shell;
     return *p;
 }
+
+void closeHelp();
+
+// Escape closes the help window, as it closes the program's dialogs.
+class HelpBrowser : public QTextBrowser {
+  protected:
+    void keyPressEvent(QKeyEvent *pEvent) override {
+        if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
+            closeHelp();
+            return;
+        }
+        QTextBrowser::keyPressEvent(pEvent);
+    }
+};
 
 QString baseName(const QString &szProgram) {
     int n = std::max(szProgram.lastIndexOf('/'), szProgram.lastIndexOf('\\'));
@@ -107,7 +122,7 @@ void closeHelp() {
 BOOL showHelp(const QString &szPage) {
     Shell &shell = sh();
     if (!shell.pHelp) {
-        shell.pHelp = new QTextBrowser;
+        shell.pHelp = new HelpBrowser;
         shell.pHelp->setWindowFlags(Qt::Window);
         shell.pHelp->resize(560, 480);
         shell.pHelp->setOpenExternalLinks(true);

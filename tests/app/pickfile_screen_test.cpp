@@ -22,7 +22,8 @@ std::string answer(const TempDir &dir) {
 }
 
 // A name without an extension that exists is taken as typed; one that does not exist gets the
-// default extension.
+// default extension. The dialog opens on the filter the program hands over (a Fortran file is
+// listed, and chosen, under the Fortran filter), and the answer gives it back.
 TEST(PickfileScreenTest, ATypedNameThatExistsIsTakenAsItIs) {
     TQ_NEED_DESKTOP();
     struct Case {
@@ -30,18 +31,23 @@ TEST(PickfileScreenTest, ATypedNameThatExistsIsTakenAsItIs) {
         const char *szTyped;
         const char *szChosen; // "@" stands for the folder the dialog opens in
         const char *szTitle;
+        const char *szFilter; // the filter handed over, and the one answered
     };
     const Case cases[] = {
-        {"an absolute name without a dot", "/bin/ls", "/bin/ls", "ls"},
-        {"a Makefile in the folder", "Makefile", "@/Makefile", "Makefile"},
-        {"a name only the default extension completes", "main", "@/main.c", "main.c"},
+        {"an absolute name without a dot", "/bin/ls", "/bin/ls", "ls", "1"},
+        {"a Makefile in the folder", "Makefile", "@/Makefile", "Makefile", "1"},
+        {"a name only the default extension completes", "main", "@/main.c", "main.c", "1"},
+        {"with the Fortran filter the program handed over", "prog.f", "@/prog.f", "prog.f",
+         "2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.szName);
         TempDir dir;
         dir.write("src/Makefile", "all:\n");
         dir.write("src/main.c", "int main;\n");
-        dir.write("home/TLYQUILL.INI", "");
+        dir.write("src/prog.f", "      END\n");
+        dir.write("home/TLYQUILL.INI",
+                  std::string("[FileName32]\nstatus=0\nfilterindex=") + c.szFilter + "\n");
         // A dialog that does not take the name stays open; the time limit then ends it
         // without an answer, and the test fails rather than waits for ever.
         std::string szCommand = "cd '" + dir.file("src") + "' && TALLYQUILL_HOME='" +
@@ -54,8 +60,8 @@ TEST(PickfileScreenTest, ATypedNameThatExistsIsTakenAsItIs) {
         std::string szChosen = c.szChosen;
         if (szChosen[0] == '@')
             szChosen = dir.file("src") + szChosen.substr(1);
-        EXPECT_EQ(answer(dir), "[FileName32]\nfilename=" + szChosen + "\ntitlename32=" + c.szTitle +
-                                   "\nstatus=1\n");
+        EXPECT_EQ(answer(dir), std::string("[FileName32]\nstatus=1\nfilterindex=") + c.szFilter +
+                                   "\nfilename=" + szChosen + "\ntitlename32=" + c.szTitle + "\n");
     }
 }
 

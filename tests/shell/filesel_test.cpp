@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include <string>
+#include <vector>
 
 class FileSelectionTest : public ShellTest {
   protected:
@@ -61,6 +62,7 @@ TEST_F(FileSelectionTest, CompanionThatEndsWithoutAnAnswerIsACancel) {
     EXPECT_EQ(pick(), 0);
     expectUnchanged();
     expectWindowsEnabled();
+    EXPECT_TRUE(TestMessageBoxLog().empty()) << "a companion that ended well had nothing to say";
     // The program is still usable: the next selection works.
     std::string szFile = dir.write("after.c", "int after;\n");
     readFile(szFile);
@@ -87,9 +89,23 @@ static WNDPROC s_pfnMainProc;
 static int s_nTicks;
 static int s_nEnabledSeen;
 
+static int s_nToolbarEnabledSeen;
+static std::vector<COLORREF> s_buttonDuringWait; // the first toolbar button's pixels
+
+static std::vector<COLORREF> buttonPixels() {
+    std::vector<COLORREF> v;
+    HWND hwndButton = GetWindow(g_mainState.hwndToolBar, GW_CHILD);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+            v.push_back(TestWindowPixel(hwndButton, x, y));
+    return v;
+}
+
 static LRESULT watchWait(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (uMsg == WM_TIMER && wParam == PICK_TIMER_ID) {
         s_nTicks++;
+        s_nToolbarEnabledSeen += IsWindowEnabled(g_mainState.hwndToolBar) ? 1 : 0;
+        s_buttonDuringWait = buttonPixels();
         for (const WindowEntry &entry : g_windowTable)
             s_nEnabledSeen += IsWindowEnabled(entry.hwnd) ? 1 : 0;
         TestMouse(g_windowTable[WINDOW_FUNCTIONS].hwnd, WM_LBUTTONDOWN, 10, 2);
@@ -119,6 +135,27 @@ TEST_F(FileSelectionTest, WindowsAreDisabledWhileTheCompanionRuns) {
     TestDispatchPending();
     EXPECT_EQ(fnMainFile()->functionsList.bFline_click[0], 0);
     expectWindowsEnabled();
+}
+
+// The toolbar goes with the windows: disabled, and drawn so at once (the wait takes no paint
+// messages), then back as it was.
+TEST_F(FileSelectionTest, TheToolbarIsDisabledAndShownSoWhileTheCompanionRuns) {
+    std::vector<COLORREF> before = buttonPixels();
+    scriptCompanion(dir.write("w.c", "int w;\n"), "w.c", "1");
+    std::string szScript = dir.read("companion.sh");
+    useCompanion("#!/bin/sh\nsleep 0.3\n" + szScript.substr(szScript.find('\n') + 1));
+    s_nTicks = 0;
+    s_nToolbarEnabledSeen = 0;
+    s_pfnMainProc = (WNDPROC)SetWindowLongPtr(mainWindow(), GWL_WNDPROC, (LONG_PTR)watchWait);
+    int nResult = pick();
+    SetWindowLongPtr(mainWindow(), GWL_WNDPROC, (LONG_PTR)s_pfnMainProc);
+    ASSERT_EQ(nResult, 1);
+    ASSERT_GT(s_nTicks, 0);
+    EXPECT_EQ(s_nToolbarEnabledSeen, 0);
+    EXPECT_NE(s_buttonDuringWait, before) << "the button did not look disabled";
+    EXPECT_TRUE(IsWindowEnabled(g_mainState.hwndToolBar));
+    TestDispatchPending();
+    EXPECT_EQ(buttonPixels(), before);
 }
 
 // The answer of an earlier session, or of another program, in the shared section or in another
