@@ -11,6 +11,7 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libpaper-dev python3-jsonschema
           nlohmann-json3-dev libgit2-dev
           locales scdoc man-db groff-base desktop-file-utils appstream openbox xdotool x11-utils
+          xclip qt6-wayland weston
           clang-14 libclang-rt-14-dev llvm-14 "$@")
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -159,10 +159,10 @@ HINSTANCE PlatformInstance() {
 }
 
 int PlatformRunWinMain(int argc, char **argv, WINMAINPROC pfnWinMain) {
-    static int s_argc = argc;
     if (!QCoreApplication::instance()) {
-        QApplication *pApp = new QApplication(s_argc, argv);
-        pApp->setQuitOnLastWindowClosed(false);
+        QString szProgram = QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "")).fileName();
+        if (!platform::makeApplication(argc, argv, szProgram.toLocal8Bit().constData()))
+            return 1;
     }
     // The program meets the real desktop, message boxes included; a desktop installed before it
     // started (the tests') stays.

@@ -1183,7 +1183,9 @@ typedef int (*WINMAINPROC)(HINSTANCE hInstance, HINSTANCE hPrevInstance, char *s
                            int nCmdShow);
 // The desktop program's main(): makes the application, then runs pfnWinMain with this task's
 // instance, no previous instance, the arguments joined as the command line and SW_SHOWNORMAL,
-// and returns its result.
+// and returns its result. Returns 1 at once, with a line on standard error, when no display
+// could be opened. On Wayland without XWayland it runs, and says on standard error that the
+// windows cannot be placed there.
 int PlatformRunWinMain(int argc, char **argv, WINMAINPROC pfnWinMain);
 
 // Starts a program and returns at once: a value above 31 on success (the program's id for

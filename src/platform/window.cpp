@@ -175,15 +175,14 @@ void ensureApp() {
         return;
     }
     // Without a desktop (the batch front end, a test run outside ctest) windows still work,
-    // unseen, on the offscreen platform rather than ending the process.
+    // unseen, on the offscreen platform rather than ending the process; so do programs started
+    // from here.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
         !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
     static char szName[] = "tallyquill";
-    static char *argv[] = {szName, nullptr};
-    QApplication *pApp = new QApplication(argc, argv);
-    pApp->setQuitOnLastWindowClosed(false);
+    char *argv[] = {szName, nullptr};
+    makeApplication(1, argv, szName);
     watchDesktopFrames();
 }
 

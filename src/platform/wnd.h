@@ -135,6 +135,10 @@ namespace platform {
 
 // Makes sure a QApplication exists; without a display, the offscreen platform is used.
 void ensureApp();
+// Makes the QApplication on the first of Qt's platforms that works (qtplatform.cpp), telling
+// on standard error, as szProgram, what cannot be done there. False when no display could be
+// opened and only the offscreen platform, which nobody asked for, was left.
+bool makeApplication(int argc, char **argv, const char *szProgram);
 bool isLive(HWND hwnd);
 // Every window that exists, in creation order.
 const std::vector<HWND> &allWindows();

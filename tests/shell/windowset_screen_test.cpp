@@ -24,19 +24,8 @@
 
 namespace {
 
-// What a shell command printed, its last line break taken off.
 std::string output(const std::string &szCommand) {
-    std::string sz;
-    if (FILE *pPipe = popen((szCommand + " 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pPipe)) > 0)
-            sz.append(buf, n);
-        pclose(pPipe);
-    }
-    while (!sz.empty() && (sz.back() == '\n' || sz.back() == ' '))
-        sz.pop_back();
-    return sz;
+    return fnOutput(szCommand);
 }
 
 // The desktop's id of the one shown window with this title, in decimal.
@@ -117,20 +106,9 @@ std::string screenPixels(const RECT &rc) {
                   std::to_string(rc.top) + " -depth 8 rgb:- | od -An -tx1 -v");
 }
 
-// The desktop's view of a top-level window: its outer rectangle, frame included.
 RECT desktopRect(const std::string &szId) {
-    std::string szInfo = output("xwininfo -id " + szId);
-    auto field = [&](const char *szLabel) {
-        size_t n = szInfo.find(szLabel);
-        return n == std::string::npos ? 0 : std::atoi(szInfo.c_str() + n + std::strlen(szLabel));
-    };
-    std::string szExtents = output("xprop -id " + szId + " _NET_FRAME_EXTENTS");
-    int l = 0, r = 0, t = 0, b = 0;
-    size_t n = szExtents.find('=');
-    if (n != std::string::npos)
-        std::sscanf(szExtents.c_str() + n + 1, " %d, %d, %d, %d", &l, &r, &t, &b);
-    int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
-    return RECT{x - l, y - t, x + field("Width:") + r, y + field("Height:") + b};
+    DesktopRect rc = fnDesktopRect(szId);
+    return RECT{rc.left, rc.top, rc.right, rc.bottom};
 }
 
 RECT rectOf(HWND hwnd) {
