@@ -40,7 +40,8 @@ int main(int argc, char **argv) {
     ofn.lStructSize = sizeof ofn;
     ofn.lpstrFilter = szSourceFileFilter;
     // The filter the user chose last in the program's session, when it hands one over.
-    ofn.nFilterIndex = std::max(GetPrivateProfileInt(INI_SEC_FILENAME32, INI_KEY_FILTER, 1, INI_FILE), 1u);
+    ofn.nFilterIndex =
+        std::max(GetPrivateProfileInt(INI_SEC_FILENAME32, INI_KEY_FILTER, 1, INI_FILE), 1u);
     ofn.lpstrFile = szFile;
     ofn.nMaxFile = sizeof szFile;
     ofn.lpstrFileTitle = szTitle;

@@ -48,8 +48,8 @@ struct RatioBarData {
     WORD wFlags;        // RB_*; RB_FIRSTUP | RB_SECONDUP
     // What the last paint drew the bar for; the owner sets range, page and position on every
     // scroll, and a bar is drawn again only when they differ from these.
-    bool bDrawn;      // a paint has drawn the bar; false
-    short nDrawnMin;  // min, max, page and pos as that paint took them; 0
+    bool bDrawn;     // a paint has drawn the bar; false
+    short nDrawnMin; // min, max, page and pos as that paint took them; 0
     short nDrawnMax;
     short nDrawnPage;
     short nDrawnPos;

@@ -107,7 +107,8 @@ void sizeColumns(QFileDialog *pDialog) {
     int nWidth = std::max(pDialog->sizeHint().width(), 110 * nChar);
     if (QScreen *pScreen = QGuiApplication::primaryScreen())
         nWidth = std::min(nWidth, pScreen->availableGeometry().width() * 9 / 10);
-    pDialog->resize(nWidth, std::max(pDialog->sizeHint().height(), 30 * pTree->fontMetrics().height()));
+    pDialog->resize(nWidth,
+                    std::max(pDialog->sizeHint().height(), 30 * pTree->fontMetrics().height()));
 }
 
 } // namespace

@@ -37,8 +37,7 @@ TEST(PickfileScreenTest, ATypedNameThatExistsIsTakenAsItIs) {
         {"an absolute name without a dot", "/bin/ls", "/bin/ls", "ls", "1"},
         {"a Makefile in the folder", "Makefile", "@/Makefile", "Makefile", "1"},
         {"a name only the default extension completes", "main", "@/main.c", "main.c", "1"},
-        {"with the Fortran filter the program handed over", "prog.f", "@/prog.f", "prog.f",
-         "2"},
+        {"with the Fortran filter the program handed over", "prog.f", "@/prog.f", "prog.f", "2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.szName);

@@ -69,8 +69,8 @@ struct Started {
     bool alive() const { return std::system(("kill -0 " + szPid + " 2>/dev/null").c_str()) == 0; }
     // The X window of the program with this title, in decimal; empty while there is none.
     std::string window(const std::string &szTitle) const {
-        return fnOutput("xdotool search --all --onlyvisible --pid " + szPid + " --name '^" + szTitle +
-                        "$' | head -1");
+        return fnOutput("xdotool search --all --onlyvisible --pid " + szPid + " --name '^" +
+                        szTitle + "$' | head -1");
     }
     // Ends a program that runs, and waits for its end.
     void stop() const {
@@ -84,7 +84,8 @@ Started start(const TempDir &dir, const std::string &szEnv) {
     std::filesystem::create_directories(dir.file("home"));
     // The test's own platform is not the user's.
     std::string szCommand = "cd '" + dir.path() + "' && (env -u QT_QPA_PLATFORM " + szEnv +
-                            " TALLYQUILL_HOME='" + dir.file("home") + "' '" TQ_TALLYQUILL
+                            " TALLYQUILL_HOME='" + dir.file("home") +
+                            "' '" TQ_TALLYQUILL
                             "' >out 2>err & pid=$!; echo $pid >pid; wait $pid; echo $? >status) "
                             ">/dev/null 2>&1 &";
     std::system(szCommand.c_str());
@@ -109,8 +110,8 @@ TEST(PlatformScreenTest, WithAnXDisplayTheWindowSetIsPlacedThere) {
     TempDir dirWeston;
     Weston weston(dirWeston);
     ASSERT_TRUE(weston.up()) << weston.log();
-    std::string szWayland = "XDG_RUNTIME_DIR='" + dirWeston.file("xdg") + "' WAYLAND_DISPLAY=" +
-                            WESTON_SOCKET;
+    std::string szWayland =
+        "XDG_RUNTIME_DIR='" + dirWeston.file("xdg") + "' WAYLAND_DISPLAY=" + WESTON_SOCKET;
     struct Case {
         const char *szName;
         std::string szEnv;
@@ -123,15 +124,18 @@ TEST(PlatformScreenTest, WithAnXDisplayTheWindowSetIsPlacedThere) {
         SCOPED_TRACE(c.szName);
         TempDir dir;
         Started program = start(dir, c.szEnv);
-        ASSERT_TRUE(waitFor([&] { return !program.window("Functions").empty() || program.ended(); }))
-            << program.err();
+        ASSERT_TRUE(waitFor([&] {
+            return !program.window("Functions").empty() || program.ended();
+        })) << program.err();
         ASSERT_FALSE(program.ended()) << "status " << program.status() << ": " << program.err();
-        std::string szMain = program.window("Tallyquill"), szFunctions = program.window("Functions");
+        std::string szMain = program.window("Tallyquill"),
+                    szFunctions = program.window("Functions");
         EXPECT_TRUE(waitFor([&] {
             DesktopRect rcMain = fnDesktopRect(szMain), rcFunctions = fnDesktopRect(szFunctions);
             return rcMain.left == 0 && rcMain.top == 0 && rcFunctions.left == 0 &&
                    rcFunctions.top == rcMain.bottom;
-        })) << "main at " << describe(fnDesktopRect(szMain)) << ", Functions at "
+        })) << "main at "
+            << describe(fnDesktopRect(szMain)) << ", Functions at "
             << describe(fnDesktopRect(szFunctions));
         EXPECT_EQ(program.err().find(s_szPlacedLine), std::string::npos) << program.err();
         program.stop();

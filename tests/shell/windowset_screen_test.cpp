@@ -149,8 +149,8 @@ class WindowSetScreenTest : public ShellTest {
         ASSERT_TRUE(pumpUntil([&] {
             RECT rcDesktop = desktopRect(szMain), rcProgram = rectOf(mainWindow());
             return EqualRect(&rcDesktop, &rcProgram) != FALSE;
-        })) << describe(desktopRect(szMain)) << " for the desktop, "
-            << describe(rectOf(mainWindow())) << " for the program";
+        })) << describe(desktopRect(szMain))
+            << " for the desktop, " << describe(rectOf(mainWindow())) << " for the program";
         fnTestPumpFor(300);
     }
 
@@ -293,9 +293,7 @@ TEST_F(WindowSetScreenTest, TheTextWindowsFollowAResizeFromTheTopEdge) {
         szDrag += "; sleep 0.2; xdotool mouseup 3 keyup alt";
         std::string szDone = dir.file("dragged");
         std::remove(szDone.c_str());
-        std::system(("(" + szDrag + "; touch '" + szDone +
-                     "') >/dev/null 2>&1 &")
-                        .c_str());
+        std::system(("(" + szDrag + "; touch '" + szDone + "') >/dev/null 2>&1 &").c_str());
         ASSERT_TRUE(serveUntil([&] { return std::filesystem::exists(szDone); }));
         ASSERT_TRUE(pumpUntil([&] { return desktopRect(szMain).top == rcBefore.top + nMove; }))
             << describe(desktopRect(szMain));
@@ -332,11 +330,12 @@ TEST_F(WindowSetScreenTest, ACompanionThatFailsIsReported) {
         SCOPED_TRACE(c.szCompanion);
         // The box is copied as the user copies it (Ctrl+C), read back, and answered.
         std::string szSeen = dir.file("box.txt");
-        std::string szDriver = script(
-            "driver.sh", "box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tallyquill$' | "
-                         "head -1)\nxdotool windowactivate --sync $box key ctrl+c\nsleep 0.2\n"
-                         "timeout 10 xclip -o -selection clipboard > '" +
-                             szSeen + "'\nxdotool windowactivate --sync $box key Return\n");
+        std::string szDriver =
+            script("driver.sh",
+                   "box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tallyquill$' | "
+                   "head -1)\nxdotool windowactivate --sync $box key ctrl+c\nsleep 0.2\n"
+                   "timeout 10 xclip -o -selection clipboard > '" +
+                       szSeen + "'\nxdotool windowactivate --sync $box key Return\n");
         std::remove(szSeen.c_str());
         std::system(("'" + szDriver + "' >/dev/null 2>&1 &").c_str());
         setenv("TALLYQUILL_PICKFILE", c.szCompanion, 1);
