@@ -40,15 +40,9 @@ std::string activeWindowId() {
     return n == std::string::npos ? "" : std::to_string(std::stoul(sz.substr(n), nullptr, 16));
 }
 
-// Serves the program's messages until the condition holds or nMs have gone by.
+// fnPumpUntil with the wait most of this file's steps allow.
 bool pumpUntil(const std::function<bool()> &fnDone, DWORD nMs = 5000) {
-    DWORD nEnd = GetTickCount() + nMs;
-    while (!fnDone()) {
-        if (GetTickCount() > nEnd)
-            return false;
-        fnTestPumpFor(20);
-    }
-    return true;
+    return fnPumpUntil(fnDone, nMs);
 }
 
 void tick(HWND, UINT, UINT, DWORD) {}
