@@ -10,9 +10,6 @@
 #define INI_KEY_STATUS "status"
 #define INI_KEY_FILENAME "filename"
 #define INI_KEY_TITLENAME "titlename32"
-// The companion's file filter (1-based), as the program hands it over and the companion writes
-// it back with a choice: the filter stays as the user left it for the rest of the session.
-#define INI_KEY_FILTER "filterindex"
 #define PICK_STATUS_RUNNING 0
 #define PICK_STATUS_CANCELLED 2
 

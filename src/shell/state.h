@@ -63,8 +63,7 @@ struct MainWindowState {
     char szFileName[FILE_PATH_SIZE];   // its last path component; ""
     char szFileTitle[FILE_TITLE_SIZE]; // the title the selection reported, for the caption; ""
 
-    WORD bReRead;     // the next Read File reloads szFilePath, keeping the scroll position; 0
-    WORD nPickFilter; // the companion's file filter the user chose last, 1-based; 0 before that
+    WORD bReRead; // the next Read File reloads szFilePath, keeping the scroll position; 0
 
     // Raised by the General Options dialog for each setting the user changed; cleared just
     // before it opens. All 0.
