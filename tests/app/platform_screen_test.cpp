@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -151,17 +152,26 @@ TEST(PlatformScreenTest, OnWaylandAloneItRunsOrSaysWhyNot) {
     ASSERT_TRUE(weston.up()) << weston.log();
     {
         TempDir dir;
-        Started program = start(dir, "-u DISPLAY XDG_RUNTIME_DIR='" + dirWeston.file("xdg") +
-                                         "' WAYLAND_DISPLAY=" WESTON_SOCKET);
+        // The client's side of the protocol on standard error too (WAYLAND_DEBUG), to see the
+        // windows made: their titles set.
+        Started program =
+            start(dir, "-u DISPLAY XDG_RUNTIME_DIR='" + dirWeston.file("xdg") +
+                           "' WAYLAND_DISPLAY=" WESTON_SOCKET " WAYLAND_DEBUG=client");
         ASSERT_TRUE(waitFor([&] {
-            return program.err().find(s_szPlacedLine) != std::string::npos || program.ended();
+            return program.err().find("set_title(\"Functions\")") != std::string::npos ||
+                   program.ended();
         })) << program.err();
-        // Still running a moment later, with its windows on the compositor.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         EXPECT_TRUE(program.alive()) << "status " << program.status() << ": " << program.err();
-        std::string szErr = program.err();
-        size_t n = szErr.find(s_szPlacedLine);
-        EXPECT_EQ(szErr.find('\n', n), szErr.find_last_of('\n')) << "one line: " << szErr;
+        // The program's own words: the one line, once.
+        std::string szErr = program.err(), szOwn;
+        for (size_t n = 0; n < szErr.size();) {
+            size_t nEnd = std::min(szErr.find('\n', n), szErr.size());
+            if (szErr.compare(n, 11, "tallyquill:") == 0)
+                szOwn += szErr.substr(n, nEnd - n) + "\n";
+            n = nEnd + 1;
+        }
+        EXPECT_EQ(szOwn.rfind(s_szPlacedLine, 0), 0u) << szOwn;
+        EXPECT_EQ(std::count(szOwn.begin(), szOwn.end(), '\n'), 1) << szOwn;
         program.stop();
     }
     {

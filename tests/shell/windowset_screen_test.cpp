@@ -100,6 +100,18 @@ std::string screenPixels(const RECT &rc) {
                   std::to_string(rc.top) + " -depth 8 rgb:- | od -An -tx1 -v");
 }
 
+// Whether the window has nothing left to paint and the screen shows the same pixels of it
+// twice running (what the program drew has reached the server), with them in *pszPixels.
+bool drawn(HWND hwnd, std::string *pszPixels) {
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    if (GetUpdateRect(hwnd, nullptr, FALSE))
+        return false;
+    std::string szFirst = screenPixels(rc);
+    *pszPixels = screenPixels(rc);
+    return szFirst == *pszPixels;
+}
+
 RECT desktopRect(const std::string &szId) {
     DesktopRect rc = fnDesktopRect(szId);
     return RECT{rc.left, rc.top, rc.right, rc.bottom};
@@ -145,7 +157,25 @@ class WindowSetScreenTest : public ShellTest {
             return EqualRect(&rcDesktop, &rcProgram) != FALSE;
         })) << describe(desktopRect(szMain))
             << " for the desktop, " << describe(rectOf(mainWindow())) << " for the program";
-        fnTestPumpFor(300);
+        ASSERT_TRUE(settled()) << "the desktop has " << activeWindowId() << " active";
+    }
+
+    // The desktop's id of the window the program takes for active; empty for none of the three.
+    std::string activeInProgram() {
+        HWND hwnd = GetActiveWindow();
+        return hwnd == mainWindow()               ? szMain
+               : hwnd == window(WINDOW_REPORT)    ? szReport
+               : hwnd == window(WINDOW_FUNCTIONS) ? szFunctions
+                                                  : "";
+    }
+
+    // Until the desktop has made active the window the program chose: the program's own
+    // requests are answered, and what the user does next is news.
+    bool settled() {
+        return pumpUntil([&] {
+            std::string szId = activeInProgram();
+            return !szId.empty() && activeWindowId() == szId;
+        });
     }
 
     // The clipboard's text, as another program reads it; the program serves the request.
@@ -190,7 +220,7 @@ TEST_F(WindowSetScreenTest, TheDesktopsActivationSticks) {
         SCOPED_TRACE(step.szName);
         if (step.nCommand)
             command(step.nCommand);
-        fnTestPumpFor(300);
+        ASSERT_TRUE(settled()) << "the desktop has " << activeWindowId() << " active";
         fnXdotool("windowactivate " + *step.pszWindow);
         std::string szSeen;
         EXPECT_TRUE(staysActive(*step.pszWindow, &szSeen)) << "taken back to " << szSeen;
@@ -231,7 +261,8 @@ TEST_F(WindowSetScreenTest, TheFirstClickAfterTheFileDialogMasksALine) {
         ASSERT_EQ(lineInfo(nLine) & LI_MASKED, 0);
         ASSERT_TRUE(pumpUntil([&] { return activeWindowId() == szMain; }))
             << "the desktop has " << activeWindowId() << " active, not the main window " << szMain;
-        fnTestPumpFor(300);
+        // Not required: the layer taking the main window for inactive is what the click tests.
+        pumpUntil([&] { return GetActiveWindow() == mainWindow(); }, 2000);
         int y = nLine * g_mainState.fileView.nLinePitch + g_mainState.fileView.nLinePitch / 2;
         fnXdotool("mousemove " + clientPoint(mainWindow(), 100, y) + " click 1");
         EXPECT_TRUE(pumpUntil([&] { return (lineInfo(nLine) & LI_MASKED) != 0; }, 3000))
@@ -249,16 +280,17 @@ TEST_F(WindowSetScreenTest, TheBarShowsTheFileJustRead) {
     ASSERT_GT(fnLineCount(fnMainFile()), rcView.bottom / g_mainState.fileView.nLinePitch);
     RECT rcBar = rectOf(g_mainState.hwndVertBar);
     ASSERT_GT(rcBar.bottom - rcBar.top, 100);
-    fnTestPumpFor(500);
-    std::string szRead = screenPixels(rcBar);
+    std::string szRead;
+    ASSERT_TRUE(pumpUntil([&] { return drawn(g_mainState.hwndVertBar, &szRead); }));
     SetActiveWindow(mainWindow());
     ASSERT_TRUE(pumpUntil([&] { return activeWindowId() == szMain; }));
     fnXdotool("key Next");
     ASSERT_TRUE(pumpUntil([] { return g_mainState.fileView.lTopLine > 0; }));
     fnXdotool("key Home");
     ASSERT_TRUE(pumpUntil([] { return g_mainState.fileView.lTopLine == 0; }));
-    fnTestPumpFor(500);
-    EXPECT_EQ(szRead, screenPixels(rcBar)) << "the bar looked different before the scroll";
+    std::string szHome;
+    pumpUntil([&] { return drawn(g_mainState.hwndVertBar, &szHome) && szHome == szRead; });
+    EXPECT_EQ(szRead, szHome) << "the bar looked different before the scroll";
 }
 
 // The window manager's resize from the top edge (Alt and the right button, dragged) moves the
@@ -266,8 +298,12 @@ TEST_F(WindowSetScreenTest, TheBarShowsTheFileJustRead) {
 // after it grew and after it shrank back.
 TEST_F(WindowSetScreenTest, TheTextWindowsFollowAResizeFromTheTopEdge) {
     fnXdotool("windowmove --sync " + szMain + " 100 200");
-    ASSERT_TRUE(pumpUntil([&] { return rectOf(mainWindow()).top > 150; }));
-    fnTestPumpFor(300);
+    // A move alone leaves the text windows where they are.
+    ASSERT_TRUE(pumpUntil([&] {
+        RECT rcDesktop = desktopRect(szMain), rcProgram = rectOf(mainWindow());
+        return rcProgram.top > 150 && EqualRect(&rcDesktop, &rcProgram);
+    })) << describe(desktopRect(szMain))
+        << " for the desktop, " << describe(rectOf(mainWindow())) << " for the program";
     // The place Qt learns with a new size lags it by a step now and then, mostly as the window
     // grows (four times in ten here), never for certain: the drag is made many times over.
     std::vector<int> moves;
@@ -291,7 +327,16 @@ TEST_F(WindowSetScreenTest, TheTextWindowsFollowAResizeFromTheTopEdge) {
         ASSERT_TRUE(serveUntil([&] { return std::filesystem::exists(szDone); }));
         ASSERT_TRUE(pumpUntil([&] { return desktopRect(szMain).top == rcBefore.top + nMove; }))
             << describe(desktopRect(szMain));
-        fnTestPumpFor(300);
+        // Until the program has the main window where the desktop has it and the text windows
+        // below it; what does not come in time is told below.
+        pumpUntil(
+            [&] {
+                RECT rcDesktop = desktopRect(szMain), rcProgram = rectOf(mainWindow());
+                return EqualRect(&rcDesktop, &rcProgram) &&
+                       desktopRect(szFunctions).top == rcDesktop.bottom &&
+                       desktopRect(szReport).top == rcDesktop.bottom;
+            },
+            3000);
         RECT rcMain = desktopRect(szMain);
         EXPECT_EQ(rcMain.bottom, rcBefore.bottom) << "a resize from the top moved the bottom";
         RECT rcProgram = rectOf(mainWindow());
@@ -327,9 +372,11 @@ TEST_F(WindowSetScreenTest, ACompanionThatFailsIsReported) {
         std::string szDriver =
             script("driver.sh",
                    "box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tallyquill$' | "
-                   "head -1)\nxdotool windowactivate --sync $box key ctrl+c\nsleep 0.2\n"
-                   "timeout 10 xclip -o -selection clipboard > '" +
-                       szSeen + "'\nxdotool windowactivate --sync $box key Return\n");
+                   "head -1)\nxdotool windowactivate --sync $box key ctrl+c\n"
+                   "for i in $(seq 100); do timeout 10 xclip -o -selection clipboard > '" +
+                       szSeen + ".part' && grep -qF -- '" + c.szCompanion + "' '" + szSeen +
+                       ".part' && break; sleep 0.05; done\nmv '" + szSeen + ".part' '" + szSeen +
+                       "'\nxdotool windowactivate --sync $box key Return\n");
         std::remove(szSeen.c_str());
         std::system(("'" + szDriver + "' >/dev/null 2>&1 &").c_str());
         setenv("TALLYQUILL_PICKFILE", c.szCompanion, 1);
@@ -376,8 +423,9 @@ TEST_F(WindowSetScreenTest, CtrlCCopiesATextWindow) {
         RECT rcBefore = rectOf(hwnd);
         TextWindowState stBefore = *fnTextWindowState(c.nWindow);
         fnXdotool("key ctrl+c");
-        fnTestPumpFor(300);
-        EXPECT_EQ(clipboard(), szExpected);
+        std::string szCopied;
+        pumpUntil([&] { return (szCopied = clipboard()) == szExpected; });
+        EXPECT_EQ(szCopied, szExpected);
         RECT rcAfter = rectOf(hwnd);
         EXPECT_TRUE(EqualRect(&rcBefore, &rcAfter));
         EXPECT_EQ(fnTextWindowState(c.nWindow)->lVertPos, stBefore.lVertPos);
