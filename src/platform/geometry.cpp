@@ -560,7 +560,10 @@ void showInternal(HWND hwnd, int nCmdShow) {
     if (hwnd->pFrame && !hwnd->pFrame->isVisible()) {
         keepInFrontOf(hwnd->pFrame, hwnd->hwndOwner);
         // A window manager activates the windows it maps unless told they come without it.
-        hwnd->pFrame->setAttribute(Qt::WA_ShowWithoutActivating, !bActivate);
+        // Where the layer hears the focus itself, it asks for the activation once the window
+        // is mapped, if it still wants it then: the window manager's own choice at the mapping
+        // would come between the layer's requests.
+        hwnd->pFrame->setAttribute(Qt::WA_ShowWithoutActivating, !bActivate || focusWatched());
         if (hwnd->dwStyle & WS_MINIMIZE)
             hwnd->pFrame->showMinimized();
         else

@@ -66,6 +66,11 @@ bool isButtonDown(UINT uMsg) {
            uMsg == WM_LBUTTONDBLCLK || uMsg == WM_RBUTTONDBLCLK || uMsg == WM_MBUTTONDBLCLK;
 }
 
+// The Qt window the desktop has active as far as the layer has heard.
+QWidget *activeNow() {
+    return focusWatched() ? desktopFocus() : QApplication::activeWindow();
+}
+
 bool needsActivation(HWND hwnd) {
     Input &input = in();
     HWND hwndTop = topLevelOf(hwnd);
@@ -79,8 +84,10 @@ void noteInputMade(bool bPress) {
     Input &input = in();
     input.nInputSerial++;
     input.hwndSystemActivated = nullptr;
-    if (bPress)
+    if (bPress) {
         input.requests.clear();
+        stopAwaitingActivation();
+    }
 }
 
 HWND focusTarget(HWND hwnd) {
@@ -190,6 +197,7 @@ void activate(HWND hwnd, int nCode) {
     if (isLive(hwndOld))
         callProc(hwndOld, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(hwndOld)), (LPARAM)hwnd);
     if (!isLive(hwnd)) {
+        askDesktopActivation(nullptr);
         if (input.hwndFocus)
             SetFocus(nullptr);
         return;
@@ -202,6 +210,10 @@ void requestQtActivation(HWND hwnd) {
     Input &input = in();
     if (!isLive(hwnd) || hwnd != input.hwndActive || !hwnd->pFrame || !hwnd->pFrame->isVisible())
         return;
+    if (focusWatched()) {
+        askDesktopActivation(hwnd->pFrame);
+        return;
+    }
     std::vector<QPointer<QWidget>> &v = input.requests;
     QPointer<QWidget> pFrame = hwnd->pFrame;
     // Active already, and no older request will take the activation away; or asked for
@@ -217,8 +229,9 @@ long inputSerial() {
     return in().nInputSerial;
 }
 
+// Qt's word on activations, where the layer cannot hear the desktop's focus itself.
 void systemActivated(QWidget *pNews, long nInputAtNews) {
-    if (!desktop().reportsNews())
+    if (!desktop().reportsNews() || focusWatched())
         return; // a scripted desktop makes every activation itself
     Input &input = in();
     std::vector<QPointer<QWidget>> &v = input.requests;
@@ -238,7 +251,7 @@ void systemActivated(QWidget *pNews, long nInputAtNews) {
         // No window of the task is active: another program has the activation, and the
         // layer's requests are past.
         v.clear();
-        activate(nullptr, WA_INACTIVE);
+        desktopActivated(nullptr, nInputAtNews);
         return;
     }
     // While the desktop is on its way to a window the layer asked for, what it activates is
@@ -255,13 +268,27 @@ void systemActivated(QWidget *pNews, long nInputAtNews) {
             requestQtActivation(input.hwndActive);
         return;
     }
+    desktopActivated(pNews, nInputAtNews);
+}
+
+void desktopActivated(QWidget *pNews, long nInputAtNews) {
+    Input &input = in();
+    if (activeNow() != pNews)
+        return; // the desktop has gone on since; the later news comes as well
+    if (!pNews) {
+        // No window of the task is active: another program has the activation.
+        activate(nullptr, WA_INACTIVE);
+        return;
+    }
+    FrameWidget *pFrame = dynamic_cast<FrameWidget *>(pNews);
+    HWND hwnd = pFrame ? pFrame->m_hwnd : nullptr;
     // A disabled window is left to its owner's modal step, which activates it again at its end
     // (EnableWindow looks at what the desktop did meanwhile).
     if (!isLive(hwnd) || hwnd == input.hwndActive || (hwnd->dwStyle & WS_DISABLED))
         return;
-    // Every other activation is the desktop's news: a click on a frame or in a window, a
-    // taskbar, another program giving the activation back. Its first press is the activating
-    // click, unless input has been made since the desktop activated the window.
+    // A click on a frame or in a window, a taskbar, another program giving the activation
+    // back. Its first press is the activating click, unless input has been made since the
+    // desktop activated the window.
     activate(hwnd, WA_ACTIVE);
     input.hwndSystemActivated = input.nInputSerial == nInputAtNews ? hwnd : nullptr;
 }
@@ -274,7 +301,7 @@ static void takeActivationWhileDisabled(HWND hwnd, BOOL bEnable) {
     Input &input = in();
     if (!bEnable || !isLive(hwnd) || !isTopLevel(hwnd) || !hwnd->pFrame ||
         !desktop().reportsNews() || hwnd == input.hwndActive || !input.requests.empty() ||
-        QApplication::activeWindow() != hwnd->pFrame)
+        desktopActivationAwaited() || activeNow() != hwnd->pFrame)
         return;
     activate(hwnd, WA_ACTIVE);
 }

@@ -172,6 +172,7 @@ void ensureApp() {
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         // The program's entry may have made the application itself.
         watchDesktopFrames();
+        watchDesktopFocus();
         return;
     }
     // Without a desktop (the batch front end, a test run outside ctest) windows still work,
@@ -184,6 +185,7 @@ void ensureApp() {
     char *argv[] = {szName, nullptr};
     makeApplication(1, argv, szName);
     watchDesktopFrames();
+    watchDesktopFocus();
 }
 
 bool isLive(HWND hwnd) {

@@ -175,6 +175,22 @@ QMargins expectedFrame(DWORD dwStyle);
 // Lets the desktop's own news about our windows (framing, frame extents) reach the layer; on
 // desktops the layer cannot watch, the widgets' move and resize events are all it hears.
 void watchDesktopFrames();
+
+// ---- The desktop's keyboard focus (focuswatch.cpp) ----
+
+// Lets the server's focus events reach the layer where it can hear them (X11).
+void watchDesktopFocus();
+// Whether the layer follows the server's focus itself; elsewhere Qt's activation events are
+// all it hears.
+bool focusWatched();
+// The task's Qt window the desktop has active, as far as the layer has heard (NULL: none).
+QWidget *desktopFocus();
+// Asks the desktop to activate pFrame (NULL: no window of the layer's is wanted any more).
+void askDesktopActivation(QWidget *pFrame);
+// Whether the desktop has yet to carry out the layer's last request; until it has, the changes
+// it makes are its way there, not news.
+bool desktopActivationAwaited();
+void stopAwaitingActivation();
 // What the desktop's frames around captioned windows were last seen to be: the guess for a
 // window of the kind it has not framed yet.
 struct SeenFrames {
@@ -232,6 +248,9 @@ long inputSerial();
 // The desktop activated pNews, one of our Qt windows (NULL: one of them lost the activation),
 // after nInputAtNews input messages, answering the layer's request or on its own.
 void systemActivated(QWidget *pNews, long nInputAtNews);
+// The desktop's own activation of pNews (NULL: none of the task's windows), once the layer's
+// requests are through: followed while it still holds.
+void desktopActivated(QWidget *pNews, long nInputAtNews);
 void windowGone(HWND hwnd);
 void setButtonState(UINT uVk, bool bDown);
 // The pointer position without looking at new events.
