@@ -108,6 +108,17 @@ class FocusWatch : public QAbstractNativeEventFilter {
             stopAwaiting();
             return;
         }
+        // While the focus is in one of the task's windows the task moves it among them itself,
+        // as a client may that has it: the server does it at once, in the order of the task's
+        // requests, so that a window hidden next no longer has the focus and the window manager
+        // has none to hand on (its choice would come after the answer, and read as news).
+        if (widgetWithId(m_focus)) {
+            xcb_set_input_focus(m_pConnection, XCB_INPUT_FOCUS_PARENT,
+                                (xcb_window_t)m_pAwaited->internalWinId(), XCB_CURRENT_TIME);
+            m_pAwaited->raise();
+            xcb_flush(m_pConnection);
+            return;
+        }
         m_pAwaited->activateWindow();
     }
 

@@ -231,11 +231,14 @@ void conceal(HWND hwnd) {
     if (!isLive(hwnd))
         return;
     hwnd->dwStyle &= ~WS_VISIBLE;
-    if (hwnd->pWidget)
-        hwnd->pWidget->hide();
     windowGone(hwnd);
+    // The activation is passed on while the window is still shown: the desktop moves its focus
+    // before the window goes, rather than choosing a window of its own when it finds the focus
+    // gone with it.
     if (isTopLevel(hwnd))
         passActivation(hwnd);
+    if (isLive(hwnd) && hwnd->pWidget && !(hwnd->dwStyle & WS_VISIBLE))
+        hwnd->pWidget->hide();
 }
 
 } // namespace

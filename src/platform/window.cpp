@@ -363,14 +363,14 @@ BOOL DestroyWindow(HWND hwnd) {
     hwnd->bDestroying = true;
     for (HWND w : ownedBy(hwnd))
         DestroyWindow(w);
-    if (hwnd->dwStyle & WS_VISIBLE) {
-        hwnd->dwStyle &= ~WS_VISIBLE;
-        if (hwnd->pWidget)
-            hwnd->pWidget->hide();
-    }
+    bool bShown = (hwnd->dwStyle & WS_VISIBLE) != 0;
+    hwnd->dwStyle &= ~WS_VISIBLE;
     windowGone(hwnd);
+    // Passed on while the window is still shown, as conceal() does.
     if (isTopLevel(hwnd))
         passActivation(hwnd);
+    if (bShown && isLive(hwnd) && hwnd->pWidget)
+        hwnd->pWidget->hide();
     sendDestroy(hwnd);
     if (isLive(hwnd))
         ncDestroy(hwnd, true);
