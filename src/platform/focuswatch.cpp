@@ -8,7 +8,8 @@
 // request of ours the server had taken: a change is placed before or after a request of ours
 // exactly. The window manager carries requests out in the order they come, so once the focus
 // is where the last request asked for, the requests are through and every later change is the
-// desktop's news (a click on a frame, a taskbar, another program).
+// desktop's news (a click on a frame, a taskbar, another program). While the task has the
+// focus, it moves the focus among its windows itself.
 #include "platform/widgets.h"
 
 #include <QAbstractNativeEventFilter>
@@ -46,9 +47,7 @@ bool madeBefore(uint16_t nEvent, uint32_t nRequest) {
 
 class FocusWatch : public QAbstractNativeEventFilter {
   public:
-    explicit FocusWatch(xcb_connection_t *pConnection) : m_pConnection(pConnection) {
-        readFocus();
-    }
+    explicit FocusWatch(xcb_connection_t *pConnection) : m_pConnection(pConnection) { readFocus(); }
 
     bool nativeEventFilter(const QByteArray &eventType, void *pMessage, qintptr *) override {
         if (eventType != "xcb_generic_event_t")
