@@ -9,8 +9,9 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev qt6-base-dev xvfb xauth imagemagick libcups2-dev
           cups printer-driver-cups-pdf poppler-utils enscript ghostscript
           libpaper-dev python3-jsonschema
-          nlohmann-json3-dev libgit2-dev
+          nlohmann-json3-dev libgit2-dev libxcb1-dev
           locales scdoc man-db groff-base desktop-file-utils appstream openbox xdotool x11-utils
+          xclip qt6-wayland weston
           clang-14 libclang-rt-14-dev llvm-14 "$@")
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

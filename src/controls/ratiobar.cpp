@@ -94,11 +94,13 @@ int SetRatioBarPos(HWND hwndBar, short, short nPos, BOOL bRedraw) {
     RatioBarData *p = recordOf(hwndBar);
     if (!p)
         return 0;
-    // A long file's view moves many lines before its bar's position changes, and every scroll
-    // sets it: an unchanged bar is not drawn again.
-    bool bMoved = p->nPos != nPos;
     p->nPos = nPos;
-    if (bRedraw && bMoved)
+    // A long file's view moves many lines before its bar's position changes, and every scroll
+    // sets it: an unchanged bar is not drawn again. A new range given without redrawing (the
+    // view sets the range, then the position with redrawing) is a change all the same.
+    bool bChanged = !p->bDrawn || p->nDrawnMin != p->nMin || p->nDrawnMax != p->nMax ||
+                    p->nDrawnPage != p->nPage || p->nDrawnPos != p->nPos;
+    if (bRedraw && bChanged)
         InvalidateRect(hwndBar, nullptr, FALSE);
     return 0;
 }
@@ -208,18 +210,16 @@ static void sizeThumb(const RatioBarData *p, BarLayout *pLayout) {
     pLayout->nFree = pLayout->nTrack - pLayout->nThumbLength;
 }
 
-// Returns whether the bar has just become inert; it is then painted once more, with the
-// inactive arrows.
-static bool testInert(HWND hwnd, RatioBarData *p, const BarLayout &layout) {
+// Decided before the pictures are chosen, so that the paint that finds the bar inert already
+// shows the inactive arrows: a bar given a range it cannot scroll never shows active arrows
+// without a thumb, however long it waits for its next paint.
+static void testInert(RatioBarData *p, const BarLayout &layout) {
     if (p->wFlags & RB_INERT)
-        return false;
+        return;
     bool bInert =
         (p->wFlags & RB_SQUEEZED) ? (int)p->nMax - p->nMin <= p->nPage : layout.nFree <= 0;
-    if (!bInert)
-        return false;
-    p->wFlags |= RB_INERT;
-    InvalidateRect(hwnd, nullptr, TRUE);
-    return true;
+    if (bInert)
+        p->wFlags |= RB_INERT;
 }
 
 static void placeThumb(RatioBarData *p, const BarLayout &layout) {
@@ -406,8 +406,15 @@ static void onPaint(HWND hwnd, RatioBarData *p) {
     choosePictures(p, &layout);
     placeArrows(p, w, h, &layout);
     sizeThumb(p, &layout);
-    testInert(hwnd, p, layout);
+    testInert(p, layout);
+    // The inactive pictures have the active ones' size: only which ones are drawn changes.
+    choosePictures(p, &layout);
     placeThumb(p, layout);
+    p->bDrawn = true;
+    p->nDrawnMin = p->nMin;
+    p->nDrawnMax = p->nMax;
+    p->nDrawnPage = p->nPage;
+    p->nDrawnPos = p->nPos;
     HDC hdcBar = w > 0 && h > 0 ? CreateCompatibleDC(hdc) : nullptr;
     HBITMAP hbmBar = hdcBar ? CreateCompatibleBitmap(hdc, w, h) : nullptr;
     if (hbmBar) {

@@ -46,6 +46,13 @@ struct RatioBarData {
     RECT rcThumb;       // thumb as last drawn; (-1, -1, -1, -1) while no thumb is shown
     short nThumbOffset; // pixels from the first arrow's inner edge to the thumb; 0
     WORD wFlags;        // RB_*; RB_FIRSTUP | RB_SECONDUP
+    // What the last paint drew the bar for; the owner sets range, page and position on every
+    // scroll, and a bar is drawn again only when they differ from these.
+    bool bDrawn;     // a paint has drawn the bar; false
+    short nDrawnMin; // min, max, page and pos as that paint took them; 0
+    short nDrawnMax;
+    short nDrawnPage;
+    short nDrawnPos;
 };
 
 // Registers "RatioBarClass" on the first call; makes a hidden 0 x 0 popup owned by hwndOwner.
@@ -57,7 +64,8 @@ HWND CreateRatioBar(HWND hwndOwner, short nOrientation, short nDelay, short nRep
 void SetRatioBarRange(HWND hwndBar, short nOrientation, int nMin, int nMax, int nPage,
                       BOOL bRedraw);
 // Stores the position as it is (a position outside the range is drawn at the nearer end).
-// nOrientation is not used. Returns 0.
+// With bRedraw, the bar is invalidated when its range, page or position differ from what it was
+// last drawn for. nOrientation is not used. Returns 0.
 int SetRatioBarPos(HWND hwndBar, short nOrientation, short nPos, BOOL bRedraw);
 short GetRatioBarPos(HWND hwndBar);
 // Writes the four values (any pointer may be NULL); returns the page.

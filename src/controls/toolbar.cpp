@@ -221,6 +221,18 @@ static void MsgPaint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
+// The buttons show the strip's state at once: a modal step that disables it may take no paint
+// messages until it ends (the wait for the file dialog takes only its timer).
+static BOOL repaintNow(HWND hwndButton, LPARAM) {
+    InvalidateRect(hwndButton, nullptr, TRUE);
+    UpdateWindow(hwndButton);
+    return TRUE;
+}
+
+static void MsgEnable(HWND hwnd) {
+    EnumChildWindows(hwnd, repaintNow, 0);
+}
+
 static void MsgShowWindow(HWND hwnd) {
     if (GetWindowLong(hwnd, GWL_STYLE) & (WS_BORDER | WS_DLGFRAME))
         SetWindowPos(hwnd, nullptr, 0, 0, intProp(hwnd, TBAR_PROP_WIDE),
@@ -258,6 +270,9 @@ LRESULT TOOLWNDPROC(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW:
         MsgShowWindow(hwnd);
         break;
+    case WM_ENABLE:
+        MsgEnable(hwnd);
+        return 0;
     }
     return DefWindowProc(hwnd, uMsg, wParam, lParam);
 }

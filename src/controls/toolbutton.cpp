@@ -62,6 +62,24 @@ static void drawPicture(HDC hdc, HBITMAP hbmPicture, HBITMAP hbmMask, int nOffse
     DeleteDC(hdcMem);
 }
 
+// A disabled strip's picture, from its mask: the shape in the button-shadow colour over a
+// highlight one pixel down and right, as the system draws what cannot be chosen. Between a
+// monochrome and a colour DC, black stands for the text colour and white for the background.
+static void drawDisabledPicture(HDC hdc, HBITMAP hbmMask, SIZE size) {
+    HDC hdcMem = CreateCompatibleDC(hdc);
+    if (!hdcMem)
+        return;
+    HGDIOBJ hbmOld = SelectObject(hdcMem, hbmMask);
+    SetTextColor(hdc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    SetBkColor(hdc, RGB(0, 0, 0));
+    BitBlt(hdc, 1, 1, size.cx, size.cy, hdcMem, 0, 0, SRCPAINT);
+    SetTextColor(hdc, GetSysColor(COLOR_BTNSHADOW));
+    SetBkColor(hdc, RGB(255, 255, 255));
+    BitBlt(hdc, 0, 0, size.cx, size.cy, hdcMem, 0, 0, SRCAND);
+    SelectObject(hdcMem, hbmOld);
+    DeleteDC(hdcMem);
+}
+
 static void drawButton(HWND hwnd, const ToolBarEntry &entry) {
     bool bDown = entry.state == BTN_DOWN;
     HINSTANCE hInstance = PlatformInstance();
@@ -83,7 +101,10 @@ static void drawButton(HWND hwnd, const ToolBarEntry &entry) {
     RECT rcFace{0, 0, size.cx, size.cy};
     FillRect(hdc, &rcFace, hbrFace);
     DeleteObject(hbrFace);
-    drawPicture(hdc, hbmPicture, hbmMask, nOffset, size);
+    if (hbmMask && !IsWindowEnabled(GetParent(hwnd)))
+        drawDisabledPicture(hdc, hbmMask, size);
+    else
+        drawPicture(hdc, hbmPicture, hbmMask, nOffset, size);
     if (!(entry.style & BTN_FLAT))
         drawFrame(hdc, hwnd, bDown);
     ReleaseDC(hwnd, hdc);

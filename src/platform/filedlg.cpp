@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QWindow>
 
 #include <cstdlib>
@@ -88,6 +91,26 @@ class TypedNameDialog : public QFileDialog {
     }
 };
 
+// The detail view's Size, Type and Date columns take what their texts need ("76.2 KiB", "C
+// Source File" were cut to "76....KiB", "For...ode"), the name column the rest, and the dialog
+// is wide enough for names of forty characters beside them.
+void sizeColumns(QFileDialog *pDialog) {
+    QTreeView *pTree = pDialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!pTree || !pTree->header())
+        return;
+    QHeaderView *pHeader = pTree->header();
+    pHeader->setStretchLastSection(false);
+    pHeader->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int i = 1; i < pHeader->count(); i++)
+        pHeader->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+    int nChar = pTree->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    int nWidth = std::max(pDialog->sizeHint().width(), 110 * nChar);
+    if (QScreen *pScreen = QGuiApplication::primaryScreen())
+        nWidth = std::min(nWidth, pScreen->availableGeometry().width() * 9 / 10);
+    pDialog->resize(nWidth,
+                    std::max(pDialog->sizeHint().height(), 30 * pTree->fontMetrics().height()));
+}
+
 } // namespace
 
 bool platform::showFileDialog(OPENFILENAME *pOfn, bool bSave, QString *pszPath) {
@@ -114,6 +137,7 @@ bool platform::showFileDialog(OPENFILENAME *pOfn, bool bSave, QString *pszPath) 
         dialog.selectFile(QString::fromLocal8Bit(pOfn->lpstrFile));
     if (pOfn->lpstrDefExt)
         dialog.setDefaultSuffix(QString::fromLatin1(pOfn->lpstrDefExt));
+    sizeColumns(&dialog);
     if (!hwndTop && startingWindow()) {
         dialog.winId();
         if (dialog.windowHandle())

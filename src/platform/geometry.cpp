@@ -231,11 +231,14 @@ void conceal(HWND hwnd) {
     if (!isLive(hwnd))
         return;
     hwnd->dwStyle &= ~WS_VISIBLE;
-    if (hwnd->pWidget)
-        hwnd->pWidget->hide();
     windowGone(hwnd);
+    // The activation is passed on while the window is still shown: the desktop moves its focus
+    // before the window goes, rather than choosing a window of its own when it finds the focus
+    // gone with it.
     if (isTopLevel(hwnd))
         passActivation(hwnd);
+    if (isLive(hwnd) && hwnd->pWidget && !(hwnd->dwStyle & WS_VISIBLE))
+        hwnd->pWidget->hide();
 }
 
 } // namespace
@@ -418,13 +421,21 @@ void frameChangedBySystem(HWND hwnd) {
         return;
     }
     RECT rc = toRECT(pFrame->geometry().marginsAdded(m));
-    if (EqualRect(&rc, &hwnd->rcWindow))
+    bool bSettles = hwnd->bSizeUnsettled && !hwnd->bPlaceUnsure;
+    if (EqualRect(&rc, &hwnd->rcWindow)) {
+        if (bSettles)
+            hwnd->bSizeUnsettled = false;
         return;
+    }
     bool bSized = width(rc) != width(hwnd->rcWindow) || height(rc) != height(hwnd->rcWindow);
     hwnd->rcWindow = rc;
     shiftEmbedded(hwnd);
-    if (bSized) {
-        recalcFrame(hwnd, false, true);
+    // A resize from the top or left edge ends with the window manager's word on the place that
+    // went with the last size: the window hears of it as part of the resize, not as a move of its
+    // own, so that what follows its size (the text windows under the main window) follows it.
+    if (bSized || hwnd->bSizeUnsettled) {
+        hwnd->bSizeUnsettled = hwnd->bPlaceUnsure;
+        recalcFrame(hwnd, !bSized, true);
         return;
     }
     placeFrameParts(hwnd);
@@ -442,6 +453,17 @@ HWND frameWithId(WId id) {
 }
 
 #ifdef TQ_WATCH_XCB
+// A framed window learns its new size from the server when the window manager resizes it, and
+// Qt asks for its place right then, while the frame may not have moved yet; the window manager's
+// own event (a synthetic one) says where the window is once it is done. Without a frame the
+// server's word is the whole news.
+void notePlaceNews(HWND hwnd, bool bFromWindowManager) {
+    if (!hwnd)
+        return;
+    bool bFramed = hwnd->bFrameKnown && !hwnd->mFrame.isNull();
+    hwnd->bPlaceUnsure = bFramed && !bFromWindowManager;
+}
+
 // The window manager frames a window after it is mapped, and publishes the frame's extents
 // later still, in a property; Qt reads them only when asked and tells the widget nothing. A
 // window placed before that would keep a wrong frame, so every reparenting, configuring,
@@ -463,6 +485,7 @@ class FrameWatch : public QAbstractNativeEventFilter {
             break;
         case XCB_CONFIGURE_NOTIFY:
             window = reinterpret_cast<const xcb_configure_notify_event_t *>(pEvent)->window;
+            notePlaceNews(frameWithId((WId)window), (pEvent->response_type & 0x80) != 0);
             break;
         case XCB_MAP_NOTIFY:
             window = reinterpret_cast<const xcb_map_notify_event_t *>(pEvent)->window;
@@ -536,8 +559,14 @@ void showInternal(HWND hwnd, int nCmdShow) {
     }
     if (!isLive(hwnd) || !isTopLevel(hwnd))
         return;
+    bool bActivate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && hwnd->pFrame;
     if (hwnd->pFrame && !hwnd->pFrame->isVisible()) {
         keepInFrontOf(hwnd->pFrame, hwnd->hwndOwner);
+        // A window manager activates the windows it maps unless told they come without it.
+        // Where the layer hears the focus itself, it asks for the activation once the window
+        // is mapped, if it still wants it then: the window manager's own choice at the mapping
+        // would come between the layer's requests.
+        hwnd->pFrame->setAttribute(Qt::WA_ShowWithoutActivating, !bActivate || focusWatched());
         if (hwnd->dwStyle & WS_MINIMIZE)
             hwnd->pFrame->showMinimized();
         else
@@ -545,11 +574,8 @@ void showInternal(HWND hwnd, int nCmdShow) {
         // Activated before it was shown (a dialog's focus is set first): the desktop is asked now.
         requestQtActivation(hwnd);
     }
-    bool bActivate = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && hwnd->pFrame;
     if (bActivate)
         activate(hwnd, WA_ACTIVE);
-    else if (GetActiveWindow() != hwnd)
-        shownWithoutActivation(hwnd);
 }
 
 } // namespace platform

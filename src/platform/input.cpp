@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -19,17 +18,16 @@ struct Input {
     HWND hwndCapture = nullptr;
     bool abDown[256] = {};  // keys and buttons down right now
     bool abAtMsg[256] = {}; // as of the input message last taken
-    // The desktop activated this window and no input has reached it since: its first press
-    // is the activating click even though the activation came first.
+    long nInputSerial = 0;  // input messages made so far
+    // The desktop activated this window and no input has been made since: its first press is
+    // the click that activated it (the window manager activates on the press, then lets the
+    // press through), even though the activation came first.
     HWND hwndSystemActivated = nullptr;
-    QElapsedTimer sinceSystemActivation;
-    // The Qt window the layer last asked the desktop to activate, while the answer is due.
-    QPointer<QWidget> pRequested;
-    // The Qt windows the layer asked the desktop to activate, or showed without activating them,
-    // since the user's last key or press: the desktop activating one of them may be a late
-    // answer to an older request, or a window manager focusing every new window, and is not the
-    // user's choice.
-    std::vector<QPointer<QWidget>> layerChosen;
+    // The Qt windows the layer asked the desktop to activate, oldest first, until the desktop
+    // has answered: while one is due, what the desktop activates is its way there (a window it
+    // chose as one was mapped or hidden), not the user's choice. Qt's activation of a requested
+    // window answers that request and every older one.
+    std::vector<QPointer<QWidget>> requests;
 };
 
 Input &in() {
@@ -68,13 +66,28 @@ bool isButtonDown(UINT uMsg) {
            uMsg == WM_LBUTTONDBLCLK || uMsg == WM_RBUTTONDBLCLK || uMsg == WM_MBUTTONDBLCLK;
 }
 
+// The Qt window the desktop has active as far as the layer has heard.
+QWidget *activeNow() {
+    return focusWatched() ? desktopFocus() : QApplication::activeWindow();
+}
+
 bool needsActivation(HWND hwnd) {
     Input &input = in();
     HWND hwndTop = topLevelOf(hwnd);
-    if (hwndTop != input.hwndActive)
-        return true;
-    return input.hwndSystemActivated == hwndTop && input.sinceSystemActivation.isValid() &&
-           input.sinceSystemActivation.elapsed() < 500;
+    return hwndTop != input.hwndActive || input.hwndSystemActivated == hwndTop;
+}
+
+// The user's own input: the desktop's activation of a window is no longer the latest news, and
+// a request the desktop never answered (a window manager that refuses to hand the activation
+// over) is not waited for any more.
+void noteInputMade(bool bPress) {
+    Input &input = in();
+    input.nInputSerial++;
+    input.hwndSystemActivated = nullptr;
+    if (bPress) {
+        input.requests.clear();
+        stopAwaitingActivation();
+    }
 }
 
 HWND focusTarget(HWND hwnd) {
@@ -128,10 +141,7 @@ void enqueueMouse(HWND hwndHit, UINT uMsg, POINT ptScreen) {
     if (!isLive(hwnd) || !enabledChain(hwnd))
         return;
     bool bActivating = !isLive(input.hwndCapture) && isButtonDown(uMsg) && needsActivation(hwnd);
-    if (isButtonDown(uMsg)) {
-        input.hwndSystemActivated = nullptr;
-        input.layerChosen.clear();
-    }
+    noteInputMade(isButtonDown(uMsg));
     if ((uMsg == WM_LBUTTONDBLCLK || uMsg == WM_RBUTTONDBLCLK || uMsg == WM_MBUTTONDBLCLK) &&
         !(hwnd->pClass->style & CS_DBLCLKS))
         uMsg -= 2; // a second press, for a class that asked for no double clicks
@@ -149,8 +159,7 @@ void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText) {
     if (!isLive(hwnd) || !enabledChain(hwnd))
         return;
     bool bDown = uMsg == WM_KEYDOWN || uMsg == WM_SYSKEYDOWN;
-    if (bDown)
-        in().layerChosen.clear();
+    noteInputMade(bDown);
     // Alt held (or F10) makes system keys, which the menus and the close request listen to.
     bool bSystem = (in().abDown[VK_MENU] && uVk != VK_MENU) || uVk == VK_F10;
     if (uVk == VK_MENU)
@@ -178,17 +187,6 @@ bool mouseActivate(HWND hwnd, UINT uMsg) {
     return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
 }
 
-void noteLayerChosen(QWidget *pFrame) {
-    std::vector<QPointer<QWidget>> &v = in().layerChosen;
-    if (std::find(v.begin(), v.end(), pFrame) == v.end())
-        v.push_back(pFrame);
-}
-
-void shownWithoutActivation(HWND hwnd) {
-    if (isLive(hwnd) && hwnd->pFrame)
-        noteLayerChosen(hwnd->pFrame);
-}
-
 void activate(HWND hwnd, int nCode) {
     Input &input = in();
     hwnd = topLevelOf(hwnd);
@@ -199,6 +197,7 @@ void activate(HWND hwnd, int nCode) {
     if (isLive(hwndOld))
         callProc(hwndOld, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(hwndOld)), (LPARAM)hwnd);
     if (!isLive(hwnd)) {
+        askDesktopActivation(nullptr);
         if (input.hwndFocus)
             SetFocus(nullptr);
         return;
@@ -209,48 +208,101 @@ void activate(HWND hwnd, int nCode) {
 
 void requestQtActivation(HWND hwnd) {
     Input &input = in();
-    if (!isLive(hwnd) || hwnd != input.hwndActive || !hwnd->pFrame || !hwnd->pFrame->isVisible() ||
-        QApplication::activeWindow() == hwnd->pFrame)
+    if (!isLive(hwnd) || hwnd != input.hwndActive || !hwnd->pFrame || !hwnd->pFrame->isVisible())
         return;
-    noteLayerChosen(hwnd->pFrame);
-    input.pRequested = hwnd->pFrame;
+    if (focusWatched()) {
+        askDesktopActivation(hwnd->pFrame);
+        return;
+    }
+    std::vector<QPointer<QWidget>> &v = input.requests;
+    QPointer<QWidget> pFrame = hwnd->pFrame;
+    // Active already, and no older request will take the activation away; or asked for
+    // already, and the answer is on its way.
+    if ((QApplication::activeWindow() == hwnd->pFrame && v.empty()) ||
+        std::find(v.begin(), v.end(), pFrame) != v.end())
+        return;
+    v.push_back(pFrame);
     hwnd->pFrame->activateWindow();
 }
 
-void systemActivated() {
-    if (!desktop().reportsNews())
+long inputSerial() {
+    return in().nInputSerial;
+}
+
+// Qt's word on activations, where the layer cannot hear the desktop's focus itself.
+void systemActivated(QWidget *pNews, long nInputAtNews) {
+    if (!desktop().reportsNews() || focusWatched())
         return; // a scripted desktop makes every activation itself
     Input &input = in();
-    QWidget *pActive = QApplication::activeWindow();
-    // The desktop answering the layer's own request is no news, nor is its passing through no
-    // active window on the way: the request stays pending until Qt confirms it.
-    if (input.pRequested && (pActive == input.pRequested || !pActive)) {
-        if (pActive)
-            input.pRequested = nullptr;
+    std::vector<QPointer<QWidget>> &v = input.requests;
+    v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+    // The desktop answers the layer's requests, though not always in the order they were made
+    // (Qt sends a request for a window not mapped yet once it is mapped): each request is
+    // answered by its own window's activation, however soon another follows it.
+    auto itRequest = pNews ? std::find(v.begin(), v.end(), pNews) : v.end();
+    bool bAnswer = itRequest != v.end();
+    if (bAnswer)
+        v.erase(itRequest);
+    // Only what still holds is news: the desktop may have gone on since (the window manager
+    // carries out a request after Qt has already seen it), and the later news comes as well.
+    if (QApplication::activeWindow() != pNews)
+        return;
+    if (!pNews) {
+        // No window of the task is active: another program has the activation, and the
+        // layer's requests are past.
+        v.clear();
+        desktopActivated(nullptr, nInputAtNews);
         return;
     }
-    // A window the layer chose itself, activated when the layer has moved on: the desktop is
-    // asked again for the layer's active window.
-    for (const QPointer<QWidget> &p : input.layerChosen)
-        if (p == pActive && isLive(input.hwndActive) && input.hwndActive->pFrame &&
-            input.hwndActive->pFrame != pActive) {
-            input.pRequested = nullptr;
-            requestQtActivation(input.hwndActive);
-            return;
-        }
-    // Any other window becoming active is the desktop's news (a click elsewhere, another
-    // program).
-    input.pRequested = nullptr;
-    FrameWidget *pFrame = dynamic_cast<FrameWidget *>(pActive);
+    // While the desktop is on its way to a window the layer asked for, what it activates is
+    // not for the layer to follow: a window it chose as one was mapped or hidden.
+    if (!v.empty())
+        return;
+    FrameWidget *pFrame = dynamic_cast<FrameWidget *>(pNews);
     HWND hwnd = pFrame ? pFrame->m_hwnd : nullptr;
-    if (!pActive) {
+    // Every request answered, the last one not by the layer's own active window (it was active
+    // already when the layer chose it, and an older answer took the activation away): the
+    // layer asks for it again.
+    if (bAnswer) {
+        if (hwnd != input.hwndActive && isLive(input.hwndActive))
+            requestQtActivation(input.hwndActive);
+        return;
+    }
+    desktopActivated(pNews, nInputAtNews);
+}
+
+void desktopActivated(QWidget *pNews, long nInputAtNews) {
+    Input &input = in();
+    if (activeNow() != pNews)
+        return; // the desktop has gone on since; the later news comes as well
+    if (!pNews) {
+        // No window of the task is active: another program has the activation.
         activate(nullptr, WA_INACTIVE);
         return;
     }
+    FrameWidget *pFrame = dynamic_cast<FrameWidget *>(pNews);
+    HWND hwnd = pFrame ? pFrame->m_hwnd : nullptr;
+    // A disabled window is left to its owner's modal step, which activates it again at its end
+    // (EnableWindow looks at what the desktop did meanwhile).
     if (!isLive(hwnd) || hwnd == input.hwndActive || (hwnd->dwStyle & WS_DISABLED))
         return;
-    input.hwndSystemActivated = hwnd;
-    input.sinceSystemActivation.start();
+    // A click on a frame or in a window, a taskbar, another program giving the activation
+    // back. Its first press is the activating click, unless input has been made since the
+    // desktop activated the window.
+    activate(hwnd, WA_ACTIVE);
+    input.hwndSystemActivated = input.nInputSerial == nInputAtNews ? hwnd : nullptr;
+}
+
+// A window disabled for a modal step (the companion's dialog, which is another program's) may
+// have been activated by the desktop meanwhile, when the step's own window went away: that
+// activation was not followed then, and is now. Without it the layer would take the window for
+// inactive and eat the user's next click as the one that activates it.
+static void takeActivationWhileDisabled(HWND hwnd, BOOL bEnable) {
+    Input &input = in();
+    if (!bEnable || !isLive(hwnd) || !isTopLevel(hwnd) || !hwnd->pFrame ||
+        !desktop().reportsNews() || hwnd == input.hwndActive || !input.requests.empty() ||
+        desktopActivationAwaited() || activeNow() != hwnd->pFrame)
+        return;
     activate(hwnd, WA_ACTIVE);
 }
 
@@ -353,8 +405,13 @@ HWND SetFocus(HWND hwnd) {
         callProc(hwndOld, WM_KILLFOCUS, (WPARAM)hwnd, 0);
     if (isLive(hwnd) && input.hwndFocus == hwnd) {
         QWidget *pWidget = hwnd->pSurface ? (QWidget *)hwnd->pSurface : hwnd->pWidget;
-        if (pWidget)
+        if (pWidget) {
+            // The control with the focus shows its mark however the focus came to it, as the
+            // program's dialogs always did: Qt's styles draw it only once the window is told
+            // that the keyboard moves the focus.
+            pWidget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
             pWidget->setFocus(Qt::OtherFocusReason);
+        }
         callProc(hwnd, WM_SETFOCUS, (WPARAM)hwndOld, 0);
     }
     return hwndOld;
@@ -395,6 +452,7 @@ BOOL EnableWindow(HWND hwnd, BOOL bEnable) {
     if (hwnd->pWidget)
         hwnd->pWidget->setEnabled(bEnable);
     callProc(hwnd, WM_ENABLE, bEnable, 0);
+    takeActivationWhileDisabled(hwnd, bEnable);
     return bWasDisabled;
 }
 

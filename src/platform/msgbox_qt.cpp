@@ -2,10 +2,13 @@
 #include "platform/text.h"
 #include "platform/wnd.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpacerItem>
 
 static QMessageBox::Icon qtIcon(UINT uIcon) {
@@ -48,6 +51,21 @@ static void widenForCaption(QMessageBox *pBox, const QString &szCaption) {
                    pGrid->rowCount(), 0, 1, pGrid->columnCount());
 }
 
+// Ctrl+C copies the box as the system's boxes copy themselves: caption, text and buttons between
+// rules, so that a user can pass a message on as it was shown.
+static void copyOnCtrlC(QMessageBox *pBox) {
+    QShortcut *pCopy = new QShortcut(QKeySequence::Copy, pBox);
+    QObject::connect(pCopy, &QShortcut::activated, pBox, [pBox] {
+        const QString szRule = QStringLiteral("---------------------------\n");
+        QString szButtons;
+        for (QAbstractButton *pButton : pBox->buttons())
+            szButtons += pButton->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
+        QGuiApplication::clipboard()->setText(szRule + pBox->windowTitle() + "\n" + szRule +
+                                              pBox->text() + "\n" + szRule + szButtons + "\n" +
+                                              szRule);
+    });
+}
+
 // A real box, modal the way the system's is: the owner is disabled and the task's messages go
 // on being dispatched (timers, painting) until the box is answered.
 int platform::showMessageBox(HWND hwndOwner, const char *szText, const char *szCaption,
@@ -64,6 +82,7 @@ int platform::showMessageBox(HWND hwndOwner, const char *szText, const char *szC
     QMessageBox *pBox = new QMessageBox(qtIcon(uType & MB_ICONMASK), szShownCaption,
                                         shownText(szText), buttons, nullptr);
     widenForCaption(pBox, szShownCaption);
+    copyOnCtrlC(pBox);
     platform::runQtModal(pBox, hwndTop);
     QMessageBox::StandardButton b = pBox->standardButton(pBox->clickedButton());
     int nAnswer = b == QMessageBox::Ok    ? IDOK

@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTextBrowser>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -29,7 +33,9 @@ namespace {
 INSTANCE s_instance{0};
 
 struct Shell {
-    std::set<pid_t> running; // programs started and not yet seen to end
+    std::set<pid_t> running;   // programs started and not yet seen to end
+    std::map<pid_t, int> ends; // programs seen to end: their wait status
+    std::string szExecFailure; // why the last WinExec could not start its program; empty
     // The help window; its file path is the page it shows (where it looked first for one it did
     // not find), empty while it is closed.
     QTextBrowser *pHelp = nullptr;
@@ -39,6 +45,20 @@ Shell &sh() {
     static Shell *p = new Shell;
     return *p;
 }
+
+void closeHelp();
+
+// Escape closes the help window, as it closes the program's dialogs.
+class HelpBrowser : public QTextBrowser {
+  protected:
+    void keyPressEvent(QKeyEvent *pEvent) override {
+        if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
+            closeHelp();
+            return;
+        }
+        QTextBrowser::keyPressEvent(pEvent);
+    }
+};
 
 QString baseName(const QString &szProgram) {
     int n = std::max(szProgram.lastIndexOf('/'), szProgram.lastIndexOf('\\'));
@@ -102,7 +122,7 @@ void closeHelp() {
 BOOL showHelp(const QString &szPage) {
     Shell &shell = sh();
     if (!shell.pHelp) {
-        shell.pHelp = new QTextBrowser;
+        shell.pHelp = new HelpBrowser;
         shell.pHelp->setWindowFlags(Qt::Window);
         shell.pHelp->resize(560, 480);
         shell.pHelp->setOpenExternalLinks(true);
@@ -139,10 +159,10 @@ HINSTANCE PlatformInstance() {
 }
 
 int PlatformRunWinMain(int argc, char **argv, WINMAINPROC pfnWinMain) {
-    static int s_argc = argc;
     if (!QCoreApplication::instance()) {
-        QApplication *pApp = new QApplication(s_argc, argv);
-        pApp->setQuitOnLastWindowClosed(false);
+        QString szProgram = QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "")).fileName();
+        if (!platform::makeApplication(argc, argv, szProgram.toLocal8Bit().constData()))
+            return 1;
     }
     // The program meets the real desktop, message boxes included; a desktop installed before it
     // started (the tests') stays.
@@ -192,10 +212,46 @@ UINT WinExec(const char *szCmdLine, UINT) {
         envp.push_back(sz.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+    int nError = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
+    if (nError != 0) {
+        sh().szExecFailure = std::strerror(nError);
         return 2;
+    }
+    sh().szExecFailure.clear();
     sh().running.insert(pid);
     return (UINT)pid;
+}
+
+int PlatformProgramPath(const char *szCmdLine, char *szOut, int nSize) {
+    if (!szOut || nSize <= 0)
+        return 0;
+    QStringList args = resolve(szCmdLine ? szCmdLine : "");
+    QByteArray bytes = args.isEmpty() ? QByteArray() : args[0].toLocal8Bit();
+    int n = std::min((int)bytes.size(), nSize - 1);
+    std::memcpy(szOut, bytes.constData(), (size_t)n);
+    szOut[n] = '\0';
+    return n;
+}
+
+const char *PlatformExecFailure() {
+    return sh().szExecFailure.c_str();
+}
+
+BOOL PlatformProgramFailed(UINT uProgram, char *szHow, int nSize) {
+    if (!szHow || nSize <= 0)
+        return FALSE;
+    szHow[0] = '\0';
+    auto it = sh().ends.find((pid_t)uProgram);
+    if (it == sh().ends.end())
+        return FALSE;
+    int nStatus = it->second;
+    if (WIFSIGNALED(nStatus))
+        std::snprintf(szHow, (size_t)nSize, "killed by signal %d", WTERMSIG(nStatus));
+    else if (WIFEXITED(nStatus) && WEXITSTATUS(nStatus) != 0)
+        std::snprintf(szHow, (size_t)nSize, "exit status %d", WEXITSTATUS(nStatus));
+    else
+        return FALSE;
+    return TRUE;
 }
 
 int GetModuleUsage(UINT uProgram) {
@@ -208,6 +264,8 @@ int GetModuleUsage(UINT uProgram) {
     if (r == 0)
         return 1;
     shell.running.erase(pid);
+    if (r == pid)
+        shell.ends[pid] = nStatus;
     return 0;
 }
 

@@ -217,8 +217,17 @@ void FrameWidget::changeEvent(QEvent *pEvent) {
     HWND hwnd = m_hwnd;
     if (pEvent->type() == QEvent::WindowStateChange)
         deferSystem([hwnd] { frameChangedBySystem(hwnd); });
-    else if (pEvent->type() == QEvent::ActivationChange)
-        deferSystem([] { systemActivated(); });
+    else if (pEvent->type() == QEvent::ActivationChange && !focusWatched()) {
+        // Each activation as it comes (the layer may look only after several), with the input
+        // made until now, which came before it.
+        QPointer<QWidget> pNews = isActiveWindow() ? this : nullptr;
+        bool bLost = !isActiveWindow();
+        long nInput = inputSerial();
+        deferSystem([pNews, bLost, nInput] {
+            if (bLost || pNews)
+                systemActivated(pNews, nInput);
+        });
+    }
     QWidget::changeEvent(pEvent);
 }
 

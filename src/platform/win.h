@@ -846,6 +846,19 @@ HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 
+// ---- Clipboard ------------------------------------------------------------------------------
+
+#define CF_TEXT 1
+// One window at a time opens the clipboard; FALSE while it is open already.
+BOOL OpenClipboard(HWND hwnd);
+BOOL EmptyClipboard();
+// CF_TEXT only: hMem is a zero-terminated text from PlatformAlloc, its lines ended by CR LF, and
+// the clipboard takes it over (it is released, whatever the result). The desktop's clipboard
+// then holds the text. Returns hMem, or NULL when the clipboard is not open or the format is
+// another.
+HANDLE SetClipboardData(UINT uFormat, HANDLE hMem);
+BOOL CloseClipboard();
+
 // ---- Resources ------------------------------------------------------------------------------
 // The program's resources are data tables (src/res) handed to the layer once at start-up. Names
 // match without regard to case; a resource named by MAKEINTRESOURCE(n) is found as "#n".
@@ -1170,7 +1183,9 @@ typedef int (*WINMAINPROC)(HINSTANCE hInstance, HINSTANCE hPrevInstance, char *s
                            int nCmdShow);
 // The desktop program's main(): makes the application, then runs pfnWinMain with this task's
 // instance, no previous instance, the arguments joined as the command line and SW_SHOWNORMAL,
-// and returns its result.
+// and returns its result. Returns 1 at once, with a line on standard error, when no display
+// could be opened. On Wayland without XWayland it runs, and says on standard error that the
+// windows cannot be placed there.
 int PlatformRunWinMain(int argc, char **argv, WINMAINPROC pfnWinMain);
 
 // Starts a program and returns at once: a value above 31 on success (the program's id for
@@ -1181,6 +1196,16 @@ int PlatformRunWinMain(int argc, char **argv, WINMAINPROC pfnWinMain);
 UINT WinExec(const char *szCmdLine, UINT nCmdShow);
 // 1 while a program WinExec started runs, 0 once it has ended (or for any other id).
 int GetModuleUsage(UINT uProgram);
+// For messages about a program: the path WinExec runs for szCmdLine (the program as found, or
+// the name it looks for on the PATH), into szOut; returns its length.
+int PlatformProgramPath(const char *szCmdLine, char *szOut, int nSize);
+// Why the last WinExec could not start its program, as the system words it ("No such file or
+// directory"); empty after one that started.
+const char *PlatformExecFailure();
+// Whether a program WinExec started ended in failure, once GetModuleUsage has seen it end: an
+// exit status other than 0 or a signal, told in szHow ("exit status 1", "killed by signal 9").
+// FALSE, and szHow empty, for a program that ended well, runs still, or was never started.
+BOOL PlatformProgramFailed(UINT uProgram, char *szHow, int nSize);
 // Posts WM_TIMER with uTimerId to hwnd as soon as the program WinExec started ends (at once when
 // it already has), so that a loop polling for the program on its timer sees the end without
 // waiting for the next tick. FALSE when the end cannot be watched: the timer alone tells then.

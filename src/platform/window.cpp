@@ -172,19 +172,20 @@ void ensureApp() {
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         // The program's entry may have made the application itself.
         watchDesktopFrames();
+        watchDesktopFocus();
         return;
     }
     // Without a desktop (the batch front end, a test run outside ctest) windows still work,
-    // unseen, on the offscreen platform rather than ending the process.
+    // unseen, on the offscreen platform rather than ending the process; so do programs started
+    // from here.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
         !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
     static char szName[] = "tallyquill";
-    static char *argv[] = {szName, nullptr};
-    QApplication *pApp = new QApplication(argc, argv);
-    pApp->setQuitOnLastWindowClosed(false);
+    char *argv[] = {szName, nullptr};
+    makeApplication(1, argv, szName);
     watchDesktopFrames();
+    watchDesktopFocus();
 }
 
 bool isLive(HWND hwnd) {
@@ -362,14 +363,14 @@ BOOL DestroyWindow(HWND hwnd) {
     hwnd->bDestroying = true;
     for (HWND w : ownedBy(hwnd))
         DestroyWindow(w);
-    if (hwnd->dwStyle & WS_VISIBLE) {
-        hwnd->dwStyle &= ~WS_VISIBLE;
-        if (hwnd->pWidget)
-            hwnd->pWidget->hide();
-    }
+    bool bShown = (hwnd->dwStyle & WS_VISIBLE) != 0;
+    hwnd->dwStyle &= ~WS_VISIBLE;
     windowGone(hwnd);
+    // Passed on while the window is still shown, as conceal() does.
     if (isTopLevel(hwnd))
         passActivation(hwnd);
+    if (bShown && isLive(hwnd) && hwnd->pWidget)
+        hwnd->pWidget->hide();
     sendDestroy(hwnd);
     if (isLive(hwnd))
         ncDestroy(hwnd, true);

@@ -117,6 +117,12 @@ struct WND {
     QMargins mFrame;             // the desktop's frame around this window, once bFrameKnown
     bool bFrameKnown = false;    // the desktop has framed the window and said how
     bool bFrameCheckDue = false; // the desktop's news about the frame waits to be looked at
+    // The window manager resizes a framed window and moves its frame in two steps, and tells the
+    // window its size at once but its place only when it is done: the place Qt holds with a new
+    // size may be one step behind. bPlaceUnsure: the last news was such a size; bSizeUnsettled:
+    // the last WM_SIZE from the desktop went out with such a place.
+    bool bPlaceUnsure = false;
+    bool bSizeUnsettled = false;
 
     HMENU hSysMenu = nullptr;
     platform::ScrollBarState sbVert, sbHorz;
@@ -129,6 +135,10 @@ namespace platform {
 
 // Makes sure a QApplication exists; without a display, the offscreen platform is used.
 void ensureApp();
+// Makes the QApplication on the first of Qt's platforms that works (qtplatform.cpp), telling
+// on standard error, as szProgram, what cannot be done there. False when no display could be
+// opened and only the offscreen platform, which nobody asked for, was left.
+bool makeApplication(int argc, char **argv, const char *szProgram);
 bool isLive(HWND hwnd);
 // Every window that exists, in creation order.
 const std::vector<HWND> &allWindows();
@@ -165,6 +175,22 @@ QMargins expectedFrame(DWORD dwStyle);
 // Lets the desktop's own news about our windows (framing, frame extents) reach the layer; on
 // desktops the layer cannot watch, the widgets' move and resize events are all it hears.
 void watchDesktopFrames();
+
+// ---- The desktop's keyboard focus (focuswatch.cpp) ----
+
+// Lets the server's focus events reach the layer where it can hear them (X11).
+void watchDesktopFocus();
+// Whether the layer follows the server's focus itself; elsewhere Qt's activation events are
+// all it hears.
+bool focusWatched();
+// The task's Qt window the desktop has active, as far as the layer has heard (NULL: none).
+QWidget *desktopFocus();
+// Asks the desktop to activate pFrame (NULL: no window of the layer's is wanted any more).
+void askDesktopActivation(QWidget *pFrame);
+// Whether the desktop has yet to carry out the layer's last request; until it has, the changes
+// it makes are its way there, not news.
+bool desktopActivationAwaited();
+void stopAwaitingActivation();
 // What the desktop's frames around captioned windows were last seen to be: the guess for a
 // window of the kind it has not framed yet.
 struct SeenFrames {
@@ -215,12 +241,16 @@ void enqueueKey(HWND hwnd, UINT uMsg, UINT uVk, const QString &szText);
 // press is eaten.
 bool mouseActivate(HWND hwnd, UINT uMsg);
 void activate(HWND hwnd, int nCode);
-// The layer showed the window and left the activation where it was.
-void shownWithoutActivation(HWND hwnd);
 // Asks the desktop to activate the Qt window of the active window (once it is shown).
 void requestQtActivation(HWND hwnd);
-// Qt's active window changed: the desktop activated one of ours (or another program's).
-void systemActivated();
+// How many input messages have been made so far: what the desktop did after the nth.
+long inputSerial();
+// The desktop activated pNews, one of our Qt windows (NULL: one of them lost the activation),
+// after nInputAtNews input messages, answering the layer's request or on its own.
+void systemActivated(QWidget *pNews, long nInputAtNews);
+// The desktop's own activation of pNews (NULL: none of the task's windows), once the layer's
+// requests are through: followed while it still holds.
+void desktopActivated(QWidget *pNews, long nInputAtNews);
 void windowGone(HWND hwnd);
 void setButtonState(UINT uVk, bool bDown);
 // The pointer position without looking at new events.

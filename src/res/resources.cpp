@@ -64,7 +64,8 @@ static const DLGITEMRES s_aboutItems[] = {
     {"STATIC", "#" STRINGIZE(IDI_TLYQ), IDC_ABOUT_ICON, SS_ICON, 12, 10, 20, 20},
      {"STATIC", "Tallyquill", IDC_ABOUT_NAME, SS_LEFT, 44, 12, 104, 10},
      {"STATIC", "Version 1.0", IDC_ABOUT_VERSION, SS_LEFT, 44, 24, 104, 10},
-     {"STATIC", "Counts and prints C/C++ and FORTRAN 77 source lines", IDC_ABOUT_PURPOSE, SS_LEFT,
+     // Broken where it reads well: left to the wrapping, "77" went to a line of its own.
+     {"STATIC", "Counts and prints C/C++ and\nFORTRAN 77 source lines", IDC_ABOUT_PURPOSE, SS_LEFT,
       12, 42, 136, 20},
      {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 56, 72, 48, 14},
 };

@@ -70,13 +70,27 @@ static void beginRequest() {
     setenv(PICK_SECTION_VARIABLE, s_szSection.c_str(), 1);
 }
 
+// The user is told why no dialog came, or why it went without an answer, naming the program
+// that was run: otherwise Read File would only seem to do nothing.
+static void reportCompanion(HWND hwnd, const char *szWhat, const char *szWhy) {
+    char szProgram[FILE_PATH_SIZE];
+    PlatformProgramPath(PICKFILE_COMMAND, szProgram, sizeof szProgram);
+    char szText[2 * FILE_PATH_SIZE];
+    std::snprintf(szText, sizeof szText, "The file selection program %s %s: %s", szProgram, szWhat,
+                  szWhy);
+    fnAlert(hwnd, szText);
+}
+
 // Takes only the window's timer messages until "status" holds an answer. A companion that
 // could not start, or that ended without answering, counts as a cancel: the program must not
-// stay waiting with its windows disabled.
+// stay waiting with its windows disabled. One that ended in failure is reported; one that ended
+// well without an answer had nothing to say.
 static int waitForAnswer(HWND hwnd) {
     UINT uCompanion = WinExec(PICKFILE_COMMAND, SW_HIDE);
-    if (uCompanion < 32)
+    if (uCompanion < 32) {
+        reportCompanion(hwnd, "could not be started", PlatformExecFailure());
         return PICK_STATUS_CANCELLED;
+    }
     // The companion answers and exits: waiting for the next tick after that was most of the time
     // between the user's choice and the file on the screen.
     NotifyProgramEnd(uCompanion, hwnd, PICK_TIMER_ID);
@@ -88,8 +102,12 @@ static int waitForAnswer(HWND hwnd) {
         int nStatus = readStatus();
         if (nStatus != PICK_STATUS_RUNNING)
             return nStatus;
-        if (bEnded)
+        if (bEnded) {
+            char szHow[64];
+            if (PlatformProgramFailed(uCompanion, szHow, sizeof szHow))
+                reportCompanion(hwnd, "ended without an answer", szHow);
             return PICK_STATUS_CANCELLED;
+        }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

@@ -24,6 +24,14 @@ static LRESULT MsgSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, WM_SYSCOMMAND, wParam, lParam);
 }
 
+// The toolbar is part of the window to the user: it is disabled with it while a modal step
+// runs (the file dialog, a message box, printing), as the menu is.
+static LRESULT MsgEnable(WPARAM wParam) {
+    if (g_mainState.hwndToolBar)
+        EnableWindow(g_mainState.hwndToolBar, (BOOL)wParam);
+    return 0;
+}
+
 static LRESULT MsgToolbarClosed(WPARAM wParam) {
     if ((HWND)wParam == g_mainState.hwndToolBar)
         g_mainState.hwndToolBar = nullptr;
@@ -53,6 +61,8 @@ LRESULT fnMainWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case TBAR_CLOSED:
         return MsgToolbarClosed(wParam);
+    case WM_ENABLE:
+        return MsgEnable(wParam);
     case WM_PAINT:
         fnFileViewPaint(hwnd);
         return 0;

@@ -7,6 +7,7 @@
 #include "model/functions.h"
 #include "model/loadedfile.h"
 #include "model/report.h"
+#include "platform/alert.h"
 #include "shell/winmain.h"
 
 #include <algorithm>
@@ -201,8 +202,45 @@ static LRESULT MsgHScroll(HWND hwnd, int n, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-// The text windows take the file view's keys.
-static LRESULT MsgKeyDown(HWND hwnd, WPARAM wParam) {
+// Every row of the window, each ended by CR LF, onto the clipboard; the window stays as it is.
+// A window without rows leaves the clipboard alone.
+static void copyRows(HWND hwnd, int n) {
+    LONG lRows = n == WINDOW_DEBUG ? 0 : rowCount(n);
+    if (lRows == 0)
+        return;
+    size_t nBytes = 1;
+    for (LONG l = 0; l < lRows; l++)
+        nBytes += std::strlen(rowText(n, l) ? rowText(n, l) : "") + 2;
+    char *pText = (char *)PlatformAlloc(nBytes);
+    if (!pText) {
+        fnAlert(hwnd, "Insufficient memory");
+        return;
+    }
+    char *p = pText;
+    for (LONG l = 0; l < lRows; l++) {
+        const char *szRow = rowText(n, l) ? rowText(n, l) : "";
+        size_t nRow = std::strlen(szRow);
+        std::memcpy(p, szRow, nRow);
+        p += nRow;
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    *p = '\0';
+    if (!OpenClipboard(hwnd)) {
+        std::free(pText);
+        return;
+    }
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, pText);
+    CloseClipboard();
+}
+
+// The text windows take the file view's keys, and Ctrl+C copies what they show.
+static LRESULT MsgKeyDown(HWND hwnd, int n, WPARAM wParam) {
+    if (wParam == 'C' && (GetKeyState(VK_CONTROL) & 0x8000)) {
+        copyRows(hwnd, n);
+        return 0;
+    }
     fnScrollByKey(hwnd, wParam);
     return 0;
 }
@@ -282,7 +320,7 @@ LRESULT fnTextWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam, int
     case WM_HSCROLL:
         return MsgHScroll(hwnd, n, wParam, lParam);
     case WM_KEYDOWN:
-        return MsgKeyDown(hwnd, wParam);
+        return MsgKeyDown(hwnd, n, wParam);
     case WM_LBUTTONDOWN:
         return MsgLButtonDown(hwnd, n, lParam);
     case WM_SYSCOMMAND:

@@ -126,6 +126,48 @@ TEST_F(RatioBarTest, RedrawInvalidatesWithoutErasing) {
     FreeRatioBar(hwnd);
 }
 
+// The view gives a new range without redrawing and then the position, unchanged, with
+// redrawing, as it does after every read: the bar is drawn for the new range. A bar drawn as it
+// stands is not drawn again.
+TEST_F(RatioBarTest, ANewRangeIsDrawnAtTheNextRedrawOfThePosition) {
+    int bw = vertArrowWidth(), bh = vertArrowHeight();
+    HWND hwnd = makeBar(RB_VERT, 20, 20, bw, 2 * bh + 200, 0, 0, 0, 0);
+    RatioBarData *p = dataOf(hwnd);
+    ASSERT_TRUE(p->wFlags & RB_INERT);
+    ASSERT_FALSE(isInvalid(hwnd));
+    SetRatioBarRange(hwnd, RB_VERT, 0, 1600, 400, FALSE);
+    SetRatioBarPos(hwnd, RB_VERT, 0, TRUE);
+    EXPECT_TRUE(isInvalid(hwnd));
+    TestDispatchPending();
+    EXPECT_EQ(p->wFlags & RB_INERT, 0);
+    EXPECT_RECT(p->rcThumb, 0, bh, bw, bh + 40);
+    SetRatioBarRange(hwnd, RB_VERT, 0, 1600, 400, FALSE);
+    SetRatioBarPos(hwnd, RB_VERT, 0, TRUE);
+    EXPECT_FALSE(isInvalid(hwnd));
+    // Back to nothing to scroll, in one paint: inactive arrows and no thumb.
+    SetRatioBarRange(hwnd, RB_VERT, 0, 0, 0, FALSE);
+    SetRatioBarPos(hwnd, RB_VERT, 0, TRUE);
+    EXPECT_TRUE(isInvalid(hwnd));
+    UpdateWindow(hwnd);
+    EXPECT_FALSE(isInvalid(hwnd));
+    EXPECT_TRUE(p->wFlags & RB_INERT);
+    EXPECT_RECT(p->rcThumb, -1, -1, -1, -1);
+    HDC hdcOwner = GetDC(hwndOwner);
+    HDC hdc = CreateCompatibleDC(hdcOwner);
+    HBITMAP hbm = fnCreateArrowBitmap(hdcOwner, OBM_UPARROWI);
+    HGDIOBJ hOld = SelectObject(hdc, hbm);
+    int nDifferent = 0;
+    for (int y = 0; y < bh; y++)
+        for (int x = 0; x < bw; x++)
+            nDifferent += GetPixel(hdc, x, y) != TestWindowPixel(hwnd, x, y);
+    EXPECT_EQ(nDifferent, 0) << "the first paint shows the inactive arrow";
+    SelectObject(hdc, hOld);
+    DeleteObject(hbm);
+    DeleteDC(hdc);
+    ReleaseDC(hwndOwner, hdcOwner);
+    FreeRatioBar(hwnd);
+}
+
 TEST_F(RatioBarTest, AFreedBarOnlyDoesTheDefaultHandling) {
     HWND hwnd = makeBar(RB_VERT, 300, 0, vertArrowWidth() - 1, 200, 0, 1600, 400, 0);
     EXPECT_EQ(FreeRatioBar(hwnd), TRUE);

@@ -5,6 +5,8 @@
 #include "platform_fixture.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
 
 #include <string>
@@ -91,6 +93,27 @@ TEST_F(DialogManagerTest, TabAndShiftTabGoRoundTheTabStopsIntoEachGroupOnItsChec
         EXPECT_EQ(focusId(), nId);
     }
     EXPECT_TRUE(s_heard.clicks.empty()) << "Tab clicks nothing";
+}
+
+// Wherever the focus came from, the control that has it shows the style's focus mark: its
+// picture differs from the one it shows without the focus.
+TEST_F(DialogManagerTest, TheControlWithTheFocusShowsItsMark) {
+    const int anIds[] = {ID_WRAP, ID_LEFT, IDCANCEL};
+    for (int nId : anIds) {
+        SCOPED_TRACE(nId);
+        SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, ID_NAME), TRUE);
+        pump();
+        SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, nId), TRUE);
+        pump();
+        ASSERT_EQ(focusId(), nId);
+        QWidget *pControl = QApplication::focusWidget();
+        ASSERT_NE(pControl, nullptr);
+        QImage imgFocused = pControl->grab().toImage();
+        SendMessage(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, ID_NAME), TRUE);
+        pump();
+        ASSERT_EQ(focusId(), ID_NAME);
+        EXPECT_NE(imgFocused, pControl->grab().toImage()) << "no focus mark";
+    }
 }
 
 TEST_F(DialogManagerTest, ArrowsStayInTheGroupAndMoveTheCheck) {

@@ -4,10 +4,19 @@
 
 #include "support/temp_dir.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeView>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 using ShellCallTest = PlatformTest;
 
@@ -124,6 +133,118 @@ TEST_F(ShellCallTest, HelpShowsItsPagesAndClosesForTheWindow) {
     EXPECT_TRUE(WinHelp(hwnd, "tlyq.hlp", HELP_QUIT, 0));
     EXPECT_EQ(TestHelpPage(), "");
     unsetenv("TALLYQUILL_HELP_DIR");
+}
+
+// Escape in the help window closes it, as it closes a dialog.
+TEST_F(ShellCallTest, EscapeClosesTheHelpWindow) {
+    TempDir dir;
+    dir.write("contents.html", "<html><head><title>Contents</title></head><body>c</body></html>");
+    setenv("TALLYQUILL_HELP_DIR", dir.path().c_str(), 1);
+    HWND hwnd = make();
+    ASSERT_TRUE(WinHelp(hwnd, "tlyq.hlp", HELP_CONTENTS, 0));
+    QTextBrowser *pHelp = nullptr;
+    for (QWidget *p : QApplication::topLevelWidgets())
+        if (qobject_cast<QTextBrowser *>(p) && p->isVisible())
+            pHelp = qobject_cast<QTextBrowser *>(p);
+    ASSERT_NE(pHelp, nullptr);
+    QTest::keyClick(pHelp, Qt::Key_Escape);
+    EXPECT_EQ(TestHelpPage(), "");
+    EXPECT_FALSE(pHelp->isVisible());
+    // Opened again, it shows the page again.
+    EXPECT_TRUE(WinHelp(hwnd, "tlyq.hlp", HELP_CONTENTS, 0));
+    EXPECT_EQ(TestHelpPage(), dir.file("contents.html"));
+    WinHelp(hwnd, "tlyq.hlp", HELP_QUIT, 0);
+    unsetenv("TALLYQUILL_HELP_DIR");
+}
+
+// What a message about a program that failed needs: the program WinExec runs, why it could not
+// start, and how one that started ended.
+TEST_F(ShellCallTest, AFailedProgramCanBeToldOf) {
+    TempDir dir;
+    char sz[256];
+    std::string szMissing = dir.file("no-such-program");
+    EXPECT_EQ(WinExec(szMissing.c_str(), SW_HIDE), 2u);
+    EXPECT_STREQ(PlatformExecFailure(), "No such file or directory");
+    EXPECT_EQ(PlatformProgramPath(szMissing.c_str(), sz, sizeof sz), (int)szMissing.size());
+    EXPECT_EQ(std::string(sz), szMissing);
+    setenv("TALLYQUILL_PICKFILE", "/bin/false", 1);
+    PlatformProgramPath("pickfile.exe", sz, sizeof sz);
+    EXPECT_STREQ(sz, "/bin/false");
+    unsetenv("TALLYQUILL_PICKFILE");
+    struct Case {
+        const char *szBody;
+        const char *szHow; // "" for a program that ended well
+    };
+    const Case cases[] = {
+        {"exit 3", "exit status 3"},
+        {"kill -9 $$", "killed by signal 9"},
+        {"exit 0", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.szBody);
+        UINT uProgram = WinExec(script(dir, "prog", c.szBody).c_str(), SW_HIDE);
+        ASSERT_GT(uProgram, 31u);
+        EXPECT_STREQ(PlatformExecFailure(), "");
+        ASSERT_TRUE(ended(uProgram));
+        EXPECT_EQ(PlatformProgramFailed(uProgram, sz, sizeof sz), *c.szHow ? TRUE : FALSE);
+        EXPECT_STREQ(sz, c.szHow);
+    }
+    EXPECT_FALSE(PlatformProgramFailed(12345, sz, sizeof sz));
+}
+
+namespace {
+
+struct ColumnsSeen {
+    bool bSeen = false;
+    std::vector<std::pair<int, int>> widths; // per column: its width and what its texts need
+};
+ColumnsSeen s_columns;
+
+// Once the real dialog lists the folder's files, notes its columns and cancels it.
+void inspectFileDialog(HWND, UINT, UINT, DWORD) {
+    QFileDialog *pDialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    QTreeView *pTree = pDialog ? pDialog->findChild<QTreeView *>("treeView") : nullptr;
+    if (s_columns.bSeen || !pTree || !pTree->model() ||
+        pTree->model()->rowCount(pTree->rootIndex()) < 2)
+        return;
+    s_columns.bSeen = true;
+    const QAbstractItemModel *pModel = pTree->model();
+    for (int i = 0; i < pTree->header()->count(); i++) {
+        int nNeeded = 0;
+        for (int nRow = 0; nRow < pModel->rowCount(pTree->rootIndex()); nRow++) {
+            QString sz = pModel->index(nRow, i, pTree->rootIndex()).data().toString();
+            nNeeded = std::max(nNeeded, pTree->fontMetrics().horizontalAdvance(sz));
+        }
+        s_columns.widths.push_back({pTree->header()->sectionSize(i), nNeeded});
+    }
+    pDialog->reject();
+}
+
+} // namespace
+
+// The real file dialog's columns show their texts whole, the name's included.
+TEST_F(ShellCallTest, TheFileDialogShowsItsColumnsWhole) {
+    TempDir dir;
+    dir.write("a_source_file_with_a_long_name.c", std::string(78000, 'x'));
+    dir.write("prog.f", "      END\n");
+    TestUseRealDesktop();
+    char szFile[260] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = "Sources (*.c; *.f)\0*.c;*.f\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = szFile;
+    ofn.nMaxFile = sizeof szFile;
+    std::string szDir = dir.path();
+    ofn.lpstrInitialDir = szDir.c_str();
+    s_columns = ColumnsSeen();
+    UINT uTimer = SetTimer(nullptr, 0, 50, inspectFileDialog);
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    KillTimer(nullptr, uTimer);
+    ASSERT_TRUE(s_columns.bSeen);
+    ASSERT_EQ(s_columns.widths.size(), 4u); // name, size, type, date
+    for (size_t i = 0; i < s_columns.widths.size(); i++)
+        EXPECT_GE(s_columns.widths[i].first, s_columns.widths[i].second) << "column " << i;
 }
 
 TEST_F(ShellCallTest, TheWaitCursorComesAndGoes) {

@@ -12,6 +12,38 @@
 #include <fstream>
 
 #include <string>
+#include <vector>
+
+// Watches the main window's timer messages, which the wait dispatches: on each the four
+// windows must be disabled, and a click on the Functions window must come to nothing.
+static WNDPROC s_pfnMainProc;
+static int s_nTicks;
+static int s_nEnabledSeen;
+
+static int s_nToolbarEnabledSeen;
+static std::vector<COLORREF> s_buttonDuringWait; // the first toolbar button's pixels
+
+static std::vector<COLORREF> buttonPixels() {
+    std::vector<COLORREF> v;
+    HWND hwndButton = GetWindow(g_mainState.hwndToolBar, GW_CHILD);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+            v.push_back(TestWindowPixel(hwndButton, x, y));
+    return v;
+}
+
+static LRESULT watchWait(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_TIMER && wParam == PICK_TIMER_ID) {
+        s_nTicks++;
+        s_nToolbarEnabledSeen += IsWindowEnabled(g_mainState.hwndToolBar) ? 1 : 0;
+        s_buttonDuringWait = buttonPixels();
+        for (const WindowEntry &entry : g_windowTable)
+            s_nEnabledSeen += IsWindowEnabled(entry.hwnd) ? 1 : 0;
+        TestMouse(g_windowTable[WINDOW_FUNCTIONS].hwnd, WM_LBUTTONDOWN, 10, 2);
+        TestMouse(g_windowTable[WINDOW_FUNCTIONS].hwnd, WM_LBUTTONUP, 10, 2);
+    }
+    return CallWindowProc(s_pfnMainProc, hwnd, uMsg, wParam, lParam);
+}
 
 class FileSelectionTest : public ShellTest {
   protected:
@@ -30,6 +62,19 @@ class FileSelectionTest : public ShellTest {
     void expectWindowsEnabled() {
         for (int n = 0; n < WINDOW_COUNT; n++)
             EXPECT_TRUE(IsWindowEnabled(window(n))) << n;
+    }
+
+    // Picks szFile through a companion that answers a moment later, after a few looks at the
+    // status, with every tick of the wait watched (watchWait).
+    int pickWatched(const std::string &szFile) {
+        scriptCompanion(szFile, "w.c", "1");
+        std::string szScript = dir.read("companion.sh");
+        useCompanion("#!/bin/sh\nsleep 0.3\n" + szScript.substr(szScript.find('\n') + 1));
+        s_nTicks = s_nEnabledSeen = s_nToolbarEnabledSeen = 0;
+        s_pfnMainProc = (WNDPROC)SetWindowLongPtr(mainWindow(), GWL_WNDPROC, (LONG_PTR)watchWait);
+        int nResult = pick();
+        SetWindowLongPtr(mainWindow(), GWL_WNDPROC, (LONG_PTR)s_pfnMainProc);
+        return nResult;
     }
 };
 
@@ -61,6 +106,7 @@ TEST_F(FileSelectionTest, CompanionThatEndsWithoutAnAnswerIsACancel) {
     EXPECT_EQ(pick(), 0);
     expectUnchanged();
     expectWindowsEnabled();
+    EXPECT_TRUE(TestMessageBoxLog().empty()) << "a companion that ended well had nothing to say";
     // The program is still usable: the next selection works.
     std::string szFile = dir.write("after.c", "int after;\n");
     readFile(szFile);
@@ -81,44 +127,30 @@ TEST_F(FileSelectionTest, CompanionThatCannotStartIsACancel) {
     expectWindowsEnabled();
 }
 
-// Watches the main window's timer messages, which the wait dispatches: on each the four
-// windows must be disabled, and a click on the Functions window must come to nothing.
-static WNDPROC s_pfnMainProc;
-static int s_nTicks;
-static int s_nEnabledSeen;
-
-static LRESULT watchWait(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (uMsg == WM_TIMER && wParam == PICK_TIMER_ID) {
-        s_nTicks++;
-        for (const WindowEntry &entry : g_windowTable)
-            s_nEnabledSeen += IsWindowEnabled(entry.hwnd) ? 1 : 0;
-        TestMouse(g_windowTable[WINDOW_FUNCTIONS].hwnd, WM_LBUTTONDOWN, 10, 2);
-        TestMouse(g_windowTable[WINDOW_FUNCTIONS].hwnd, WM_LBUTTONUP, 10, 2);
-    }
-    return CallWindowProc(s_pfnMainProc, hwnd, uMsg, wParam, lParam);
-}
-
 TEST_F(FileSelectionTest, WindowsAreDisabledWhileTheCompanionRuns) {
     readFile(dir.write("f.c", "int f(void)\n{\n}\n"));
     command(IDM_SHOWFUNCTIONS);
     ASSERT_EQ(fnMainFile()->functionsList.nFunctionCount, 1);
-    std::string szFile = dir.write("w.c", "int w;\n");
-    scriptCompanion(szFile, "w.c", "1");
-    // The answer comes a moment later, after a few looks at the status.
-    std::string szScript = dir.read("companion.sh");
-    useCompanion("#!/bin/sh\nsleep 0.3\n" + szScript.substr(szScript.find('\n') + 1));
-    s_nTicks = 0;
-    s_nEnabledSeen = 0;
-    s_pfnMainProc = (WNDPROC)SetWindowLongPtr(mainWindow(), GWL_WNDPROC, (LONG_PTR)watchWait);
-    int nResult = pick();
-    SetWindowLongPtr(mainWindow(), GWL_WNDPROC, (LONG_PTR)s_pfnMainProc);
-    ASSERT_EQ(nResult, 1);
+    ASSERT_EQ(pickWatched(dir.write("w.c", "int w;\n")), 1);
     EXPECT_EQ(std::string(szName), "w.c");
     EXPECT_GT(s_nTicks, 0);
     EXPECT_EQ(s_nEnabledSeen, 0);
     TestDispatchPending();
     EXPECT_EQ(fnMainFile()->functionsList.bFline_click[0], 0);
     expectWindowsEnabled();
+}
+
+// The toolbar goes with the windows: disabled, and drawn so at once (the wait takes no paint
+// messages), then back as it was.
+TEST_F(FileSelectionTest, TheToolbarIsDisabledAndShownSoWhileTheCompanionRuns) {
+    std::vector<COLORREF> before = buttonPixels();
+    ASSERT_EQ(pickWatched(dir.write("w.c", "int w;\n")), 1);
+    ASSERT_GT(s_nTicks, 0);
+    EXPECT_EQ(s_nToolbarEnabledSeen, 0);
+    EXPECT_NE(s_buttonDuringWait, before) << "the button did not look disabled";
+    EXPECT_TRUE(IsWindowEnabled(g_mainState.hwndToolBar));
+    TestDispatchPending();
+    EXPECT_EQ(buttonPixels(), before);
 }
 
 // The answer of an earlier session, or of another program, in the shared section or in another

@@ -18,17 +18,6 @@
 
 namespace {
 
-// Serves the program's messages until the condition holds or nMs have gone by.
-bool pumpUntil(const std::function<bool()> &fnDone, DWORD nMs) {
-    DWORD nEnd = GetTickCount() + nMs;
-    while (!fnDone()) {
-        if (GetTickCount() > nEnd)
-            return false;
-        fnTestPumpFor(20);
-    }
-    return true;
-}
-
 void xdotool(const std::string &szArgs) {
     std::string szCommand = "xdotool " + szArgs + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(szCommand.c_str()), 0) << szCommand;
@@ -101,7 +90,7 @@ class ToolbarScreenTest : public ShellTest {
 
 TEST_F(ToolbarScreenTest, TipsClicksAndTheBandOnARealDesktop) {
     HWND hwndMain = fnMainWindow();
-    ASSERT_TRUE(pumpUntil(toolbarOnItsWindow, 5000));
+    ASSERT_TRUE(fnPumpUntil(toolbarOnItsWindow, 5000));
     readFile(TQ_SAMPLES "/wordfreq.c");
     ASSERT_GT(fnMainFile()->lineStore.lLineCount, 0);
 
@@ -109,7 +98,7 @@ TEST_F(ToolbarScreenTest, TipsClicksAndTheBandOnARealDesktop) {
     RECT rcMain = rectOf(hwndMain);
     xdotool("mousemove " + std::to_string(rcMain.left + 200) + " " +
             std::to_string(rcMain.bottom - 80) + " click 1");
-    ASSERT_TRUE(pumpUntil([&] { return GetFocus() == hwndMain; }, 5000));
+    ASSERT_TRUE(fnPumpUntil([&] { return GetFocus() == hwndMain; }, 5000));
 
     // A rest on Find String: the tip comes after a second and a half, centred below it.
     HWND hwndFind = buttonFor(IDT_SEARCH);
@@ -117,7 +106,7 @@ TEST_F(ToolbarScreenTest, TipsClicksAndTheBandOnARealDesktop) {
     POINT ptFind = centreOf(hwndFind);
     xdotool("mousemove " + at(POINT{ptFind.x - 1, ptFind.y}) + " mousemove " + at(ptFind));
     DWORD nRestStart = GetTickCount();
-    ASSERT_TRUE(pumpUntil(fnOneLinerShown, 5000));
+    ASSERT_TRUE(fnPumpUntil(fnOneLinerShown, 5000));
     EXPECT_GE(GetTickCount() - nRestStart, 1400u);
     RECT rcTip = rectOf(fnOneLinerWindow()), rcFind = rectOf(hwndFind);
     EXPECT_GT(rcTip.top, rcFind.bottom);
@@ -125,43 +114,43 @@ TEST_F(ToolbarScreenTest, TipsClicksAndTheBandOnARealDesktop) {
     // Away from the button it goes at once.
     xdotool("mousemove " + std::to_string(rcMain.left + 200) + " " +
             std::to_string(rcMain.bottom - 80));
-    ASSERT_TRUE(pumpUntil([] { return !fnOneLinerShown(); }, 3000));
+    ASSERT_TRUE(fnPumpUntil([] { return !fnOneLinerShown(); }, 3000));
 
     // Clicks: Report shows the report; Clear All unmasks what was masked; Close File closes.
     xdotool("mousemove " + at(centreOf(buttonFor(IDT_SHOWREPORT))) + " click 1");
-    ASSERT_TRUE(pumpUntil([] { return fnMainFile()->reportText.nLineCount > 0; }, 5000));
+    ASSERT_TRUE(fnPumpUntil([] { return fnMainFile()->reportText.nLineCount > 0; }, 5000));
     fnMaskLines(fnMainFile(), 0, 5);
     xdotool("mousemove " + at(centreOf(buttonFor(IDT_CLEARALL))) + " click 1");
     ASSERT_TRUE(
-        pumpUntil([] { return !(fnMainFile()->lineStore.lhpLineInfoArr[0] & LI_MASKED); }, 5000));
+        fnPumpUntil([] { return !(fnMainFile()->lineStore.lhpLineInfoArr[0] & LI_MASKED); }, 5000));
     xdotool("mousemove " + at(centreOf(buttonFor(IDT_CLOSEFILE))) + " click 1");
-    ASSERT_TRUE(pumpUntil([] { return fnMainFile()->lineStore.lLineCount == 0; }, 5000));
+    ASSERT_TRUE(fnPumpUntil([] { return fnMainFile()->lineStore.lLineCount == 0; }, 5000));
     EXPECT_EQ(GetActiveWindow(), hwndMain);
 
     // The band off and on again.
     SendMessage(hwndMain, WM_COMMAND, IDM_TOOLBAR, 0);
-    ASSERT_TRUE(pumpUntil(
+    ASSERT_TRUE(fnPumpUntil(
         [] {
             return rectOf(g_mainState.hwndToolBar).bottom - rectOf(g_mainState.hwndToolBar).top ==
                    0;
         },
         3000));
     SendMessage(hwndMain, WM_COMMAND, IDM_TOOLBAR, 0);
-    ASSERT_TRUE(pumpUntil(toolbarOnItsWindow, 3000));
+    ASSERT_TRUE(fnPumpUntil(toolbarOnItsWindow, 3000));
 
     // Moved by the window manager, the strip comes along. The main window is the one shown
     // window with the program's caption.
     std::string szMain = mainWindowId();
     ASSERT_FALSE(szMain.empty());
     xdotool("windowmove " + szMain + " 150 120");
-    ASSERT_TRUE(pumpUntil([&] { return rectOf(hwndMain).left != rcMain.left; }, 5000));
-    EXPECT_TRUE(pumpUntil(toolbarOnItsWindow, 3000));
+    ASSERT_TRUE(fnPumpUntil([&] { return rectOf(hwndMain).left != rcMain.left; }, 5000));
+    EXPECT_TRUE(fnPumpUntil(toolbarOnItsWindow, 3000));
     // Minimized and restored, it is there again.
     xdotool("windowminimize " + szMain);
-    ASSERT_TRUE(pumpUntil([&] { return IsIconic(hwndMain) != FALSE; }, 5000));
+    ASSERT_TRUE(fnPumpUntil([&] { return IsIconic(hwndMain) != FALSE; }, 5000));
     xdotool("windowactivate " + szMain);
-    ASSERT_TRUE(pumpUntil([&] { return !IsIconic(hwndMain); }, 5000));
-    EXPECT_TRUE(pumpUntil(toolbarOnItsWindow, 3000));
+    ASSERT_TRUE(fnPumpUntil([&] { return !IsIconic(hwndMain); }, 5000));
+    EXPECT_TRUE(fnPumpUntil(toolbarOnItsWindow, 3000));
     if (const char *szDir = std::getenv("TQ_SCREENSHOTS")) {
         fnTestPumpFor(1000); // for the picture only: the desktop repaints on its own time
         std::string szShot = std::string("import -window root '") + szDir + "/toolbar.png'";

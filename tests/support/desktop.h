@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #define TQ_NEED_DESKTOP()                                                                          \
@@ -22,4 +24,39 @@
 // returns, and the program sees them when it next looks.
 inline int fnXdotool(const std::string &szArgs) {
     return std::system(("xdotool " + szArgs + " >/dev/null 2>&1").c_str());
+}
+
+// What a shell command printed, its last line breaks and blanks taken off.
+inline std::string fnOutput(const std::string &szCommand) {
+    std::string sz;
+    if (FILE *pPipe = popen((szCommand + " 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pPipe)) > 0)
+            sz.append(buf, n);
+        pclose(pPipe);
+    }
+    while (!sz.empty() && (sz.back() == '\n' || sz.back() == ' '))
+        sz.pop_back();
+    return sz;
+}
+
+// The desktop's view of a top-level window (an X window id): left, top, right and bottom of its
+// outer rectangle, the window manager's frame included.
+struct DesktopRect {
+    int left, top, right, bottom;
+};
+inline DesktopRect fnDesktopRect(const std::string &szId) {
+    std::string szInfo = fnOutput("xwininfo -id " + szId);
+    auto field = [&](const char *szLabel) {
+        size_t n = szInfo.find(szLabel);
+        return n == std::string::npos ? 0 : std::atoi(szInfo.c_str() + n + std::strlen(szLabel));
+    };
+    std::string szExtents = fnOutput("xprop -id " + szId + " _NET_FRAME_EXTENTS");
+    int l = 0, r = 0, t = 0, b = 0;
+    size_t n = szExtents.find('=');
+    if (n != std::string::npos)
+        std::sscanf(szExtents.c_str() + n + 1, " %d, %d, %d, %d", &l, &r, &t, &b);
+    int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
+    return DesktopRect{x - l, y - t, x + field("Width:") + r, y + field("Height:") + b};
 }

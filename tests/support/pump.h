@@ -4,6 +4,7 @@
 
 #include "platform/win.h"
 
+#include <functional>
 #include <unistd.h>
 
 inline void fnTestPumpFor(DWORD nMs, useconds_t nRestMicroseconds = 10000) {
@@ -16,4 +17,15 @@ inline void fnTestPumpFor(DWORD nMs, useconds_t nRestMicroseconds = 10000) {
         }
         usleep(nRestMicroseconds);
     }
+}
+
+// Serves the program's messages until the condition holds or nMs have gone by; whether it held.
+inline bool fnPumpUntil(const std::function<bool()> &fnDone, DWORD nMs) {
+    DWORD nEnd = GetTickCount() + nMs;
+    while (!fnDone()) {
+        if (GetTickCount() > nEnd)
+            return false;
+        fnTestPumpFor(20);
+    }
+    return true;
 }
