@@ -1,0 +1,309 @@
+// What the program draws on a printer DC, as the content of the document's page: a run of text
+// as one string in its face's embedded font, a fill as a rectangle. The glyphs land where the
+// display's drawing puts them: printable ASCII of a fixed-pitch font one cell apart, anything
+// else where Qt's text layout places it, each odd character alone in its cell.
+#include "platform/gdi.h"
+#include "platform/pdffont.h"
+#include "platform/pdfwriter.h"
+#include "platform/printer.h"
+#include "platform/text.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+void colourOperator(std::string &out, COLORREF cr) {
+    int r = GetRValue(cr), g = GetGValue(cr), b = GetBValue(cr);
+    if (r == g && g == b) {
+        pdfNumber(out, r / 255.0);
+        out += " g\n";
+        return;
+    }
+    pdfNumber(out, r / 255.0);
+    out += ' ';
+    pdfNumber(out, g / 255.0);
+    out += ' ';
+    pdfNumber(out, b / 255.0);
+    out += " rg\n";
+}
+
+void setFill(PrinterJob *pJob, std::string &out, COLORREF cr) {
+    std::string sz;
+    colourOperator(sz, cr);
+    if (sz != pJob->page.szFill) {
+        out += sz;
+        pJob->page.szFill = sz;
+    }
+}
+
+void fill(PrinterJob *pJob, std::string &out, double x, double y, double w, double h,
+          COLORREF cr) {
+    setFill(pJob, out, cr);
+    pdfNumber(out, x);
+    out += ' ';
+    pdfNumber(out, y);
+    out += ' ';
+    pdfNumber(out, w);
+    out += ' ';
+    pdfNumber(out, h);
+    out += " re f\n";
+}
+
+// The text state of the page's last string: a text object changes only what differs.
+void setText(PrinterJob *pJob, std::string &out, const std::string &szFont, double dSize,
+             double dSpacing) {
+    PrinterPage &page = pJob->page;
+    if (szFont != page.szFont || dSize != page.dSize) {
+        out += szFont + ' ';
+        pdfNumber(out, dSize);
+        out += " Tf ";
+        page.szFont = szFont;
+        page.dSize = dSize;
+    }
+    if (dSpacing != page.dSpacing) {
+        pdfNumber(out, dSpacing);
+        out += " Tc ";
+        page.dSpacing = dSpacing;
+    }
+}
+
+// The text matrix that puts a glyph upright on the page, whose y runs downwards.
+void textMatrix(std::string &out, double dScaleX, double x, double y) {
+    pdfNumber(out, dScaleX);
+    out += " 0 0 -1 ";
+    pdfNumber(out, x);
+    out += ' ';
+    pdfNumber(out, y);
+    out += " Tm ";
+}
+
+PdfFace *faceOf(PrinterJob *pJob, const QRawFont &raw) {
+    std::string szKey = PdfFace::keyOf(raw);
+    auto it = pJob->faces.find(szKey);
+    if (it != pJob->faces.end())
+        return it->second;
+    std::unique_ptr<PdfFace> pNew = PdfFace::make(raw, (int)pJob->faces.size());
+    PdfFace *pFace = pNew ? pJob->pDoc->keepFace(std::move(pNew)) : nullptr;
+    pJob->faces[szKey] = pFace;
+    return pFace;
+}
+
+const PrinterFont &printerFontOf(PrinterJob *pJob, FontImpl *pFont) {
+    for (const PrinterFont &f : pJob->fonts)
+        if (f.pFont == pFont || f.font == pFont->font)
+            return f;
+    PrinterFont f;
+    f.pFont = pFont;
+    f.font = pFont->font;
+    f.nCell = fontCellWidth(pFont);
+    f.pFace = faceOf(pJob, QRawFont::fromFont(pFont->font, QFontDatabase::Latin));
+    // A program that makes endless fonts keeps the last few.
+    if (pJob->fonts.size() >= 16)
+        pJob->fonts.erase(pJob->fonts.begin());
+    pJob->fonts.push_back(f);
+    return pJob->fonts.back();
+}
+
+// Printable ASCII of a fixed-pitch face as one string: its codes are its bytes, and the
+// character spacing makes each glyph's advance exactly the cell. False when the face cannot.
+bool asciiString(PrinterJob *pJob, std::string &out, const PrinterFont &f, const char *sz, int n,
+                 double x, double yBase) {
+    PdfFace *pFace = f.pFace;
+    if (!pFace || f.nCell <= 0 || pFace->asciiAdvance() < 0)
+        return false;
+    double dSize = f.font.pixelSize();
+    out += "BT ";
+    setText(pJob, out, pFace->asciiFont(), dSize, f.nCell - dSize * pFace->asciiAdvance() / 1000);
+    textMatrix(out, 1, x, yBase);
+    out += '(';
+    for (int i = 0; i < n; i++) {
+        if (sz[i] == '(' || sz[i] == ')' || sz[i] == '\\')
+            out += '\\';
+        out += sz[i];
+    }
+    out += ") Tj ET\n";
+    pFace->useAscii(sz, n);
+    return true;
+}
+
+// A glyph the document cannot carry in a font is drawn as its outline.
+void glyphOutline(std::string &out, const QRawFont &raw, quint32 nGlyph, double dScaleX, double x,
+                  double y) {
+    QPainterPath path = raw.pathForGlyph(nGlyph);
+    auto point = [&](const QPainterPath::Element &e) {
+        pdfNumber(out, x + dScaleX * e.x);
+        out += ' ';
+        pdfNumber(out, y + e.y);
+        out += ' ';
+    };
+    for (int i = 0; i < path.elementCount(); i++) {
+        const QPainterPath::Element &e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            point(e);
+            out += "m\n";
+        } else if (e.isLineTo()) {
+            point(e);
+            out += "l\n";
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            point(e);
+            point(path.elementAt(i + 1));
+            point(path.elementAt(i + 2));
+            out += "c\n";
+            i += 2;
+        }
+    }
+    if (path.elementCount() > 0)
+        out += "f\n";
+}
+
+// szText as Qt's text layout shapes and places it, its baseline at yBase from x, widened or
+// narrowed by dScaleX: each glyph by its id, standing for the text it came from.
+void glyphRuns(PrinterJob *pJob, std::string &out, const QFont &font, const QString &szText,
+               double x, double yBase, double dScaleX) {
+    QTextLayout layout(szText, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    QList<uint> chars = szText.toUcs4();
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        QRawFont raw = run.rawFont();
+        PdfFace *pFace = faceOf(pJob, raw);
+        QList<quint32> glyphs = run.glyphIndexes();
+        QList<QPointF> positions = run.positions();
+        bool bOneEach = glyphs.size() == chars.size();
+        for (qsizetype i = 0; i < glyphs.size(); i++) {
+            double gx = x + dScaleX * positions[i].x();
+            double gy = yBase + positions[i].y() - line.ascent();
+            if (!pFace) {
+                glyphOutline(out, raw, glyphs[i], dScaleX, gx, gy);
+                continue;
+            }
+            char32_t c = bOneEach ? (char32_t)chars[i] : 0;
+            QString szFor = bOneEach ? QString::fromUcs4(&c, 1)
+                            : i == 0 ? szText
+                                     : QString();
+            pFace->useGlyph(glyphs[i], szFor);
+            out += "BT ";
+            setText(pJob, out, pFace->glyphFont(), raw.pixelSize(), 0);
+            textMatrix(out, dScaleX, gx, gy);
+            char sz[16];
+            std::snprintf(sz, sizeof sz, "<%04X> Tj ET\n", glyphs[i] & 0xFFFF);
+            out += sz;
+        }
+    }
+}
+
+// Clips, scales and centres as the display's cells do (drawCells in text.cpp): runs of
+// characters a cell wide go out together, any other character alone, in the middle of its
+// cell, squeezed into it when it is wider.
+void cellText(PrinterJob *pJob, std::string &out, const PrinterFont &f, const char *sz, int n,
+              double x, double yBase) {
+    const QFont &font = f.font;
+    QStringList cells = textCells(sz, n);
+    int nCell = cellWidth(font);
+    if (nCell <= 0) {
+        glyphRuns(pJob, out, font, cells.join(QString()), x, yBase, 1);
+        return;
+    }
+    QFontMetrics fm(font);
+    QString szRun;
+    int nRunStart = 0;
+    auto flush = [&](int nNext) {
+        if (!szRun.isEmpty()) {
+            double xRun = x + nRunStart * nCell;
+            bool bAscii = std::all_of(szRun.begin(), szRun.end(), [](QChar c) {
+                return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
+            });
+            QByteArray ascii = bAscii ? szRun.toLatin1() : QByteArray();
+            if (!bAscii ||
+                !asciiString(pJob, out, f, ascii.constData(), (int)ascii.size(), xRun, yBase))
+                glyphRuns(pJob, out, font, szRun, xRun, yBase, 1);
+        }
+        szRun.clear();
+        nRunStart = nNext;
+    };
+    for (int i = 0; i < (int)cells.size(); i++) {
+        const QString &szCell = cells[i];
+        int nAdvance = fm.horizontalAdvance(szCell);
+        if (nAdvance == nCell && szCell.size() == 1) {
+            szRun += szCell;
+            continue;
+        }
+        flush(i + 1);
+        double xCell = x + i * nCell;
+        PrinterPage saved = pJob->page;
+        out += "q ";
+        pdfNumber(out, xCell);
+        out += ' ';
+        pdfNumber(out, yBase - fm.ascent());
+        out += ' ';
+        pdfNumber(out, nCell);
+        out += ' ';
+        pdfNumber(out, fm.ascent() + fm.descent());
+        out += " re W n\n";
+        if (nAdvance <= nCell)
+            glyphRuns(pJob, out, font, szCell, xCell + (nCell - nAdvance) / 2, yBase, 1);
+        else
+            glyphRuns(pJob, out, font, szCell, xCell, yBase, (double)nCell / nAdvance);
+        out += "Q\n";
+        pJob->page = saved; // what the clip's state changed ends with it
+    }
+    flush((int)cells.size());
+}
+
+void decorations(PrinterJob *pJob, std::string &out, const QFont &font, double x, double yBase,
+                 int nWidth, COLORREF cr) {
+    if (!font.underline() && !font.strikeOut())
+        return;
+    QFontMetricsF fm(font);
+    double dLine = std::max(1.0, fm.lineWidth());
+    if (font.underline())
+        fill(pJob, out, x, yBase + fm.underlinePos() - dLine / 2, nWidth, dLine, cr);
+    if (font.strikeOut())
+        fill(pJob, out, x, yBase - fm.strikeOutPos() - dLine / 2, nWidth, dLine, cr);
+}
+
+} // namespace
+
+void printerText(HDC hdc, FontImpl *pFont, const char *sz, int nCount, int x, int yTop,
+                 int nWidth) {
+    PdfDocument *pDoc = printerPage(hdc);
+    if (!pDoc)
+        return;
+    PrinterJob *pJob = hdc->pPrinter;
+    std::string &out = pDoc->content();
+    const PrinterFont &f = printerFontOf(pJob, pFont);
+    QFontMetrics fm(f.font);
+    double yBase = yTop + fm.ascent();
+    if (hdc->nBkMode == OPAQUE)
+        fill(pJob, out, x, yTop, nWidth, fm.ascent() + fm.descent(), hdc->crBk);
+    setFill(pJob, out, hdc->crText);
+    int n = nCount < 0 ? (int)std::strlen(sz) : nCount;
+    if (plainText(sz, n)) {
+        if (!asciiString(pJob, out, f, sz, n, x, yBase))
+            glyphRuns(pJob, out, f.font, QString::fromLatin1(sz, n), x, yBase, 1);
+    } else {
+        cellText(pJob, out, f, sz, n, x, yBase);
+    }
+    decorations(pJob, out, f.font, x, yBase, nWidth, hdc->crText);
+}
+
+void printerFill(HDC hdc, const QRect &rc, COLORREF cr) {
+    PdfDocument *pDoc = printerPage(hdc);
+    if (!pDoc || rc.isEmpty())
+        return;
+    fill(hdc->pPrinter, pDoc->content(), rc.x(), rc.y(), rc.width(), rc.height(), cr);
+}
+
+} // namespace platform
