@@ -118,6 +118,8 @@ PdfDocument *printerPage(HDC hdc);
 void printerText(HDC hdc, FontImpl *pFont, const char *sz, int nCount, int x, int yTop,
                  int nWidth);
 void printerFill(HDC hdc, const QRect &rc, COLORREF cr);
+// Ends the page's open text object, before its state is saved or restored or the page ends.
+void printerEndText(PrinterJob *pJob);
 int printerDeviceCaps(HDC hdc, int nIndex);
 // The font a printer DC draws with when pSelected is selected into it: the printer's own font
 // for a stock font (or none), the face's default size at the printer's resolution for a font

@@ -31,6 +31,9 @@ namespace {
 #define RESOURCES 3
 #define INFO 4
 #define FIRST_FREE_OBJECT 5
+// Page objects go out in compressed object streams of this many: written one by one, their
+// dictionaries and cross-reference entries were a fifth of the file.
+#define PAGES_A_STREAM 100
 
 bool deflate(libdeflate_compressor *pCompressor, const std::string &in, std::string *pOut) {
     size_t nBound = libdeflate_zlib_compress_bound(pCompressor, in.size());
@@ -174,8 +177,16 @@ struct PdfDocument::State {
     std::string szTitle;
     std::string buffer; // what is not yet written
     long long nOffset = 0; // bytes written before the buffer
-    std::vector<long long> offsets{0}; // by object number; 0 for one not yet written
+    // Where each object is, by number: its offset, or the object stream it lies in and its
+    // place there; an offset of 0 for one not yet written.
+    struct Entry {
+        long long nOffset = 0;
+        int nStream = 0;
+        int nIndex = 0;
+    };
+    std::vector<Entry> offsets{Entry{}};
     std::vector<int> pageObjects;
+    std::vector<std::pair<int, std::string>> packedPages; // page objects for the next stream
     std::shared_ptr<PageWork> pDrawing; // the page being drawn; NULL between pages
     std::deque<std::shared_ptr<PageWork>> pending; // handed out, not yet written, in order
     Deflaters deflaters;
@@ -200,20 +211,20 @@ struct PdfDocument::State {
     }
     long long tell() const { return nOffset + (long long)buffer.size(); }
     int reserve() {
-        offsets.push_back(0);
+        offsets.push_back(Entry{});
         return (int)offsets.size() - 1;
     }
     void begin(int nObject) {
-        offsets[(size_t)nObject] = tell();
+        offsets[(size_t)nObject].nOffset = tell();
         std::string sz;
         pdfInteger(sz, nObject);
         put(sz + " 0 obj\n");
     }
     void stream(int nObject, const std::string &szDict, const std::string &data, bool bDeflated) {
         begin(nObject);
-        std::string sz = "<<" + szDict + " /Length ";
+        std::string sz = "<<" + szDict + "/Length ";
         pdfInteger(sz, (long long)data.size());
-        put(sz + (bDeflated ? " /Filter /FlateDecode" : "") + ">>\nstream\n");
+        put(sz + (bDeflated ? "/Filter/FlateDecode" : "") + ">>\nstream\n");
         put(data);
         put("\nendstream\nendobj\n");
     }
@@ -222,15 +233,45 @@ struct PdfDocument::State {
         bool bPacked = !page.packed.empty();
         stream(nContent, "", bPacked ? page.packed : page.content, bPacked);
         int nPage = reserve();
-        begin(nPage);
-        std::string sz = "<</Type /Page /Parent 1 0 R /MediaBox [0 0 ";
+        std::string sz = "<</Type/Page/Parent 1 0 R/MediaBox[0 0 ";
         pdfNumber(sz, page.dWidth);
         sz += ' ';
         pdfNumber(sz, page.dHeight);
-        sz += "] /Resources 3 0 R /Contents ";
+        sz += "]/Resources 3 0 R/Contents ";
         pdfInteger(sz, nContent);
-        put(sz + " 0 R>>\nendobj\n");
+        packedPages.emplace_back(nPage, sz + " 0 R>>");
         pageObjects.push_back(nPage);
+        if (packedPages.size() >= PAGES_A_STREAM)
+            writePageObjects();
+    }
+    void writePageObjects() {
+        if (packedPages.empty())
+            return;
+        int nStream = reserve();
+        std::string szIndex, szObjects;
+        for (size_t i = 0; i < packedPages.size(); i++) {
+            pdfInteger(szIndex, packedPages[i].first);
+            szIndex += ' ';
+            pdfInteger(szIndex, (long long)szObjects.size());
+            szIndex += ' ';
+            szObjects += packedPages[i].second + '\n';
+            offsets[(size_t)packedPages[i].first] = Entry{0, nStream, (int)i};
+        }
+        std::string szDict = "/Type/ObjStm/N ";
+        pdfInteger(szDict, (long long)packedPages.size());
+        szDict += "/First ";
+        pdfInteger(szDict, (long long)szIndex.size());
+        packedStream(nStream, szDict, szIndex + szObjects);
+        packedPages.clear();
+    }
+    void packedStream(int nObject, const std::string &szDict, const std::string &data) {
+        if (!pCompressor)
+            pCompressor = libdeflate_alloc_compressor(DEFLATE_LEVEL);
+        std::string packed;
+        if (pCompressor && deflate(pCompressor, data, &packed))
+            stream(nObject, szDict, packed, true);
+        else
+            stream(nObject, szDict, data, false);
     }
     // Writes the pages that are ready, in order; bAll waits for every one.
     void writeReady(bool bAll) {
@@ -251,9 +292,10 @@ PdfDocument::PdfDocument(int fd, const std::string &szTitle) : m_p(new State) {
     if (m_p->fd < 0)
         m_p->fail();
     m_p->szTitle = szTitle;
-    m_p->offsets.resize(FIRST_FREE_OBJECT, 0);
-    // The binary comment tells a transfer that the file is not text.
-    m_p->put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    m_p->offsets.resize(FIRST_FREE_OBJECT);
+    // Object streams are of PDF 1.5; the binary comment tells a transfer that the file is not
+    // text.
+    m_p->put("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
 }
 
 PdfDocument::~PdfDocument() {
@@ -323,15 +365,8 @@ bool PdfDocument::writeObject(int nObject, const std::string &szBody) {
 }
 
 bool PdfDocument::writeStream(int nObject, const std::string &szDict, const std::string &data) {
-    State &s = *m_p;
-    if (!s.pCompressor)
-        s.pCompressor = libdeflate_alloc_compressor(DEFLATE_LEVEL);
-    std::string packed;
-    if (s.pCompressor && deflate(s.pCompressor, data, &packed))
-        s.stream(nObject, szDict, packed, true);
-    else
-        s.stream(nObject, szDict, data, false);
-    return !s.bFailed;
+    m_p->packedStream(nObject, szDict, data);
+    return !m_p->bFailed;
 }
 
 bool PdfDocument::finish() {
@@ -354,24 +389,31 @@ bool PdfDocument::finish() {
     writeObject(INFO, "<</Title " + pdfText(s.szTitle) +
                           " /Creator (Tallyquill) /Producer (Tallyquill) /CreationDate " +
                           pdfDate() + ">>");
-    long long nXref = s.tell();
-    std::string szXref = "xref\n0 ";
-    pdfInteger(szXref, (long long)s.offsets.size());
-    szXref += "\n0000000000 65535 f \n";
-    for (size_t i = 1; i < s.offsets.size(); i++) {
-        char sz[24];
-        // An object reserved and never written is a free entry, which readers pass over.
-        if (s.offsets[i] == 0)
-            std::snprintf(sz, sizeof sz, "0000000000 65535 f \n");
-        else
-            std::snprintf(sz, sizeof sz, "%010lld 00000 n \n", s.offsets[i]);
-        szXref += sz;
+    s.writePageObjects();
+    // The cross-reference stream: a type, 4 bytes of offset or stream, 2 of index.
+    int nXref = s.reserve();
+    s.offsets[(size_t)nXref].nOffset = s.tell();
+    std::string entries;
+    for (size_t i = 0; i < s.offsets.size(); i++) {
+        const State::Entry &e = s.offsets[i];
+        // Object 0 and an object reserved and never written are free entries.
+        int nType = e.nStream ? 2 : e.nOffset ? 1 : 0;
+        unsigned long long nField = e.nStream ? (unsigned long long)e.nStream
+                                              : (unsigned long long)e.nOffset;
+        unsigned nSecond = e.nStream ? (unsigned)e.nIndex : nType == 0 && i == 0 ? 65535u : 0u;
+        entries += (char)nType;
+        for (int nShift = 24; nShift >= 0; nShift -= 8)
+            entries += (char)((nField >> nShift) & 0xFF);
+        entries += (char)((nSecond >> 8) & 0xFF);
+        entries += (char)(nSecond & 0xFF);
     }
-    s.put(szXref);
-    std::string szTrailer = "trailer\n<</Size ";
-    pdfInteger(szTrailer, (long long)s.offsets.size());
-    szTrailer += " /Root 2 0 R /Info 4 0 R>>\nstartxref\n";
-    pdfInteger(szTrailer, nXref);
+    std::string szDict = "/Type/XRef/W[1 4 2]/Size ";
+    pdfInteger(szDict, (long long)s.offsets.size());
+    szDict += "/Root 2 0 R/Info 4 0 R";
+    long long nXrefAt = s.tell();
+    s.packedStream(nXref, szDict, entries);
+    std::string szTrailer = "startxref\n";
+    pdfInteger(szTrailer, nXrefAt);
     s.put(szTrailer + "\n%%EOF\n");
     s.flush();
     if (s.fd >= 0) {

@@ -123,6 +123,7 @@ void placePage(PrinterJob *pJob) {
     int nSlot = pJob->nPages % 2;
     double x = nSlot * nHalf + (nHalf - page.width() * nScale) / 2;
     double y = (page.width() - page.height() * nScale) / 2;
+    printerEndText(pJob);
     std::string &out = pJob->pDoc->content();
     if (pJob->page.bPlaced)
         out += "Q\n";
@@ -160,6 +161,7 @@ void beginSheet(PrinterJob *pJob) {
 }
 
 bool endSheet(PrinterJob *pJob) {
+    printerEndText(pJob);
     if (pJob->page.bPlaced)
         pJob->pDoc->content() += "Q\n";
     pJob->page = PrinterPage{};

@@ -45,6 +45,9 @@ struct PrinterPage {
     double dSize = 0;   // its size
     double dSpacing = 0; // the character spacing
     bool bPlaced = false; // a page is placed on the sheet inside a saved state (two up)
+    bool bInText = false; // a text object is open
+    double dLineX = 0, dLineY = 0; // where its last string started, in the page's pixels
+    double dLeading = 0;           // its leading; 0: none set
 };
 
 // A font the document has drawn with, and how its text goes out.

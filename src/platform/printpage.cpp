@@ -45,8 +45,17 @@ void setFill(PrinterJob *pJob, std::string &out, COLORREF cr) {
     }
 }
 
+// A text object stays open from one string to the next, so that a page's lines go out as
+// little more than their text; anything else ends it.
+void endText(PrinterJob *pJob, std::string &out) {
+    if (pJob->page.bInText)
+        out += "ET\n";
+    pJob->page.bInText = false;
+}
+
 void fill(PrinterJob *pJob, std::string &out, double x, double y, double w, double h,
           COLORREF cr) {
+    endText(pJob, out);
     setFill(pJob, out, cr);
     pdfNumber(out, x);
     out += ' ';
@@ -113,6 +122,27 @@ const PrinterFont &printerFontOf(PrinterJob *pJob, FontImpl *pFont) {
     return pJob->fonts.back();
 }
 
+// Moves an open text object to the start of the next string: true when that is the line below
+// at the leading the page goes by, which the ' operator moves to itself; otherwise a move from
+// the last string's start.
+bool moveTo(PrinterJob *pJob, std::string &out, double x, double y) {
+    PrinterPage &page = pJob->page;
+    bool bBelow = x == page.dLineX && y > page.dLineY;
+    if (bBelow && y - page.dLineY != page.dLeading) {
+        page.dLeading = y - page.dLineY;
+        pdfNumber(out, page.dLeading);
+        out += " TL ";
+    } else if (!bBelow) {
+        pdfNumber(out, x - page.dLineX);
+        out += ' ';
+        pdfNumber(out, page.dLineY - y); // the text space's y runs upwards
+        out += " Td ";
+    }
+    page.dLineX = x;
+    page.dLineY = y;
+    return bBelow;
+}
+
 // Printable ASCII of a fixed-pitch face as one string: its codes are its bytes, and the
 // character spacing makes each glyph's advance exactly the cell. False when the face cannot.
 bool asciiString(PrinterJob *pJob, std::string &out, const PrinterFont &f, const char *sz, int n,
@@ -120,17 +150,26 @@ bool asciiString(PrinterJob *pJob, std::string &out, const PrinterFont &f, const
     PdfFace *pFace = f.pFace;
     if (!pFace || f.nCell <= 0 || pFace->asciiAdvance() < 0)
         return false;
+    PrinterPage &page = pJob->page;
+    bool bQuote = false;
+    if (!page.bInText) {
+        out += "BT ";
+        textMatrix(out, 1, x, yBase);
+        page.bInText = true;
+        page.dLineX = x;
+        page.dLineY = yBase;
+    }
     double dSize = f.font.pixelSize();
-    out += "BT ";
     setText(pJob, out, pFace->asciiFont(), dSize, f.nCell - dSize * pFace->asciiAdvance() / 1000);
-    textMatrix(out, 1, x, yBase);
+    if (x != page.dLineX || yBase != page.dLineY)
+        bQuote = moveTo(pJob, out, x, yBase);
     out += '(';
     for (int i = 0; i < n; i++) {
         if (sz[i] == '(' || sz[i] == ')' || sz[i] == '\\')
             out += '\\';
         out += sz[i];
     }
-    out += ") Tj ET\n";
+    out += bQuote ? ")'\n" : ") Tj\n";
     pFace->useAscii(sz, n);
     return true;
 }
@@ -169,6 +208,7 @@ void glyphOutline(std::string &out, const QRawFont &raw, quint32 nGlyph, double 
 // narrowed by dScaleX: each glyph by its id, standing for the text it came from.
 void glyphRuns(PrinterJob *pJob, std::string &out, const QFont &font, const QString &szText,
                double x, double yBase, double dScaleX) {
+    endText(pJob, out);
     QTextLayout layout(szText, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -242,6 +282,7 @@ void cellText(PrinterJob *pJob, std::string &out, const PrinterFont &f, const ch
         }
         flush(i + 1);
         double xCell = x + i * nCell;
+        endText(pJob, out);
         PrinterPage saved = pJob->page;
         out += "q ";
         pdfNumber(out, xCell);
@@ -297,6 +338,11 @@ void printerText(HDC hdc, FontImpl *pFont, const char *sz, int nCount, int x, in
         cellText(pJob, out, f, sz, n, x, yBase);
     }
     decorations(pJob, out, f.font, x, yBase, nWidth, hdc->crText);
+}
+
+void printerEndText(PrinterJob *pJob) {
+    if (pJob->pDoc)
+        endText(pJob, pJob->pDoc->content());
 }
 
 void printerFill(HDC hdc, const QRect &rc, COLORREF cr) {
