@@ -8,6 +8,9 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <QPainterPath>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -100,19 +103,23 @@ std::unique_ptr<PdfFace> PdfFace::make(const QRawFont &raw, int nNumber) {
         return nullptr;
     bool bCff = false;
     hb_face_t *pFace = faceOfTables(raw, &bCff);
-    if (!pFace)
-        return nullptr;
     std::unique_ptr<PdfFace> p(new PdfFace);
-    p->m_pFace = pFace;
-    p->m_bCff = bCff;
     p->m_raw = raw;
     p->m_szKey = keyOf(raw);
     p->m_szAscii = "/A" + std::to_string(nNumber);
-    p->m_szGlyph = "/G" + std::to_string(nNumber);
-    p->m_nUpem = std::max(1u, hb_face_get_upem(pFace));
-    p->m_pFont = hb_font_create(pFace);
-    p->m_used.assign(std::max(1u, hb_face_get_glyph_count(pFace)), false);
-    p->m_used[0] = true; // the missing glyph every font program keeps
+    p->m_bCff = bCff;
+    if (pFace) {
+        p->m_pFace = pFace;
+        p->m_szGlyph = "/G" + std::to_string(nNumber);
+        p->m_nUpem = std::max(1u, hb_face_get_upem(pFace));
+        p->m_pFont = hb_font_create(pFace);
+        p->m_used.assign(std::max(1u, hb_face_get_glyph_count(pFace)), false);
+    } else {
+        // Outlines without a program a PDF can embed (a Type 1 font): its printable ASCII
+        // goes out as a Type 3 font drawn from the outlines, one em a thousand units.
+        p->m_outlines = raw;
+        p->m_outlines.setPixelSize(1000);
+    }
     QString szAll;
     for (char16_t c = 0x20; c <= 0x7E; c++)
         szAll += QChar(c);
@@ -120,6 +127,9 @@ std::unique_ptr<PdfFace> PdfFace::make(const QRawFont &raw, int nNumber) {
     quint32 aGlyphs[95] = {};
     if (!raw.glyphIndexesForChars(szAll.constData(), 95, aGlyphs, &n) || n != 95)
         std::memset(aGlyphs, 0, sizeof aGlyphs);
+    if (!pFace)
+        p->m_used.assign(*std::max_element(aGlyphs, aGlyphs + 95) + 1, false);
+    p->m_used[0] = true; // the missing glyph every font program keeps
     double dFirst = -1;
     bool bEven = true;
     for (int i = 0; i < 95; i++) {
@@ -142,6 +152,11 @@ PdfFace::~PdfFace() {
 }
 
 double PdfFace::advance(unsigned nGlyph) const {
+    if (!m_pFont) {
+        quint32 g = nGlyph;
+        QPointF advance;
+        return m_outlines.advancesForGlyphIndexes(&g, &advance, 1) ? advance.x() : 0;
+    }
     return hb_font_get_glyph_h_advance(m_pFont, nGlyph) * 1000.0 / m_nUpem;
 }
 
@@ -154,8 +169,9 @@ void PdfFace::useGlyph(unsigned nGlyph, const QString &szText) {
     if (nGlyph >= m_used.size())
         return;
     m_used[nGlyph] = true;
-    if (!m_text.count(nGlyph))
-        m_text[nGlyph] = szText.toStdU16String();
+    std::u16string &szFor = m_text[nGlyph];
+    if (szFor.empty())
+        szFor = szText.toStdU16String();
 }
 
 std::string PdfFace::postScriptName() const {
@@ -195,6 +211,10 @@ std::string PdfFace::fontProgram(const std::vector<unsigned> &glyphs) const {
 }
 
 void PdfFace::write(PdfDocument *pDoc, std::string *pszResources) {
+    if (!m_pFace) {
+        writeType3(pDoc, pszResources);
+        return;
+    }
     std::vector<unsigned> glyphs;
     for (unsigned g = 0; g < m_used.size(); g++)
         if (m_used[g])
@@ -331,6 +351,78 @@ void PdfFace::write(PdfDocument *pDoc, std::string *pszResources) {
     pdfInteger(*pszResources, nAscii);
     *pszResources += " 0 R " + m_szGlyph + ' ';
     pdfInteger(*pszResources, nGlyph);
+    *pszResources += " 0 R ";
+}
+
+// The printable ASCII drawn: each glyph's outline filled in the text's colour.
+void PdfFace::writeType3(PdfDocument *pDoc, std::string *pszResources) {
+    std::string szProcs, szWidths;
+    for (int c = 0x20; c <= 0x7E; c++) {
+        unsigned g = m_aAscii[c - 0x20];
+        pdfNumber(szWidths, advance(g));
+        szWidths += ' ';
+        if (!m_used[g])
+            continue;
+        std::string szProc;
+        pdfNumber(szProc, advance(g));
+        szProc += " 0 d0\n"; // d0: the glyph takes the colour it is shown in
+        QPainterPath path = m_outlines.pathForGlyph(g);
+        auto point = [&szProc](const QPointF &pt) {
+            pdfNumber(szProc, pt.x());
+            szProc += ' ';
+            pdfNumber(szProc, -pt.y()); // glyph space runs upwards
+            szProc += ' ';
+        };
+        for (int i = 0; i < path.elementCount(); i++) {
+            const QPainterPath::Element &e = path.elementAt(i);
+            if (e.isMoveTo()) {
+                point(e);
+                szProc += "m\n";
+            } else if (e.isLineTo()) {
+                point(e);
+                szProc += "l\n";
+            } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+                point(e);
+                point(path.elementAt(i + 1));
+                point(path.elementAt(i + 2));
+                szProc += "c\n";
+                i += 2;
+            }
+        }
+        szProc += "f\n";
+        int nProc = pDoc->reserveObject();
+        pDoc->writeStream(nProc, "", szProc);
+        char szName[8];
+        std::snprintf(szName, sizeof szName, "/c%02X", c);
+        szProcs += std::string(szName) + ' ';
+        pdfInteger(szProcs, nProc);
+        szProcs += " 0 R ";
+    }
+    std::string szText = cmapHeader("Tallyquill-ASCII-UCS", true);
+    szText += "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+              "1 beginbfrange\n<20> <7E> <0020>\nendbfrange\n";
+    szText += s_szCmapEnd;
+    int nText = pDoc->reserveObject();
+    pDoc->writeStream(nText, "", szText);
+    int nFont = pDoc->reserveObject();
+    std::string sz = "<</Type /Font /Subtype /Type3 /FontBBox [0 ";
+    pdfNumber(sz, -std::round(m_outlines.descent()));
+    sz += ' ';
+    pdfNumber(sz, std::round(m_outlines.maxCharWidth()));
+    sz += ' ';
+    pdfNumber(sz, std::round(m_outlines.ascent()));
+    sz += "] /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 32 /LastChar 126 /Widths [" + szWidths +
+          "] /Encoding <</Type /Encoding /Differences [32 ";
+    for (int c = 0x20; c <= 0x7E; c++) {
+        char szName[8];
+        std::snprintf(szName, sizeof szName, "/c%02X", c);
+        sz += szName;
+    }
+    sz += "]>> /CharProcs <<" + szProcs + ">> /Resources <<>> /ToUnicode ";
+    pdfInteger(sz, nText);
+    pDoc->writeObject(nFont, sz + " 0 R>>");
+    *pszResources += m_szAscii + ' ';
+    pdfInteger(*pszResources, nFont);
     *pszResources += " 0 R ";
 }
 

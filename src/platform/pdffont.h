@@ -28,7 +28,8 @@ class PdfFace {
     ~PdfFace();
 
     const std::string &key() const { return m_szKey; }
-    // The resource names of its two fonts ("/A0", "/G0").
+    // The resource names of its two fonts ("/A0", "/G0"); a face drawn from its outlines has
+    // the first alone.
     const std::string &asciiFont() const { return m_szAscii; }
     const std::string &glyphFont() const { return m_szGlyph; }
     // The glyph of printable ASCII c (0x20 to 0x7E); 0 when the face has none.
@@ -48,6 +49,7 @@ class PdfFace {
     std::string m_szKey;
     std::string m_szAscii, m_szGlyph;
     QRawFont m_raw;
+    QRawFont m_outlines; // without a program to embed: the face at a thousand pixels an em
     hb_face_t *m_pFace = nullptr;
     hb_font_t *m_pFont = nullptr;
     unsigned m_nUpem = 1000;
@@ -60,6 +62,7 @@ class PdfFace {
     double advance(unsigned nGlyph) const;
     std::string fontProgram(const std::vector<unsigned> &glyphs) const;
     std::string postScriptName() const;
+    void writeType3(PdfDocument *pDoc, std::string *pszResources);
 };
 
 } // namespace platform

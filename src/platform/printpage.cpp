@@ -204,6 +204,37 @@ void glyphOutline(std::string &out, const QRawFont &raw, quint32 nGlyph, double 
         out += "f\n";
 }
 
+// The glyph each character has in the face by itself, before shaping.
+QList<quint32> nominalGlyphs(const QRawFont &raw, const QList<uint> &chars) {
+    QList<quint32> glyphs(chars.size(), 0);
+    for (qsizetype i = 0; i < chars.size(); i++) {
+        QString sz = QString::fromUcs4((const char32_t *)&chars[i], 1);
+        quint32 aGlyph[2] = {};
+        int n = 2;
+        if (raw.glyphIndexesForChars(sz.constData(), (int)sz.size(), aGlyph, &n) && n == 1)
+            glyphs[i] = aGlyph[0];
+    }
+    return glyphs;
+}
+
+// Where the characters glyph i stands for end, those before nChar taken: the next character
+// when the glyph is that character's own; for a glyph shaping made (a ligature), up to the
+// character whose own glyph comes next.
+qsizetype charsEnd(const QList<quint32> &glyphs, const QList<quint32> &nominal, qsizetype i,
+                   qsizetype nChar) {
+    qsizetype nChars = nominal.size();
+    if (nChar >= nChars)
+        return nChars;
+    if (glyphs[i] == nominal[nChar])
+        return nChar + 1;
+    if (i + 1 == glyphs.size())
+        return nChars;
+    for (qsizetype k = nChar + 1; k < nChars; k++)
+        if (nominal[k] == glyphs[i + 1])
+            return k;
+    return nChar + 1;
+}
+
 // szText as Qt's text layout shapes and places it, its baseline at yBase from x, widened or
 // narrowed by dScaleX: each glyph by its id, standing for the text it came from.
 void glyphRuns(PrinterJob *pJob, std::string &out, const QFont &font, const QString &szText,
@@ -216,23 +247,24 @@ void glyphRuns(PrinterJob *pJob, std::string &out, const QFont &font, const QStr
     if (!line.isValid())
         return;
     QList<uint> chars = szText.toUcs4();
+    qsizetype nChar = 0; // the first character the glyphs so far do not stand for
     for (const QGlyphRun &run : layout.glyphRuns()) {
         QRawFont raw = run.rawFont();
         PdfFace *pFace = faceOf(pJob, raw);
         QList<quint32> glyphs = run.glyphIndexes();
         QList<QPointF> positions = run.positions();
-        bool bOneEach = glyphs.size() == chars.size();
+        QList<quint32> nominal = nominalGlyphs(raw, chars);
         for (qsizetype i = 0; i < glyphs.size(); i++) {
             double gx = x + dScaleX * positions[i].x();
             double gy = yBase + positions[i].y() - line.ascent();
-            if (!pFace) {
+            qsizetype nEnd = charsEnd(glyphs, nominal, i, nChar);
+            QString szFor = QString::fromUcs4((const char32_t *)chars.constData() + nChar,
+                                              nEnd - nChar);
+            nChar = nEnd;
+            if (!pFace || pFace->glyphFont().empty()) {
                 glyphOutline(out, raw, glyphs[i], dScaleX, gx, gy);
                 continue;
             }
-            char32_t c = bOneEach ? (char32_t)chars[i] : 0;
-            QString szFor = bOneEach ? QString::fromUcs4(&c, 1)
-                            : i == 0 ? szText
-                                     : QString();
             pFace->useGlyph(glyphs[i], szFor);
             out += "BT ";
             setText(pJob, out, pFace->glyphFont(), raw.pixelSize(), 0);
