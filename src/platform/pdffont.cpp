@@ -93,6 +93,29 @@ const char s_szCmapEnd[] =
 
 } // namespace
 
+void pdfPath(std::string &out, const QPainterPath &path, const QTransform &transform) {
+    auto point = [&](const QPointF &pt) {
+        QPointF mapped = transform.map(pt);
+        pdfNumbers(out, {mapped.x(), mapped.y()});
+    };
+    for (int i = 0; i < path.elementCount(); i++) {
+        const QPainterPath::Element &e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            point(e);
+            out += "m\n";
+        } else if (e.isLineTo()) {
+            point(e);
+            out += "l\n";
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            point(e);
+            point(path.elementAt(i + 1));
+            point(path.elementAt(i + 2));
+            out += "c\n";
+            i += 2;
+        }
+    }
+}
+
 std::string PdfFace::keyOf(const QRawFont &raw) {
     return raw.familyName().toStdString() + '/' + raw.styleName().toStdString() + '/' +
            std::to_string(raw.weight()) + '/' + std::to_string((int)raw.style());
@@ -366,29 +389,8 @@ void PdfFace::writeType3(PdfDocument *pDoc, std::string *pszResources) {
         std::string szProc;
         pdfNumber(szProc, advance(g));
         szProc += " 0 d0\n"; // d0: the glyph takes the colour it is shown in
-        QPainterPath path = m_outlines.pathForGlyph(g);
-        auto point = [&szProc](const QPointF &pt) {
-            pdfNumber(szProc, pt.x());
-            szProc += ' ';
-            pdfNumber(szProc, -pt.y()); // glyph space runs upwards
-            szProc += ' ';
-        };
-        for (int i = 0; i < path.elementCount(); i++) {
-            const QPainterPath::Element &e = path.elementAt(i);
-            if (e.isMoveTo()) {
-                point(e);
-                szProc += "m\n";
-            } else if (e.isLineTo()) {
-                point(e);
-                szProc += "l\n";
-            } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
-                point(e);
-                point(path.elementAt(i + 1));
-                point(path.elementAt(i + 2));
-                szProc += "c\n";
-                i += 2;
-            }
-        }
+        // Glyph space runs upwards.
+        pdfPath(szProc, m_outlines.pathForGlyph(g), QTransform(1, 0, 0, -1, 0, 0));
         szProc += "f\n";
         int nProc = pDoc->reserveObject();
         pDoc->writeStream(nProc, "", szProc);

@@ -3,7 +3,9 @@
 // one by glyph id for everything else. Private to src/platform.
 #pragma once
 
+#include <QPainterPath>
 #include <QRawFont>
+#include <QTransform>
 #include <QString>
 
 #include <map>
@@ -17,6 +19,9 @@ struct hb_font_t;
 namespace platform {
 
 class PdfDocument;
+
+// The path's construction operators (m, l, c) through the transform, to be filled or clipped.
+void pdfPath(std::string &out, const QPainterPath &path, const QTransform &transform);
 
 class PdfFace {
   public:

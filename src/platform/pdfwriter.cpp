@@ -170,6 +170,13 @@ void pdfNumber(std::string &out, double d) {
     out.append(sz, (size_t)nLen);
 }
 
+void pdfNumbers(std::string &out, std::initializer_list<double> numbers) {
+    for (double d : numbers) {
+        pdfNumber(out, d);
+        out += ' ';
+    }
+}
+
 struct PdfDocument::State {
     int fd = -1;
     int nErrno = 0;

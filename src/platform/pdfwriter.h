@@ -8,6 +8,7 @@
 // file and deflates like it; other glyphs go by their glyph ids.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ class PdfDocument {
 // PDF numbers as the content needs them: integers plain, others to four places without
 // trailing zeros.
 void pdfNumber(std::string &out, double d);
+// The numbers, each followed by a blank.
+void pdfNumbers(std::string &out, std::initializer_list<double> numbers);
 void pdfInteger(std::string &out, long long n);
 
 } // namespace platform

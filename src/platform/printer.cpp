@@ -128,10 +128,7 @@ void placePage(PrinterJob *pJob) {
     if (pJob->page.bPlaced)
         out += "Q\n";
     out += "q ";
-    for (double d : {nScale, 0.0, 0.0, nScale, x, y}) {
-        pdfNumber(out, d);
-        out += ' ';
-    }
+    pdfNumbers(out, {nScale, 0, 0, nScale, x, y});
     out += "cm\n";
     pJob->page = PrinterPage{};
     pJob->page.bPlaced = true;
@@ -145,18 +142,12 @@ void beginSheet(PrinterJob *pJob) {
     pJob->page = PrinterPage{};
     std::string &out = pJob->pDoc->content();
     double dScale = 72.0 / pJob->nDpi;
-    for (double d : {dScale, 0.0, 0.0, -dScale, 0.0, full.height()}) {
-        pdfNumber(out, d);
-        out += ' ';
-    }
+    pdfNumbers(out, {dScale, 0, 0, -dScale, 0, full.height()});
     out += "cm\n";
     QRect paint = layout.paintRectPixels(pJob->nDpi);
     if (paint.left() != 0 || paint.top() != 0) {
-        out += "1 0 0 1 ";
-        pdfNumber(out, paint.left());
-        out += ' ';
-        pdfNumber(out, paint.top());
-        out += " cm\n";
+        pdfNumbers(out, {1, 0, 0, 1, (double)paint.left(), (double)paint.top()});
+        out += "cm\n";
     }
 }
 

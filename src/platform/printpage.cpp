@@ -24,16 +24,12 @@ namespace {
 void colourOperator(std::string &out, COLORREF cr) {
     int r = GetRValue(cr), g = GetGValue(cr), b = GetBValue(cr);
     if (r == g && g == b) {
-        pdfNumber(out, r / 255.0);
-        out += " g\n";
+        pdfNumbers(out, {r / 255.0});
+        out += "g\n";
         return;
     }
-    pdfNumber(out, r / 255.0);
-    out += ' ';
-    pdfNumber(out, g / 255.0);
-    out += ' ';
-    pdfNumber(out, b / 255.0);
-    out += " rg\n";
+    pdfNumbers(out, {r / 255.0, g / 255.0, b / 255.0});
+    out += "rg\n";
 }
 
 void setFill(PrinterJob *pJob, std::string &out, COLORREF cr) {
@@ -57,14 +53,8 @@ void fill(PrinterJob *pJob, std::string &out, double x, double y, double w, doub
           COLORREF cr) {
     endText(pJob, out);
     setFill(pJob, out, cr);
-    pdfNumber(out, x);
-    out += ' ';
-    pdfNumber(out, y);
-    out += ' ';
-    pdfNumber(out, w);
-    out += ' ';
-    pdfNumber(out, h);
-    out += " re f\n";
+    pdfNumbers(out, {x, y, w, h});
+    out += "re f\n";
 }
 
 // The text state of the page's last string: a text object changes only what differs.
@@ -87,12 +77,8 @@ void setText(PrinterJob *pJob, std::string &out, const std::string &szFont, doub
 
 // The text matrix that puts a glyph upright on the page, whose y runs downwards.
 void textMatrix(std::string &out, double dScaleX, double x, double y) {
-    pdfNumber(out, dScaleX);
-    out += " 0 0 -1 ";
-    pdfNumber(out, x);
-    out += ' ';
-    pdfNumber(out, y);
-    out += " Tm ";
+    pdfNumbers(out, {dScaleX, 0, 0, -1, x, y});
+    out += "Tm ";
 }
 
 PdfFace *faceOf(PrinterJob *pJob, const QRawFont &raw) {
@@ -133,10 +119,8 @@ bool moveTo(PrinterJob *pJob, std::string &out, double x, double y) {
         pdfNumber(out, page.dLeading);
         out += " TL ";
     } else if (!bBelow) {
-        pdfNumber(out, x - page.dLineX);
-        out += ' ';
-        pdfNumber(out, page.dLineY - y); // the text space's y runs upwards
-        out += " Td ";
+        pdfNumbers(out, {x - page.dLineX, page.dLineY - y}); // the text space's y runs upwards
+        out += "Td ";
     }
     page.dLineX = x;
     page.dLineY = y;
@@ -178,30 +162,10 @@ bool asciiString(PrinterJob *pJob, std::string &out, const PrinterFont &f, const
 void glyphOutline(std::string &out, const QRawFont &raw, quint32 nGlyph, double dScaleX, double x,
                   double y) {
     QPainterPath path = raw.pathForGlyph(nGlyph);
-    auto point = [&](const QPainterPath::Element &e) {
-        pdfNumber(out, x + dScaleX * e.x);
-        out += ' ';
-        pdfNumber(out, y + e.y);
-        out += ' ';
-    };
-    for (int i = 0; i < path.elementCount(); i++) {
-        const QPainterPath::Element &e = path.elementAt(i);
-        if (e.isMoveTo()) {
-            point(e);
-            out += "m\n";
-        } else if (e.isLineTo()) {
-            point(e);
-            out += "l\n";
-        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
-            point(e);
-            point(path.elementAt(i + 1));
-            point(path.elementAt(i + 2));
-            out += "c\n";
-            i += 2;
-        }
-    }
-    if (path.elementCount() > 0)
-        out += "f\n";
+    if (path.elementCount() == 0)
+        return;
+    pdfPath(out, path, QTransform(dScaleX, 0, 0, 1, x, y));
+    out += "f\n";
 }
 
 // The glyph each character has in the face by itself, before shaping.
@@ -276,9 +240,7 @@ void glyphRuns(PrinterJob *pJob, std::string &out, const QFont &font, const QStr
     }
 }
 
-// Clips, scales and centres as the display's cells do (drawCells in text.cpp): runs of
-// characters a cell wide go out together, any other character alone, in the middle of its
-// cell, squeezed into it when it is wider.
+// The display's cells (walkCells), clipped, scaled and centred as the display draws them.
 void cellText(PrinterJob *pJob, std::string &out, const PrinterFont &f, const char *sz, int n,
               double x, double yBase) {
     const QFont &font = f.font;
@@ -289,50 +251,31 @@ void cellText(PrinterJob *pJob, std::string &out, const PrinterFont &f, const ch
         return;
     }
     QFontMetrics fm(font);
-    QString szRun;
-    int nRunStart = 0;
-    auto flush = [&](int nNext) {
-        if (!szRun.isEmpty()) {
-            double xRun = x + nRunStart * nCell;
-            bool bAscii = std::all_of(szRun.begin(), szRun.end(), [](QChar c) {
-                return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
-            });
-            QByteArray ascii = bAscii ? szRun.toLatin1() : QByteArray();
-            if (!bAscii ||
-                !asciiString(pJob, out, f, ascii.constData(), (int)ascii.size(), xRun, yBase))
-                glyphRuns(pJob, out, font, szRun, xRun, yBase, 1);
-        }
-        szRun.clear();
-        nRunStart = nNext;
+    auto run = [&](const QString &szRun, int nFirst) {
+        double xRun = x + nFirst * nCell;
+        bool bAscii = std::all_of(szRun.begin(), szRun.end(), [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
+        });
+        QByteArray ascii = bAscii ? szRun.toLatin1() : QByteArray();
+        if (!bAscii ||
+            !asciiString(pJob, out, f, ascii.constData(), (int)ascii.size(), xRun, yBase))
+            glyphRuns(pJob, out, font, szRun, xRun, yBase, 1);
     };
-    for (int i = 0; i < (int)cells.size(); i++) {
-        const QString &szCell = cells[i];
-        int nAdvance = fm.horizontalAdvance(szCell);
-        if (nAdvance == nCell && szCell.size() == 1) {
-            szRun += szCell;
-            continue;
-        }
-        flush(i + 1);
+    auto alone = [&](const QString &szCell, int i, int nAdvance) {
         double xCell = x + i * nCell;
         endText(pJob, out);
         PrinterPage saved = pJob->page;
         out += "q ";
-        pdfNumber(out, xCell);
-        out += ' ';
-        pdfNumber(out, yBase - fm.ascent());
-        out += ' ';
-        pdfNumber(out, nCell);
-        out += ' ';
-        pdfNumber(out, fm.ascent() + fm.descent());
-        out += " re W n\n";
+        pdfNumbers(out, {xCell, yBase - fm.ascent(), (double)nCell, (double)fm.ascent() + fm.descent()});
+        out += "re W n\n";
         if (nAdvance <= nCell)
             glyphRuns(pJob, out, font, szCell, xCell + (nCell - nAdvance) / 2, yBase, 1);
         else
             glyphRuns(pJob, out, font, szCell, xCell, yBase, (double)nCell / nAdvance);
         out += "Q\n";
         pJob->page = saved; // what the clip's state changed ends with it
-    }
-    flush((int)cells.size());
+    };
+    walkCells(font, cells, nCell, run, alone);
 }
 
 void decorations(PrinterJob *pJob, std::string &out, const QFont &font, double x, double yBase,

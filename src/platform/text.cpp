@@ -88,22 +88,15 @@ int cellsWidth(const QFont &font, const QStringList &cells) {
     return QFontMetrics(font).horizontalAdvance(cells.join(QString()));
 }
 
-// Runs of characters as wide as a cell go out in one call; any other character is drawn alone,
-// in the middle of its cell, squeezed into it when it is wider (a wide glyph, or one from a
-// fallback font), so that the characters after it stay in their columns.
-void drawCells(QPainter *p, const QFont &font, const QStringList &cells, int x, int yBaseline) {
-    p->setFont(font);
-    int nCell = cellWidth(font);
-    if (nCell <= 0) {
-        p->drawText(QPoint(x, yBaseline), cells.join(QString()));
-        return;
-    }
+void walkCells(const QFont &font, const QStringList &cells, int nCell,
+               const std::function<void(const QString &szRun, int nFirstCell)> &fnRun,
+               const std::function<void(const QString &szCell, int nCell, int nAdvance)> &fnAlone) {
     QFontMetrics fm(font);
     QString szRun;
     int nRunStart = 0;
     auto flush = [&](int nNext) {
         if (!szRun.isEmpty())
-            p->drawText(QPoint(x + nRunStart * nCell, yBaseline), szRun);
+            fnRun(szRun, nRunStart);
         szRun.clear();
         nRunStart = nNext;
     };
@@ -115,6 +108,26 @@ void drawCells(QPainter *p, const QFont &font, const QStringList &cells, int x, 
             continue;
         }
         flush(i + 1);
+        fnAlone(szCell, i, nAdvance);
+    }
+    flush((int)cells.size());
+}
+
+// Runs of characters as wide as a cell go out in one call; any other character is drawn alone,
+// in the middle of its cell, squeezed into it when it is wider (a wide glyph, or one from a
+// fallback font), so that the characters after it stay in their columns.
+void drawCells(QPainter *p, const QFont &font, const QStringList &cells, int x, int yBaseline) {
+    p->setFont(font);
+    int nCell = cellWidth(font);
+    if (nCell <= 0) {
+        p->drawText(QPoint(x, yBaseline), cells.join(QString()));
+        return;
+    }
+    QFontMetrics fm(font);
+    auto run = [&](const QString &szRun, int nFirst) {
+        p->drawText(QPoint(x + nFirst * nCell, yBaseline), szRun);
+    };
+    auto alone = [&](const QString &szCell, int i, int nAdvance) {
         int xCell = x + i * nCell;
         // Alone in its cell, and kept inside it: a mark on a blank may reach over its edge.
         p->save();
@@ -128,8 +141,8 @@ void drawCells(QPainter *p, const QFont &font, const QStringList &cells, int x, 
             p->drawText(QPoint(0, 0), szCell);
         }
         p->restore();
-    }
-    flush((int)cells.size());
+    };
+    walkCells(font, cells, nCell, run, alone);
 }
 
 } // namespace platform
