@@ -42,6 +42,8 @@ class PdfFace {
     // The advance every printable ASCII glyph has, in thousandths of the size; -1 when they
     // differ or one is missing.
     double asciiAdvance() const { return m_dAsciiAdvance; }
+    // The glyph's advance in thousandths of the size.
+    double advance(unsigned nGlyph) const;
     // Marks a line's printable ASCII as drawn.
     void useAscii(const char *sz, int nLen);
     // Marks the glyph as drawn for szText (what text extraction reads for it).
@@ -64,7 +66,6 @@ class PdfFace {
     std::vector<bool> m_used;                 // by glyph id
     std::map<unsigned, std::u16string> m_text; // what the glyph-id font's glyphs stand for
 
-    double advance(unsigned nGlyph) const;
     std::string fontProgram(const std::vector<unsigned> &glyphs) const;
     std::string postScriptName() const;
     void writeType3(PdfDocument *pDoc, std::string *pszResources);

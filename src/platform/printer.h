@@ -9,6 +9,7 @@
 #include <QPageSize>
 
 #include <QFont>
+#include <QRawFont>
 
 #include <map>
 #include <memory>
@@ -56,6 +57,7 @@ struct PrinterFont {
     QFont font;
     int nCell = 0;            // the cell of its printable ASCII in whole pixels; 0: none
     PdfFace *pFace = nullptr; // its face in the document; NULL: drawn as outlines
+    QRawFont raw;             // that face at the font's size
 };
 
 // A printer DC's printer and its document.

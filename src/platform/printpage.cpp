@@ -100,7 +100,8 @@ const PrinterFont &printerFontOf(PrinterJob *pJob, FontImpl *pFont) {
     f.pFont = pFont;
     f.font = pFont->font;
     f.nCell = fontCellWidth(pFont);
-    f.pFace = faceOf(pJob, QRawFont::fromFont(pFont->font, QFontDatabase::Latin));
+    f.raw = QRawFont::fromFont(pFont->font, QFontDatabase::Latin);
+    f.pFace = faceOf(pJob, f.raw);
     // A program that makes endless fonts keeps the last few.
     if (pJob->fonts.size() >= 16)
         pJob->fonts.erase(pJob->fonts.begin());
@@ -127,6 +128,23 @@ bool moveTo(PrinterJob *pJob, std::string &out, double x, double y) {
     return bBelow;
 }
 
+// Opens the text object, or moves it, for a string from x on the baseline y; true when the
+// string is to be shown on the line below at the page's leading (by ' or T*).
+bool startString(PrinterJob *pJob, std::string &out, double x, double y) {
+    PrinterPage &page = pJob->page;
+    if (!page.bInText) {
+        out += "BT ";
+        textMatrix(out, 1, x, y);
+        page.bInText = true;
+        page.dLineX = x;
+        page.dLineY = y;
+        return false;
+    }
+    if (x == page.dLineX && y == page.dLineY)
+        return false;
+    return moveTo(pJob, out, x, y);
+}
+
 // Printable ASCII of a fixed-pitch face as one string: its codes are its bytes, and the
 // character spacing makes each glyph's advance exactly the cell. False when the face cannot.
 bool asciiString(PrinterJob *pJob, std::string &out, const PrinterFont &f, const char *sz, int n,
@@ -134,19 +152,9 @@ bool asciiString(PrinterJob *pJob, std::string &out, const PrinterFont &f, const
     PdfFace *pFace = f.pFace;
     if (!pFace || f.nCell <= 0 || pFace->asciiAdvance() < 0)
         return false;
-    PrinterPage &page = pJob->page;
-    bool bQuote = false;
-    if (!page.bInText) {
-        out += "BT ";
-        textMatrix(out, 1, x, yBase);
-        page.bInText = true;
-        page.dLineX = x;
-        page.dLineY = yBase;
-    }
     double dSize = f.font.pixelSize();
+    bool bQuote = startString(pJob, out, x, yBase);
     setText(pJob, out, pFace->asciiFont(), dSize, f.nCell - dSize * pFace->asciiAdvance() / 1000);
-    if (x != page.dLineX || yBase != page.dLineY)
-        bQuote = moveTo(pJob, out, x, yBase);
     out += '(';
     for (int i = 0; i < n; i++) {
         if (sz[i] == '(' || sz[i] == ')' || sz[i] == '\\')
@@ -240,6 +248,66 @@ void glyphRuns(PrinterJob *pJob, std::string &out, const QFont &font, const QStr
     }
 }
 
+// Glyphs of the face's own, one cell apart, as one string of glyph ids: each advance is put
+// right to the cell where the face's own differs.
+void glyphString(PrinterJob *pJob, std::string &out, const PrinterFont &f,
+                 const quint32 *pGlyphs, const QString &szText, double x, double yBase,
+                 int nCell) {
+    PdfFace *pFace = f.pFace;
+    double dSize = f.font.pixelSize();
+    bool bBelow = startString(pJob, out, x, yBase);
+    setText(pJob, out, pFace->glyphFont(), dSize, 0);
+    if (bBelow)
+        out += "T* ";
+    out += "[<";
+    for (qsizetype i = 0; i < szText.size(); i++) {
+        char sz[8];
+        std::snprintf(sz, sizeof sz, "%04X", pGlyphs[i] & 0xFFFF);
+        out += sz;
+        pFace->useGlyph(pGlyphs[i], szText.mid(i, 1));
+        double dAdjust = pFace->advance(pGlyphs[i]) - nCell * 1000.0 / dSize;
+        if (std::fabs(dAdjust) >= 0.00005 && i + 1 < szText.size()) {
+            out += "> ";
+            pdfNumbers(out, {dAdjust});
+            out += '<';
+        }
+    }
+    out += ">] TJ\n";
+}
+
+bool isPrintableAscii(QChar c) {
+    return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
+}
+
+// A run of characters a cell wide, one cell apart as the display's text engine puts them:
+// printable ASCII byte-coded, the face's other glyphs by id, and characters the face has not,
+// which come from another, as the text layout places them.
+void cellRun(PrinterJob *pJob, std::string &out, const PrinterFont &f, const QString &szRun,
+             double x, double yBase, int nCell) {
+    qsizetype n = szRun.size();
+    QList<quint32> glyphs(n, 0);
+    int nGlyphs = (int)n;
+    bool bOwn = f.pFace && !f.pFace->glyphFont().empty() &&
+                f.raw.glyphIndexesForChars(szRun.constData(), (int)n, glyphs.data(), &nGlyphs) &&
+                nGlyphs == (int)n;
+    if (!bOwn)
+        glyphs.fill(0);
+    auto kind = [&](qsizetype k) { return isPrintableAscii(szRun[k]) ? 0 : glyphs[k] ? 1 : 2; };
+    for (qsizetype i = 0, j; i < n; i = j) {
+        int nKind = kind(i);
+        for (j = i + 1; j < n && kind(j) == nKind;)
+            j++;
+        double xPart = x + i * nCell;
+        QString szPart = szRun.mid(i, j - i);
+        QByteArray ascii = nKind == 0 ? szPart.toLatin1() : QByteArray();
+        if (nKind == 1)
+            glyphString(pJob, out, f, glyphs.constData() + i, szPart, xPart, yBase, nCell);
+        else if (nKind == 2 ||
+                 !asciiString(pJob, out, f, ascii.constData(), (int)ascii.size(), xPart, yBase))
+            glyphRuns(pJob, out, f.font, szPart, xPart, yBase, 1);
+    }
+}
+
 // The display's cells (walkCells), clipped, scaled and centred as the display draws them.
 void cellText(PrinterJob *pJob, std::string &out, const PrinterFont &f, const char *sz, int n,
               double x, double yBase) {
@@ -252,14 +320,7 @@ void cellText(PrinterJob *pJob, std::string &out, const PrinterFont &f, const ch
     }
     QFontMetrics fm(font);
     auto run = [&](const QString &szRun, int nFirst) {
-        double xRun = x + nFirst * nCell;
-        bool bAscii = std::all_of(szRun.begin(), szRun.end(), [](QChar c) {
-            return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
-        });
-        QByteArray ascii = bAscii ? szRun.toLatin1() : QByteArray();
-        if (!bAscii ||
-            !asciiString(pJob, out, f, ascii.constData(), (int)ascii.size(), xRun, yBase))
-            glyphRuns(pJob, out, font, szRun, xRun, yBase, 1);
+        cellRun(pJob, out, f, szRun, x + nFirst * nCell, yBase, nCell);
     };
     auto alone = [&](const QString &szCell, int i, int nAdvance) {
         double xCell = x + i * nCell;
