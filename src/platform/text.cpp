@@ -2,6 +2,7 @@
 #include "platform/text.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <cstring>
@@ -88,6 +89,24 @@ int cellsWidth(const QFont &font, const QStringList &cells) {
     return QFontMetrics(font).horizontalAdvance(cells.join(QString()));
 }
 
+// Measuring a cell shapes it, and a file whose lines hold an accent here and there measured the
+// same few characters millions of times: the last font's advances are kept.
+int cellAdvance(const QFont &font, const QFontMetrics &fm, const QString &szCell) {
+    static QFont *s_pFont = new QFont;
+    static QHash<QString, int> *s_pAdvances = new QHash<QString, int>;
+    if (!(*s_pFont == font)) {
+        *s_pFont = font;
+        s_pAdvances->clear();
+    }
+    auto it = s_pAdvances->constFind(szCell);
+    if (it != s_pAdvances->constEnd())
+        return *it;
+    int nAdvance = fm.horizontalAdvance(szCell);
+    if (s_pAdvances->size() < 4096)
+        s_pAdvances->insert(szCell, nAdvance);
+    return nAdvance;
+}
+
 void walkCells(const QFont &font, const QStringList &cells, int nCell,
                const std::function<void(const QString &szRun, int nFirstCell)> &fnRun,
                const std::function<void(const QString &szCell, int nCell, int nAdvance)> &fnAlone) {
@@ -102,7 +121,7 @@ void walkCells(const QFont &font, const QStringList &cells, int nCell,
     };
     for (int i = 0; i < (int)cells.size(); i++) {
         const QString &szCell = cells[i];
-        int nAdvance = fm.horizontalAdvance(szCell);
+        int nAdvance = cellAdvance(font, fm, szCell);
         if (nAdvance == nCell && szCell.size() == 1) {
             szRun += szCell;
             continue;
