@@ -91,6 +91,17 @@ std::string cmapHeader(const std::string &szName, bool bUnicode) {
 const char s_szCmapEnd[] =
     "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 
+// The text of the byte-coded fonts, whose codes are the characters themselves; its object.
+int writeAsciiText(PdfDocument *pDoc) {
+    std::string szText = cmapHeader("Tallyquill-ASCII-UCS", true);
+    szText += "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+              "1 beginbfrange\n<20> <7E> <0020>\nendbfrange\n";
+    szText += s_szCmapEnd;
+    int nText = pDoc->reserveObject();
+    pDoc->writeStream(nText, "", szText);
+    return nText;
+}
+
 } // namespace
 
 void pdfPath(std::string &out, const QPainterPath &path, const QTransform &transform) {
@@ -323,12 +334,7 @@ void PdfFace::write(PdfDocument *pDoc, std::string *pszResources) {
                       "/Type /CMap /CMapName /" + szCmapName +
                           " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>",
                       szEncoding);
-    std::string szAsciiText = cmapHeader("Tallyquill-ASCII-UCS", true);
-    szAsciiText += "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
-                   "1 beginbfrange\n<20> <7E> <0020>\nendbfrange\n";
-    szAsciiText += s_szCmapEnd;
-    int nAsciiText = pDoc->reserveObject();
-    pDoc->writeStream(nAsciiText, "", szAsciiText);
+    int nAsciiText = writeAsciiText(pDoc);
 
     std::string szGlyphText = cmapHeader("Tallyquill-Glyph-UCS", true);
     szGlyphText += "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
@@ -400,12 +406,7 @@ void PdfFace::writeType3(PdfDocument *pDoc, std::string *pszResources) {
         pdfInteger(szProcs, nProc);
         szProcs += " 0 R ";
     }
-    std::string szText = cmapHeader("Tallyquill-ASCII-UCS", true);
-    szText += "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
-              "1 beginbfrange\n<20> <7E> <0020>\nendbfrange\n";
-    szText += s_szCmapEnd;
-    int nText = pDoc->reserveObject();
-    pDoc->writeStream(nText, "", szText);
+    int nText = writeAsciiText(pDoc);
     int nFont = pDoc->reserveObject();
     std::string sz = "<</Type /Font /Subtype /Type3 /FontBBox [0 ";
     pdfNumber(sz, -std::round(m_outlines.descent()));
