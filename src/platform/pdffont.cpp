@@ -386,17 +386,23 @@ void PdfFace::write(PdfDocument *pDoc, std::string *pszResources) {
 // The printable ASCII drawn: each glyph's outline filled in the text's colour.
 void PdfFace::writeType3(PdfDocument *pDoc, std::string *pszResources) {
     std::string szProcs, szWidths;
+    QRectF bbox;
     for (int c = 0x20; c <= 0x7E; c++) {
         unsigned g = m_aAscii[c - 0x20];
         pdfNumber(szWidths, advance(g));
         szWidths += ' ';
         if (!m_used[g])
             continue;
-        std::string szProc;
-        pdfNumber(szProc, advance(g));
-        szProc += " 0 d0\n"; // d0: the glyph takes the colour it is shown in
         // Glyph space runs upwards.
-        pdfPath(szProc, m_outlines.pathForGlyph(g), QTransform(1, 0, 0, -1, 0, 0));
+        QPainterPath path = QTransform(1, 0, 0, -1, 0, 0).map(m_outlines.pathForGlyph(g));
+        QRectF box = path.boundingRect();
+        bbox = bbox.united(box);
+        // d1: a shape alone, shown in the colour of the text.
+        std::string szProc;
+        pdfNumbers(szProc, {advance(g), 0, std::floor(box.left()), std::floor(box.top()),
+                            std::ceil(box.right()), std::ceil(box.bottom())});
+        szProc += "d1\n";
+        pdfPath(szProc, path, QTransform());
         szProc += "f\n";
         int nProc = pDoc->reserveObject();
         pDoc->writeStream(nProc, "", szProc);
@@ -408,12 +414,9 @@ void PdfFace::writeType3(PdfDocument *pDoc, std::string *pszResources) {
     }
     int nText = writeAsciiText(pDoc);
     int nFont = pDoc->reserveObject();
-    std::string sz = "<</Type /Font /Subtype /Type3 /FontBBox [0 ";
-    pdfNumber(sz, -std::round(m_outlines.descent()));
-    sz += ' ';
-    pdfNumber(sz, std::round(m_outlines.maxCharWidth()));
-    sz += ' ';
-    pdfNumber(sz, std::round(m_outlines.ascent()));
+    std::string sz = "<</Type /Font /Subtype /Type3 /FontBBox [";
+    pdfNumbers(sz, {std::floor(bbox.left()), std::floor(bbox.top()), std::ceil(bbox.right()),
+                    std::ceil(bbox.bottom())});
     sz += "] /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 32 /LastChar 126 /Widths [" + szWidths +
           "] /Encoding <</Type /Encoding /Differences [32 ";
     for (int c = 0x20; c <= 0x7E; c++) {
