@@ -503,3 +503,37 @@ TEST_F(PrinterTest, TextReadsBackAsWritten) {
         EXPECT_EQ(got[i], rows[i].szText);
     }
 }
+
+// A face whose program a PDF cannot embed (a Type 1 font) still prints text a reader can find,
+// not outlines alone; and a TrueType face goes in as a subset.
+TEST_F(PrinterTest, EveryFacePrintsText) {
+    struct Row {
+        const char *szFace;
+        const char *szFontType; // as pdffonts names the embedded font
+    };
+    const Row rows[] = {{"Nimbus Mono PS", "Type 3"}, {"DejaVu Sans Mono", "CID TrueType"}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.szFace);
+        if (pdf::run(std::string("fc-list ") + pdf::shellQuoted(r.szFace) + " family").empty())
+            continue; // a machine without the face; Debian's ghostscript brings Nimbus Mono PS
+        LOGFONT lf{};
+        lf.lfHeight = -40;
+        lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        std::strncpy(lf.lfFaceName, r.szFace, LF_FACESIZE - 1);
+        HFONT hFont = CreateFontIndirect(&lf);
+        std::string szPdf = dir.file("face.pdf");
+        HDC hdc = pdfDC("face.pdf");
+        ASSERT_GT(startDoc(hdc), 0);
+        SelectObject(hdc, hFont);
+        line(hdc, 100, "int main(void) { return 0; }");
+        ASSERT_GT(Escape(hdc, NEWFRAME, 0, nullptr, nullptr), 0);
+        ASSERT_GT(Escape(hdc, ENDDOC, 0, nullptr, nullptr), 0);
+        DeleteDC(hdc);
+        DeleteObject(hFont);
+        std::vector<std::string> pages = pdf::pageTexts(szPdf);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pdf::lines(pages[0]), std::vector<std::string>{"int main(void) { return 0; }"});
+        EXPECT_NE(pdf::run("pdffonts " + pdf::shellQuoted(szPdf)).find(r.szFontType),
+                  std::string::npos);
+    }
+}
