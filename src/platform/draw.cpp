@@ -138,6 +138,11 @@ int FillRect(HDC hdc, const RECT *prc, HBRUSH hbr) {
         return 0;
     drawn("FillRect", hdc, prc->left, prc->top, prc->right, prc->bottom, nullptr, hbr);
     QColor c;
+    if (hdc->kind == DC::PRINTER) {
+        if (brushColor(hbr, &c))
+            printerFill(hdc, toQRect(*prc), fromQColor(c));
+        return 1;
+    }
     QPainter *p = painterOf(hdc);
     if (!p || !brushColor(hbr, &c))
         return 1;

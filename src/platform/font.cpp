@@ -195,6 +195,12 @@ void drawCellText(HDC hdc, QPainter *p, const QFont &font, const QStringList &ce
 
 } // namespace
 
+int fontCellWidth(FontImpl *pFont) {
+    if (pFont->nCellWidth < 0)
+        measureFont(pFont);
+    return std::max(pFont->nCellWidth, 0);
+}
+
 // Measured rather than asked: Qt calls some monospaced faces proportional.
 bool isFixedPitch(const QFont &font) {
     QFontMetrics fm(font);
@@ -408,6 +414,10 @@ BOOL TextOut(HDC hdc, int x, int y, const char *szString, int nCount) {
     int yTop = uV == TA_BASELINE ? y - fm.ascent()
                : uV == TA_BOTTOM ? y - (fm.ascent() + fm.descent())
                                  : y;
+    if (hdc->kind == DC::PRINTER) {
+        printerText(hdc, pFont, szString, nCount, xLeft, yTop, nWidth);
+        return TRUE;
+    }
     QPainter *p = painterOf(hdc);
     if (p && bPlain)
         drawTextCells(hdc, p, pFont, szText, xLeft, yTop, nWidth);

@@ -266,8 +266,9 @@ void endPaintersOn(QImage *pImage) {
 }
 
 QPainter *painterOf(HDC hdc) {
+    // Paper takes only what the print jobs draw (printpage.cpp), not pixels.
     if (isLiveDC(hdc) && hdc->kind == DC::PRINTER)
-        return printerPainter(hdc);
+        return nullptr;
     QImage *pImage = deviceOf(hdc);
     if (!pImage || pImage->isNull())
         return nullptr;

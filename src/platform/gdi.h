@@ -41,6 +41,7 @@ struct BitmapImpl : BITMAPOBJ {
 };
 
 struct PrinterJob; // printer.cpp
+class PdfDocument; // pdfwriter.h
 
 } // namespace platform
 
@@ -91,6 +92,8 @@ QFont makeQFont(const LOGFONT &lf);
 LOGFONT logFontOf(const QFont &font);
 // Measured rather than asked: whether i, x and W advance alike.
 bool isFixedPitch(const QFont &font);
+// The one advance of the font's printable ASCII in whole pixels, measured once; 0 when they differ.
+int fontCellWidth(FontImpl *pFont);
 void stockInit();
 // The DCs that exist, and the objects the program made (every one but the stock ones): what
 // the reset frees.
@@ -108,8 +111,15 @@ HDC makeDC(DC::Kind kind);
 // A DC on the printer "driver" names, or NULL for a driver that is not a printer's.
 HDC createPrinterDC(const char *szDriver, const char *szDevice, const char *szOutput,
                     const DEVMODE *pdm);
-// The painter on the document's current page; NULL outside a document.
-QPainter *printerPainter(HDC hdc);
+// The document, its current page begun; NULL outside a document or once it failed.
+PdfDocument *printerPage(HDC hdc);
+// Text of nCount bytes in the font, its cell box's top left corner at x, yTop, nWidth wide, on
+// the DC's background when it is opaque (printpage.cpp).
+void printerText(HDC hdc, FontImpl *pFont, const char *sz, int nCount, int x, int yTop,
+                 int nWidth);
+void printerFill(HDC hdc, const QRect &rc, COLORREF cr);
+// Ends the page's open text object, before its state is saved or restored or the page ends.
+void printerEndText(PrinterJob *pJob);
 int printerDeviceCaps(HDC hdc, int nIndex);
 // The font a printer DC draws with when pSelected is selected into it: the printer's own font
 // for a stock font (or none), the face's default size at the printer's resolution for a font

@@ -1,16 +1,19 @@
-// Printer DCs: CUPS queues and PDF files, both drawn through Qt's PDF engine, the printing
-// escapes, the settings each printer keeps for the task, and the default printer.
+// Printer DCs: CUPS queues and PDF files, both written by the program's own PDF writer, the
+// printing escapes, the settings each printer keeps for the task, and the default printer.
+//
+// The document's PDF goes to its temporary through the writer's own descriptor, every write
+// checked through the final fsync and close, so that a full disk is a failed job and not a
+// truncated file renamed over the old one; and the path stays bytes, whatever encoding its
+// name has.
 #include "platform/printer.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
+#include "platform/pdfwriter.h"
 #include "platform/seam.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPdfWriter>
-#include <QPrinter>
 #include <QPrinterInfo>
 
 #include <algorithm>
@@ -26,67 +29,6 @@
 #include <unistd.h>
 
 namespace platform {
-
-// The document's PDF goes through here rather than through a file Qt opens by name: every
-// write is checked, through the final fsync and close, so that a full disk is a failed job
-// and not a truncated file renamed over the old one; and the path stays bytes, whatever
-// encoding its name has.
-class PdfOutput : public QIODevice {
-  public:
-    // Writes a descriptor of its own to the open file fd.
-    explicit PdfOutput(int fd) {
-        m_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (m_fd < 0)
-            fail();
-        if (!m_bFailed)
-            QIODevice::open(QIODevice::WriteOnly);
-    }
-    ~PdfOutput() override { finish(); }
-    // True when every byte reached the file and the file was closed without an error.
-    bool finish() {
-        if (m_fd >= 0) {
-            if (fsync(m_fd) != 0)
-                fail();
-            if (::close(m_fd) != 0)
-                fail();
-            m_fd = -1;
-        }
-        if (isOpen())
-            QIODevice::close();
-        return !m_bFailed;
-    }
-    // The system's error of the first failure; 0 for none.
-    int error() const { return m_nErrno; }
-    void close() override { finish(); }
-    bool seek(qint64 nPos) override {
-        if (m_fd < 0 || lseek(m_fd, (off_t)nPos, SEEK_SET) < 0) {
-            fail();
-            return false;
-        }
-        return QIODevice::seek(nPos);
-    }
-
-  protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *pData, qint64 nSize) override {
-        if (m_fd < 0 || m_bFailed || !writeAllTo(m_fd, pData, (size_t)nSize)) {
-            fail();
-            return -1;
-        }
-        return nSize;
-    }
-
-  private:
-    int m_fd = -1;
-    bool m_bFailed = false;
-    int m_nErrno = 0;
-
-    void fail() {
-        if (!m_bFailed)
-            m_nErrno = errno;
-        m_bFailed = true;
-    }
-};
 
 namespace {
 
@@ -170,7 +112,8 @@ QPageLayout sheetLayout(const PrinterJob *pJob) {
                        QPageLayout::Point);
 }
 
-// Where the page about to be drawn lies on its sheet.
+// Where the page about to be drawn lies on its sheet: two pages up, each inside a state of its
+// own that scales and moves it.
 void placePage(PrinterJob *pJob) {
     if (!twoUp(pJob))
         return;
@@ -180,7 +123,40 @@ void placePage(PrinterJob *pJob) {
     int nSlot = pJob->nPages % 2;
     double x = nSlot * nHalf + (nHalf - page.width() * nScale) / 2;
     double y = (page.width() - page.height() * nScale) / 2;
-    pJob->pPainter->setWorldTransform(QTransform(nScale, 0, 0, nScale, x, y));
+    printerEndText(pJob);
+    std::string &out = pJob->pDoc->content();
+    if (pJob->page.bPlaced)
+        out += "Q\n";
+    out += "q ";
+    pdfNumbers(out, {nScale, 0, 0, nScale, x, y});
+    out += "cm\n";
+    pJob->page = PrinterPage{};
+    pJob->page.bPlaced = true;
+}
+
+// A sheet's content draws in the printer's pixels from the printable area's top left corner.
+void beginSheet(PrinterJob *pJob) {
+    QPageLayout layout = sheetLayout(pJob);
+    QRectF full = layout.fullRectPoints();
+    pJob->pDoc->beginPage(full.width(), full.height());
+    pJob->page = PrinterPage{};
+    std::string &out = pJob->pDoc->content();
+    double dScale = 72.0 / pJob->nDpi;
+    pdfNumbers(out, {dScale, 0, 0, -dScale, 0, full.height()});
+    out += "cm\n";
+    QRect paint = layout.paintRectPixels(pJob->nDpi);
+    if (paint.left() != 0 || paint.top() != 0) {
+        pdfNumbers(out, {1, 0, 0, 1, (double)paint.left(), (double)paint.top()});
+        out += "cm\n";
+    }
+}
+
+bool endSheet(PrinterJob *pJob) {
+    printerEndText(pJob);
+    if (pJob->page.bPlaced)
+        pJob->pDoc->content() += "Q\n";
+    pJob->page = PrinterPage{};
+    return pJob->pDoc->endPage();
 }
 
 QRect printablePixels(const PrinterJob *pJob) {
@@ -204,44 +180,32 @@ std::string documentFileName(const PrinterJob *pJob) {
                                     : pJob->pdf.szTemp;
 }
 
-void closePainter(PrinterJob *pJob) {
-    if (pJob->pPainter) {
-        if (pJob->pPainter->isActive())
-            pJob->pPainter->end();
-        delete pJob->pPainter;
-        pJob->pPainter = nullptr;
-    }
-    delete pJob->pQt;
-    pJob->pQt = nullptr;
-    delete pJob->pOutput;
-    pJob->pOutput = nullptr;
+void closeDocument(PrinterJob *pJob) {
+    delete pJob->pDoc;
+    pJob->pDoc = nullptr;
+    pJob->fonts.clear();
+    pJob->faces.clear();
 }
 
 void dropDocument(PrinterJob *pJob) {
     if (!pJob->bDocOpen)
         return;
-    closePainter(pJob);
+    closeDocument(pJob);
     abandonReplacement(&pJob->pdf);
     pJob->bDocOpen = false;
     desktop().printNews(*pJob, PRINT_DROPPED);
 }
 
-// Starts the first page: the engine is made only when something is printed, so that a
+// Starts the first page: the document is made only when something is printed, so that a
 // document without pages writes nothing.
 bool beginPages(PrinterJob *pJob) {
-    pJob->pOutput = new PdfOutput(pJob->pdf.fd);
-    QPdfWriter *pQt = new QPdfWriter(pJob->pOutput);
-    pQt->setResolution(pJob->nDpi);
-    pQt->setPageLayout(sheetLayout(pJob));
-    pQt->setTitle(QString::fromLatin1(pJob->szDocName.c_str()));
-    pQt->setCreator(QStringLiteral("Tallyquill"));
-    pJob->pQt = pQt;
-    pJob->pPainter = new QPainter;
-    if (!pJob->pPainter->begin(pQt)) {
-        setPrintError(systemError("cannot write the PDF", pJob->pOutput->error()));
+    pJob->pDoc = new PdfDocument(pJob->pdf.fd, pJob->szDocName);
+    if (pJob->pDoc->error()) {
+        setPrintError(systemError("cannot write the PDF", pJob->pDoc->error()));
         dropDocument(pJob);
         return false;
     }
+    beginSheet(pJob);
     placePage(pJob);
     return true;
 }
@@ -305,7 +269,7 @@ int newFrame(HDC hdc, PrinterJob *pJob) {
         return SP_ERROR;
     }
     // A page with nothing drawn on it still goes out, blank.
-    if (!printerPainter(hdc))
+    if (!printerPage(hdc))
         return SP_ERROR;
     pJob->nPages++;
     pJob->bNewPagePending = true;
@@ -365,14 +329,14 @@ int endDoc(PrinterJob *pJob) {
         return SP_ERROR;
     }
     // A document without pages goes nowhere: a PDF printer's file of that name stays as it was.
-    bool bPages = pJob->pPainter != nullptr;
+    bool bPages = pJob->pDoc != nullptr;
     bool bOk = true;
     if (bPages) {
-        bOk = pJob->pPainter->end();
-        bOk = pJob->pOutput->finish() && bOk;
+        bOk = endSheet(pJob);
+        bOk = pJob->pDoc->finish() && bOk;
         if (!bOk)
-            setPrintError(systemError("cannot write the PDF", pJob->pOutput->error()));
-        closePainter(pJob);
+            setPrintError(systemError("cannot write the PDF", pJob->pDoc->error()));
+        closeDocument(pJob);
     }
     if (bOk && bPages)
         bOk = deliver(pJob);
@@ -431,23 +395,25 @@ HDC createPrinterDC(const char *szDriver, const char *szDevice, const char *szOu
     return hdc;
 }
 
-QPainter *printerPainter(HDC hdc) {
+PdfDocument *printerPage(HDC hdc) {
     PrinterJob *pJob = jobOf(hdc);
     if (!pJob || !pJob->bDocOpen)
         return nullptr;
-    if (!pJob->pPainter && !beginPages(pJob))
+    if (!pJob->pDoc && !beginPages(pJob))
         return nullptr;
     if (pJob->bNewPagePending) {
         pJob->bNewPagePending = false;
         bool bNewSheet = !twoUp(pJob) || pJob->nPages % 2 == 0;
-        if (bNewSheet && !pJob->pQt->newPage()) {
-            setPrintError(systemError("cannot write the PDF", pJob->pOutput->error()));
+        if (bNewSheet && !endSheet(pJob)) {
+            setPrintError(systemError("cannot write the PDF", pJob->pDoc->error()));
             dropDocument(pJob);
             return nullptr;
         }
+        if (bNewSheet)
+            beginSheet(pJob);
         placePage(pJob);
     }
-    return pJob->pPainter;
+    return pJob->pDoc;
 }
 
 int printerDeviceCaps(HDC hdc, int nIndex) {

@@ -8,20 +8,23 @@
 #include <QPageLayout>
 #include <QPageSize>
 
+#include <QFont>
+#include <QRawFont>
+
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-class QPainter;
-class QPdfWriter;
 class QPrintDialog;
 class QPrinter;
 
 namespace platform {
 
-struct FontImpl; // gdi.h
-class PdfOutput; // printer.cpp
+struct FontImpl;   // gdi.h
+class PdfDocument; // pdfwriter.h
+class PdfFace;     // pdffont.h
 
 // What a printer's documents ask of it (DEVMODE, or the Print dialog's choices); unset fields
 // leave the printer's own.
@@ -34,6 +37,27 @@ struct PrinterMode {
     int nUp = 1;         // pages on one sheet
     // The dialog's other choices as CUPS options by name: the tray, banners, priority, ...
     std::vector<std::pair<std::string, std::string>> options;
+};
+
+// What the sheet being drawn has set last, so that the next drawing sets only what differs.
+struct PrinterPage {
+    std::string szFill; // the fill colour's operator; empty: none set yet
+    std::string szFont; // the text font's resource name; empty: none set yet
+    double dSize = 0;   // its size
+    double dSpacing = 0; // the character spacing
+    bool bPlaced = false; // a page is placed on the sheet inside a saved state (two up)
+    bool bInText = false; // a text object is open
+    double dLineX = 0, dLineY = 0; // where its last string started, in the page's pixels
+    double dLeading = 0;           // its leading; 0: none set
+};
+
+// A font the document has drawn with, and how its text goes out.
+struct PrinterFont {
+    const FontImpl *pFont = nullptr;
+    QFont font;
+    int nCell = 0;            // the cell of its printable ASCII in whole pixels; 0: none
+    PdfFace *pFace = nullptr; // its face in the document; NULL: drawn as outlines
+    QRawFont raw;             // that face at the font's size
 };
 
 // A printer DC's printer and its document.
@@ -54,9 +78,10 @@ struct PrinterJob {
     Replacement pdf;              // the document's PDF until it goes out
     std::string szTarget;         // the PDF printer's file once its links are followed
     bool bStdout = false;         // the PDF printer writes standard output
-    PdfOutput *pOutput = nullptr; // the temporary, open from the first page to the end
-    QPdfWriter *pQt = nullptr;    // made with the first page
-    QPainter *pPainter = nullptr;
+    PdfDocument *pDoc = nullptr;  // written into the temporary from the first page to the end
+    PrinterPage page;
+    std::vector<PrinterFont> fonts;         // the last few fonts drawn with
+    std::map<std::string, PdfFace *> faces; // the document's faces by key; NULL: not embeddable
     bool bNewPagePending = false; // NEWFRAME ended a page; the next drawing starts one
     int nPages = 0;               // pages completed by NEWFRAME
 };

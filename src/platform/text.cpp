@@ -2,6 +2,7 @@
 #include "platform/text.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <cstring>
@@ -88,6 +89,49 @@ int cellsWidth(const QFont &font, const QStringList &cells) {
     return QFontMetrics(font).horizontalAdvance(cells.join(QString()));
 }
 
+// Measuring a cell shapes it, and a file whose lines hold an accent here and there measured the
+// same few characters millions of times: the last font's advances are kept.
+int cellAdvance(const QFont &font, const QFontMetrics &fm, const QString &szCell) {
+    static QFont *s_pFont = new QFont;
+    static QHash<QString, int> *s_pAdvances = new QHash<QString, int>;
+    if (!(*s_pFont == font)) {
+        *s_pFont = font;
+        s_pAdvances->clear();
+    }
+    auto it = s_pAdvances->constFind(szCell);
+    if (it != s_pAdvances->constEnd())
+        return *it;
+    int nAdvance = fm.horizontalAdvance(szCell);
+    if (s_pAdvances->size() < 4096)
+        s_pAdvances->insert(szCell, nAdvance);
+    return nAdvance;
+}
+
+void walkCells(const QFont &font, const QStringList &cells, int nCell,
+               const std::function<void(const QString &szRun, int nFirstCell)> &fnRun,
+               const std::function<void(const QString &szCell, int nCell, int nAdvance)> &fnAlone) {
+    QFontMetrics fm(font);
+    QString szRun;
+    int nRunStart = 0;
+    auto flush = [&](int nNext) {
+        if (!szRun.isEmpty())
+            fnRun(szRun, nRunStart);
+        szRun.clear();
+        nRunStart = nNext;
+    };
+    for (int i = 0; i < (int)cells.size(); i++) {
+        const QString &szCell = cells[i];
+        int nAdvance = cellAdvance(font, fm, szCell);
+        if (nAdvance == nCell && szCell.size() == 1) {
+            szRun += szCell;
+            continue;
+        }
+        flush(i + 1);
+        fnAlone(szCell, i, nAdvance);
+    }
+    flush((int)cells.size());
+}
+
 // Runs of characters as wide as a cell go out in one call; any other character is drawn alone,
 // in the middle of its cell, squeezed into it when it is wider (a wide glyph, or one from a
 // fallback font), so that the characters after it stay in their columns.
@@ -99,22 +143,10 @@ void drawCells(QPainter *p, const QFont &font, const QStringList &cells, int x, 
         return;
     }
     QFontMetrics fm(font);
-    QString szRun;
-    int nRunStart = 0;
-    auto flush = [&](int nNext) {
-        if (!szRun.isEmpty())
-            p->drawText(QPoint(x + nRunStart * nCell, yBaseline), szRun);
-        szRun.clear();
-        nRunStart = nNext;
+    auto run = [&](const QString &szRun, int nFirst) {
+        p->drawText(QPoint(x + nFirst * nCell, yBaseline), szRun);
     };
-    for (int i = 0; i < (int)cells.size(); i++) {
-        const QString &szCell = cells[i];
-        int nAdvance = fm.horizontalAdvance(szCell);
-        if (nAdvance == nCell && szCell.size() == 1) {
-            szRun += szCell;
-            continue;
-        }
-        flush(i + 1);
+    auto alone = [&](const QString &szCell, int i, int nAdvance) {
         int xCell = x + i * nCell;
         // Alone in its cell, and kept inside it: a mark on a blank may reach over its edge.
         p->save();
@@ -128,8 +160,8 @@ void drawCells(QPainter *p, const QFont &font, const QStringList &cells, int x, 
             p->drawText(QPoint(0, 0), szCell);
         }
         p->restore();
-    }
-    flush((int)cells.size());
+    };
+    walkCells(font, cells, nCell, run, alone);
 }
 
 } // namespace platform

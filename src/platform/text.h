@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPainter;
 
 namespace platform {
@@ -37,5 +39,12 @@ int cellsWidth(const QFont &font, const QStringList &cells);
 
 // Draws the cells from x on the baseline y, each character in its own cell.
 void drawCells(QPainter *p, const QFont &font, const QStringList &cells, int x, int yBaseline);
+
+// How the cells of a fixed-pitch font (cell nCell) are drawn, for the display and for paper
+// alike: runs of characters a cell wide together, from the run's first cell; any other
+// character alone, with its advance, in the middle of its cell, squeezed into it when wider.
+void walkCells(const QFont &font, const QStringList &cells, int nCell,
+               const std::function<void(const QString &szRun, int nFirstCell)> &fnRun,
+               const std::function<void(const QString &szCell, int nCell, int nAdvance)> &fnAlone);
 
 } // namespace platform

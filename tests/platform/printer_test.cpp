@@ -443,3 +443,97 @@ TEST_F(PrinterTest, ThePrintToFilePort) {
                          0),
               0u);
 }
+
+// Pages are deflated on several threads and must still come out in the order they were drawn,
+// each with its own text, however many are in flight at once.
+TEST_F(PrinterTest, ManyPagesComeOutInTheOrderDrawn) {
+    HDC hdc = pdfDC("many.pdf");
+    ASSERT_GT(startDoc(hdc), 0);
+    const int nPages = 150;
+    for (int n = 1; n <= nPages; n++) {
+        for (int k = 0; k < 40; k++) {
+            std::string sz = "page " + std::to_string(n) + " line " + std::to_string(k);
+            line(hdc, 100 + 60 * k, sz.c_str());
+        }
+        ASSERT_GT(Escape(hdc, NEWFRAME, 0, nullptr, nullptr), 0);
+    }
+    ASSERT_GT(Escape(hdc, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(hdc);
+    std::vector<std::string> pages = pdf::pageTexts(dir.file("many.pdf"));
+    ASSERT_EQ(pages.size(), (size_t)nPages);
+    for (int n = 1; n <= nPages; n++) {
+        std::vector<std::string> rows = pdf::lines(pages[n - 1]);
+        ASSERT_EQ(rows.size(), 40u) << "page " << n;
+        EXPECT_EQ(rows.front(), "page " + std::to_string(n) + " line 0");
+        EXPECT_EQ(rows.back(), "page " + std::to_string(n) + " line 39");
+    }
+}
+
+// What a PDF string must escape, characters of more than one byte, and characters that are
+// no glyph of the printer's face all read back as they were written, each in its column.
+TEST_F(PrinterTest, TextReadsBackAsWritten) {
+    struct Row {
+        const char *szName;
+        const char *szText;
+    };
+    const Row rows[] = {
+        {"string delimiters", "f(a) = g(b) \\ (x))( \\\\n"},
+        {"UTF-8 in a fixed face", "int gr\xC3\xB6\xC3\x9F" "e = 1; // caf\xC3\xA9"},
+        {"a fallback face", "/* \xE6\x97\xA5\xE6\x9C\xAC */ x"},
+        {"box drawing", "/* \xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 end \xE2\x94\x98 */"},
+    };
+    HDC hdc = pdfDC("text.pdf");
+    ASSERT_GT(startDoc(hdc), 0);
+    SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
+    int y = 100;
+    for (const Row &r : rows) {
+        line(hdc, y, r.szText);
+        y += 100;
+    }
+    ASSERT_GT(Escape(hdc, NEWFRAME, 0, nullptr, nullptr), 0);
+    ASSERT_GT(Escape(hdc, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(hdc);
+    std::vector<std::string> pages = pdf::pageTexts(dir.file("text.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::string> got = pdf::lines(pages[0]);
+    ASSERT_EQ(got.size(), std::size(rows));
+    for (size_t i = 0; i < got.size(); i++) {
+        SCOPED_TRACE(rows[i].szName);
+        // Every line starts at the same x, so the text starts in the first column.
+        EXPECT_EQ(got[i], rows[i].szText);
+    }
+}
+
+// A face whose program a PDF cannot embed (a Type 1 font) still prints text a reader can find,
+// not outlines alone; and a TrueType face goes in as a subset.
+TEST_F(PrinterTest, EveryFacePrintsText) {
+    struct Row {
+        const char *szFace;
+        const char *szFontType; // as pdffonts names the embedded font
+    };
+    const Row rows[] = {{"Nimbus Mono PS", "Type 3"}, {"DejaVu Sans Mono", "CID TrueType"}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.szFace);
+        if (pdf::run(std::string("fc-list ") + pdf::shellQuoted(r.szFace) + " family").empty())
+            continue; // a machine without the face; Debian's ghostscript brings Nimbus Mono PS
+        LOGFONT lf{};
+        lf.lfHeight = -40;
+        lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        std::strncpy(lf.lfFaceName, r.szFace, LF_FACESIZE - 1);
+        HFONT hFont = CreateFontIndirect(&lf);
+        std::string szPdf = dir.file("face.pdf");
+        HDC hdc = pdfDC("face.pdf");
+        ASSERT_GT(startDoc(hdc), 0);
+        SelectObject(hdc, hFont);
+        line(hdc, 100, "int main(void) { return 0; }");
+        ASSERT_GT(Escape(hdc, NEWFRAME, 0, nullptr, nullptr), 0);
+        ASSERT_GT(Escape(hdc, ENDDOC, 0, nullptr, nullptr), 0);
+        DeleteDC(hdc);
+        DeleteObject(hFont);
+        std::vector<std::string> pages = pdf::pageTexts(szPdf);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pdf::lines(pages[0]), std::vector<std::string>{"int main(void) { return 0; }"});
+        EXPECT_NE(pdf::run("pdffonts " + pdf::shellQuoted(szPdf)).find(r.szFontType),
+                  std::string::npos);
+    }
+}

@@ -1,0 +1,435 @@
+// Faces embedded in printed documents: their font program, cut down to the glyphs used by
+// HarfBuzz's subsetter with the glyph ids kept, so that a page's codes never change; the widths
+// the pages were laid out with; and the text each glyph stands for, for text extraction.
+#include "platform/pdffont.h"
+#include "platform/pdfwriter.h"
+
+#include <hb-ot.h>
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// The tables a printed glyph needs, and those a reader looks at for the face's metrics and
+// names. Shaping tables stay out: the pages hold glyphs already placed.
+const char *const s_aszTables[] = {"head", "hhea", "hmtx", "maxp", "glyf", "loca", "cvt ", "fpgm",
+                                   "prep", "gasp", "CFF ", "post", "OS/2", "name", "cmap"};
+
+hb_tag_t tagOf(const char *sz) {
+    return HB_TAG(sz[0], sz[1], sz[2], sz[3]);
+}
+
+// Qt gives a face's tables but not its file; HarfBuzz's face builder makes a font program of
+// them that the subsetter can read whole.
+hb_face_t *faceOfTables(const QRawFont &raw, bool *pbCff) {
+    QByteArray glyf = raw.fontTable("glyf");
+    QByteArray cff = raw.fontTable("CFF ");
+    if (glyf.isEmpty() == cff.isEmpty() || raw.fontTable("head").size() < 54)
+        return nullptr;
+    *pbCff = !cff.isEmpty();
+    hb_face_t *pBuilder = hb_face_builder_create();
+    for (const char *szTag : s_aszTables) {
+        QByteArray table = raw.fontTable(szTag);
+        if (table.isEmpty())
+            continue;
+        hb_blob_t *pBlob = hb_blob_create(table.constData(), (unsigned)table.size(),
+                                          HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
+        hb_face_builder_add_table(pBuilder, tagOf(szTag), pBlob);
+        hb_blob_destroy(pBlob);
+    }
+    hb_blob_t *pProgram = hb_face_reference_blob(pBuilder);
+    hb_face_destroy(pBuilder);
+    hb_face_t *pFace = hb_face_create(pProgram, 0);
+    hb_blob_destroy(pProgram);
+    return pFace;
+}
+
+int16_t headValue(const QByteArray &head, int nOffset) {
+    return (int16_t)(((unsigned char)head[nOffset] << 8) | (unsigned char)head[nOffset + 1]);
+}
+
+void hex4(std::string &out, unsigned n) {
+    char sz[8];
+    std::snprintf(sz, sizeof sz, "<%04X>", n & 0xFFFF);
+    out += sz;
+}
+
+// A subset's name begins with six capitals of its own, so that two documents' subsets of one
+// face are never taken for each other.
+std::string subsetTag(const std::vector<unsigned> &glyphs, const std::string &szKey) {
+    unsigned long long h = 1469598103934665603ULL;
+    auto mix = [&h](unsigned long long v) { h = (h ^ v) * 1099511628211ULL; };
+    for (unsigned g : glyphs)
+        mix(g);
+    for (char c : szKey)
+        mix((unsigned char)c);
+    std::string sz;
+    for (int i = 0; i < 6; i++, h /= 26)
+        sz += (char)('A' + h % 26);
+    return sz + "+";
+}
+
+std::string cmapHeader(const std::string &szName, bool bUnicode) {
+    std::string sz = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n";
+    if (bUnicode)
+        sz += "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n";
+    else
+        sz += "/CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> def\n";
+    sz += "/CMapName /" + szName + " def\n/CMapType " + (bUnicode ? "2" : "1") + " def\n";
+    return sz;
+}
+
+const char s_szCmapEnd[] =
+    "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+
+// The text of the byte-coded fonts, whose codes are the characters themselves; its object.
+int writeAsciiText(PdfDocument *pDoc) {
+    std::string szText = cmapHeader("Tallyquill-ASCII-UCS", true);
+    szText += "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+              "1 beginbfrange\n<20> <7E> <0020>\nendbfrange\n";
+    szText += s_szCmapEnd;
+    int nText = pDoc->reserveObject();
+    pDoc->writeStream(nText, "", szText);
+    return nText;
+}
+
+} // namespace
+
+void pdfPath(std::string &out, const QPainterPath &path, const QTransform &transform) {
+    auto point = [&](const QPointF &pt) {
+        QPointF mapped = transform.map(pt);
+        pdfNumbers(out, {mapped.x(), mapped.y()});
+    };
+    for (int i = 0; i < path.elementCount(); i++) {
+        const QPainterPath::Element &e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            point(e);
+            out += "m\n";
+        } else if (e.isLineTo()) {
+            point(e);
+            out += "l\n";
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            point(e);
+            point(path.elementAt(i + 1));
+            point(path.elementAt(i + 2));
+            out += "c\n";
+            i += 2;
+        }
+    }
+}
+
+std::string PdfFace::keyOf(const QRawFont &raw) {
+    return raw.familyName().toStdString() + '/' + raw.styleName().toStdString() + '/' +
+           std::to_string(raw.weight()) + '/' + std::to_string((int)raw.style());
+}
+
+std::unique_ptr<PdfFace> PdfFace::make(const QRawFont &raw, int nNumber) {
+    if (!raw.isValid())
+        return nullptr;
+    bool bCff = false;
+    hb_face_t *pFace = faceOfTables(raw, &bCff);
+    std::unique_ptr<PdfFace> p(new PdfFace);
+    p->m_raw = raw;
+    p->m_szKey = keyOf(raw);
+    p->m_szAscii = "/A" + std::to_string(nNumber);
+    p->m_bCff = bCff;
+    if (pFace) {
+        p->m_pFace = pFace;
+        p->m_szGlyph = "/G" + std::to_string(nNumber);
+        p->m_nUpem = std::max(1u, hb_face_get_upem(pFace));
+        p->m_pFont = hb_font_create(pFace);
+        p->m_used.assign(std::max(1u, hb_face_get_glyph_count(pFace)), false);
+    } else {
+        // Outlines without a program a PDF can embed (a Type 1 font): its printable ASCII
+        // goes out as a Type 3 font drawn from the outlines, one em a thousand units.
+        p->m_outlines = raw;
+        p->m_outlines.setPixelSize(1000);
+    }
+    QString szAll;
+    for (char16_t c = 0x20; c <= 0x7E; c++)
+        szAll += QChar(c);
+    int n = 95;
+    quint32 aGlyphs[95] = {};
+    if (!raw.glyphIndexesForChars(szAll.constData(), 95, aGlyphs, &n) || n != 95)
+        std::memset(aGlyphs, 0, sizeof aGlyphs);
+    if (!pFace)
+        p->m_used.assign(*std::max_element(aGlyphs, aGlyphs + 95) + 1, false);
+    p->m_used[0] = true; // the missing glyph every font program keeps
+    double dFirst = -1;
+    bool bEven = true;
+    for (int i = 0; i < 95; i++) {
+        p->m_aAscii[i] = aGlyphs[i] < p->m_used.size() ? aGlyphs[i] : 0;
+        double d = p->advance(p->m_aAscii[i]);
+        if (p->m_aAscii[i] == 0 || (i > 0 && d != dFirst))
+            bEven = false;
+        if (i == 0)
+            dFirst = d;
+    }
+    p->m_dAsciiAdvance = bEven ? dFirst : -1;
+    return p;
+}
+
+PdfFace::~PdfFace() {
+    if (m_pFont)
+        hb_font_destroy(m_pFont);
+    if (m_pFace)
+        hb_face_destroy(m_pFace);
+}
+
+double PdfFace::advance(unsigned nGlyph) const {
+    if (!m_pFont) {
+        quint32 g = nGlyph;
+        QPointF advance;
+        return m_outlines.advancesForGlyphIndexes(&g, &advance, 1) ? advance.x() : 0;
+    }
+    return hb_font_get_glyph_h_advance(m_pFont, nGlyph) * 1000.0 / m_nUpem;
+}
+
+void PdfFace::useAscii(const char *sz, int nLen) {
+    for (int i = 0; i < nLen; i++)
+        m_used[asciiGlyph(sz[i])] = true;
+}
+
+void PdfFace::useGlyph(unsigned nGlyph, const QString &szText) {
+    if (nGlyph >= m_used.size())
+        return;
+    m_used[nGlyph] = true;
+    std::u16string &szFor = m_text[nGlyph];
+    if (szFor.empty())
+        szFor = szText.toStdU16String();
+}
+
+std::string PdfFace::postScriptName() const {
+    char sz[128];
+    unsigned nLen = sizeof sz;
+    unsigned nGot = hb_ot_name_get_utf8(m_pFace, HB_OT_NAME_ID_POSTSCRIPT_NAME,
+                                        HB_LANGUAGE_INVALID, &nLen, sz);
+    std::string szName = nGot ? std::string(sz, nLen) : m_raw.familyName().toStdString();
+    std::string out;
+    for (char c : szName)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
+            out += c;
+    return out.empty() ? "Font" : out;
+}
+
+// The subset of the used glyphs, their ids kept; empty when the subsetter fails, and the font
+// then goes without its program, which a reader replaces by a face of its own.
+std::string PdfFace::fontProgram(const std::vector<unsigned> &glyphs) const {
+    hb_subset_input_t *pInput = hb_subset_input_create_or_fail();
+    if (!pInput)
+        return std::string();
+    hb_set_t *pGlyphs = hb_subset_input_glyph_set(pInput);
+    for (unsigned g : glyphs)
+        hb_set_add(pGlyphs, g);
+    hb_subset_input_set_flags(pInput, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    hb_face_t *pSubset = hb_subset_or_fail(m_pFace, pInput);
+    hb_subset_input_destroy(pInput);
+    if (!pSubset)
+        return std::string();
+    hb_blob_t *pBlob = hb_face_reference_blob(pSubset);
+    unsigned nLen = 0;
+    const char *pData = hb_blob_get_data(pBlob, &nLen);
+    std::string program(pData ? pData : "", pData ? nLen : 0);
+    hb_blob_destroy(pBlob);
+    hb_face_destroy(pSubset);
+    return program;
+}
+
+void PdfFace::write(PdfDocument *pDoc, std::string *pszResources) {
+    if (!m_pFace) {
+        writeType3(pDoc, pszResources);
+        return;
+    }
+    std::vector<unsigned> glyphs;
+    for (unsigned g = 0; g < m_used.size(); g++)
+        if (m_used[g])
+            glyphs.push_back(g);
+    std::string szName = subsetTag(glyphs, m_szKey) + postScriptName();
+
+    int nProgram = pDoc->reserveObject();
+    std::string program = fontProgram(glyphs);
+    if (!program.empty()) {
+        std::string szDict = m_bCff ? "/Subtype /OpenType" : "/Length1 ";
+        if (!m_bCff)
+            pdfInteger(szDict, (long long)program.size());
+        pDoc->writeStream(nProgram, szDict, program);
+    }
+
+    QByteArray head = m_raw.fontTable("head");
+    double dScale = 1000.0 / m_nUpem;
+    hb_font_extents_t extents{};
+    hb_font_get_h_extents(m_pFont, &extents);
+    std::string szDesc = "<</Type /FontDescriptor /FontName /" + szName + " /Flags ";
+    bool bItalic = m_raw.style() != QFont::StyleNormal;
+    pdfInteger(szDesc, 1 | 4 | (bItalic ? 64 : 0)); // fixed pitch, symbolic, italic
+    szDesc += " /FontBBox [";
+    for (int nOffset : {36, 38, 40, 42}) {
+        pdfNumber(szDesc, std::round(headValue(head, nOffset) * dScale));
+        szDesc += ' ';
+    }
+    szDesc += "] /ItalicAngle ";
+    pdfInteger(szDesc, bItalic ? -12 : 0);
+    szDesc += " /Ascent ";
+    pdfNumber(szDesc, std::round(extents.ascender * dScale));
+    szDesc += " /Descent ";
+    pdfNumber(szDesc, std::round(extents.descender * dScale));
+    szDesc += " /CapHeight ";
+    pdfNumber(szDesc, std::round(extents.ascender * dScale));
+    szDesc += " /StemV 80";
+    if (!program.empty()) {
+        szDesc += m_bCff ? " /FontFile3 " : " /FontFile2 ";
+        pdfInteger(szDesc, nProgram);
+        szDesc += " 0 R";
+    }
+    int nDesc = pDoc->reserveObject();
+    pDoc->writeObject(nDesc, szDesc + ">>");
+
+    // The widths the pages were laid out with, in runs of consecutive glyphs.
+    std::string szWidths = "[";
+    for (size_t i = 0; i < glyphs.size();) {
+        size_t j = i;
+        pdfInteger(szWidths, glyphs[i]);
+        szWidths += " [";
+        for (; j < glyphs.size() && glyphs[j] == glyphs[i] + (j - i); j++) {
+            pdfNumber(szWidths, advance(glyphs[j]));
+            szWidths += ' ';
+        }
+        szWidths += "] ";
+        i = j;
+    }
+    szWidths += "]";
+    int nCid = pDoc->reserveObject();
+    std::string szCid = std::string("<</Type /Font /Subtype ") +
+                        (m_bCff ? "/CIDFontType0" : "/CIDFontType2") + " /BaseFont /" + szName +
+                        " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement "
+                        "0>> /FontDescriptor ";
+    pdfInteger(szCid, nDesc);
+    szCid += " 0 R /W " + szWidths;
+    if (!m_bCff)
+        szCid += " /CIDToGIDMap /Identity";
+    pDoc->writeObject(nCid, szCid + ">>");
+
+    // The byte-coded font: each printable ASCII byte is the CID, and so the glyph, of its
+    // character.
+    std::string szCmapName = "Tallyquill-ASCII-" + m_szAscii.substr(2);
+    std::string szEncoding = cmapHeader(szCmapName, false);
+    szEncoding += "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n95 begincidchar\n";
+    for (int c = 0x20; c <= 0x7E; c++) {
+        char sz[24];
+        std::snprintf(sz, sizeof sz, "<%02X> %u\n", c, m_aAscii[c - 0x20]);
+        szEncoding += sz;
+    }
+    szEncoding += std::string("endcidchar\n") + s_szCmapEnd;
+    int nEncoding = pDoc->reserveObject();
+    pDoc->writeStream(nEncoding,
+                      "/Type /CMap /CMapName /" + szCmapName +
+                          " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>",
+                      szEncoding);
+    int nAsciiText = writeAsciiText(pDoc);
+
+    std::string szGlyphText = cmapHeader("Tallyquill-Glyph-UCS", true);
+    szGlyphText += "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    auto it = m_text.begin();
+    while (it != m_text.end()) {
+        std::string szBlock;
+        int n = 0;
+        for (; it != m_text.end() && n < 100; ++it) {
+            if (it->second.empty())
+                continue;
+            hex4(szBlock, it->first);
+            szBlock += " <";
+            for (char16_t c : it->second) {
+                char sz[8];
+                std::snprintf(sz, sizeof sz, "%04X", (unsigned)c);
+                szBlock += sz;
+            }
+            szBlock += ">\n";
+            n++;
+        }
+        if (n > 0)
+            szGlyphText += std::to_string(n) + " beginbfchar\n" + szBlock + "endbfchar\n";
+    }
+    szGlyphText += s_szCmapEnd;
+    int nGlyphText = pDoc->reserveObject();
+    pDoc->writeStream(nGlyphText, "", szGlyphText);
+
+    auto type0 = [&](const std::string &szEncodingRef, int nText) {
+        int nFont = pDoc->reserveObject();
+        std::string sz = "<</Type /Font /Subtype /Type0 /BaseFont /" + szName + " /Encoding " +
+                         szEncodingRef + " /DescendantFonts [";
+        pdfInteger(sz, nCid);
+        sz += " 0 R] /ToUnicode ";
+        pdfInteger(sz, nText);
+        pDoc->writeObject(nFont, sz + " 0 R>>");
+        return nFont;
+    };
+    std::string szEncodingRef;
+    pdfInteger(szEncodingRef, nEncoding);
+    int nAscii = type0(szEncodingRef + " 0 R", nAsciiText);
+    int nGlyph = type0("/Identity-H", nGlyphText);
+    *pszResources += m_szAscii + ' ';
+    pdfInteger(*pszResources, nAscii);
+    *pszResources += " 0 R " + m_szGlyph + ' ';
+    pdfInteger(*pszResources, nGlyph);
+    *pszResources += " 0 R ";
+}
+
+// The printable ASCII drawn: each glyph's outline filled in the text's colour.
+void PdfFace::writeType3(PdfDocument *pDoc, std::string *pszResources) {
+    std::string szProcs, szWidths;
+    QRectF bbox;
+    for (int c = 0x20; c <= 0x7E; c++) {
+        unsigned g = m_aAscii[c - 0x20];
+        pdfNumber(szWidths, advance(g));
+        szWidths += ' ';
+        if (!m_used[g])
+            continue;
+        // Glyph space runs upwards.
+        QPainterPath path = QTransform(1, 0, 0, -1, 0, 0).map(m_outlines.pathForGlyph(g));
+        QRectF box = path.boundingRect();
+        bbox = bbox.united(box);
+        // d1: a shape alone, shown in the colour of the text.
+        std::string szProc;
+        pdfNumbers(szProc, {advance(g), 0, std::floor(box.left()), std::floor(box.top()),
+                            std::ceil(box.right()), std::ceil(box.bottom())});
+        szProc += "d1\n";
+        pdfPath(szProc, path, QTransform());
+        szProc += "f\n";
+        int nProc = pDoc->reserveObject();
+        pDoc->writeStream(nProc, "", szProc);
+        char szName[8];
+        std::snprintf(szName, sizeof szName, "/c%02X", c);
+        szProcs += std::string(szName) + ' ';
+        pdfInteger(szProcs, nProc);
+        szProcs += " 0 R ";
+    }
+    int nText = writeAsciiText(pDoc);
+    int nFont = pDoc->reserveObject();
+    std::string sz = "<</Type /Font /Subtype /Type3 /FontBBox [";
+    pdfNumbers(sz, {std::floor(bbox.left()), std::floor(bbox.top()), std::ceil(bbox.right()),
+                    std::ceil(bbox.bottom())});
+    sz += "] /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 32 /LastChar 126 /Widths [" + szWidths +
+          "] /Encoding <</Type /Encoding /Differences [32 ";
+    for (int c = 0x20; c <= 0x7E; c++) {
+        char szName[8];
+        std::snprintf(szName, sizeof szName, "/c%02X", c);
+        sz += szName;
+    }
+    sz += "]>> /CharProcs <<" + szProcs + ">> /Resources <<>> /ToUnicode ";
+    pdfInteger(sz, nText);
+    pDoc->writeObject(nFont, sz + " 0 R>>");
+    *pszResources += m_szAscii + ' ';
+    pdfInteger(*pszResources, nFont);
+    *pszResources += " 0 R ";
+}
+
+} // namespace platform
