@@ -120,6 +120,10 @@ TEST_F(StreamCountTest, EdgeFilesCountAsLoaded) {
         {"directives", "#include \"a.h\"\n#define S R\"(\n#x\n)\" y\n#if 0 /* runs\n on */\n"
                        "  #define C '\\n' // c\n# error don't\n#define D \"/*\"\nint d;\n"},
         {"literals", "char c = '\"'; int n = 1'000'000; /* x */\nchar d = '/';\n"},
+        // Read from the number's start, .5'0 is a number and the quote after it opens a
+        // literal that hides the comment mark; inside a body as between bodies.
+        {"a separator after a member's dot",
+         "\nint f() {\nx = a.5'0' /* c\nx */\n}\ny = a.5'0' /* c\nx */\n"},
         {"block comment with backslashes", "/* a \\\n b \\\n*/ int c;\n\n"},
         {"FORTRAN's END at the limit", "      END" + std::string(MAX_LINE_CHARS - 9, ' ') + "\n"},
     };
