@@ -805,9 +805,11 @@ const WORD MODERN_SETS =
     LI_BLANK | LI_COMMENT | LI_OPEN_COMMENT | LI_OPEN_STRING | LI_LINE_COMMENT | LI_CONT_COMMENT;
 
 // bNextIsPiece: the next line is a wrapped piece of this one's file line. A count (bCount)
-// lexes alone: no function is looked for, and no heading is read.
+// lexes alone: no function is looked for, and no heading is read. pTextEnd, where the caller
+// knows it, is the text's terminating zero.
 template <bool bCount>
-WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps) {
+WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps,
+              const char *pTextEnd = nullptr) {
     bool bPiece = isPiece(wInfo);
     bool bInheritsComment = bPiece && ps->state == LX_LINE_COMMENT;
     bool bStartsInComment = ps->state == LX_LINE_COMMENT || ps->state == LX_BLOCK_COMMENT;
@@ -815,6 +817,14 @@ WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps)
     ps->bLineComment = false;
     ps->pResume = szText;
     const char *pFirst = fnSkipWhite(szText);
+    if (bCount && ps->state == LX_CODE && !ps->bJoined && !ps->bDirective && pFirst[0] == '/' &&
+        pFirst[1] == '/') {
+        // Most comment lines of a header: a // comment outside anything, which leaves the
+        // scan as it was unless a backslash ends it.
+        const char *pEnd = pTextEnd ? pTextEnd : pFirst + std::strlen(pFirst);
+        if (pEnd[-1] != '\\')
+            return (WORD)((wInfo & ~MODERN_SETS) | LI_COMMENT | LI_LINE_COMMENT);
+    }
     const char *p = carryOver(szText, pFirst, ps);
     if (p == szText) { // the line starts in code
         if (*pFirst == '#' && !ps->bDirective) {
@@ -833,7 +843,7 @@ WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps)
         headingLineEnd(ps);
     // Most lines are scanned to their end; the others are measured from where the scan stopped.
     if (!pEnd)
-        pEnd = ps->pResume + std::strlen(ps->pResume);
+        pEnd = pTextEnd ? pTextEnd : ps->pResume + std::strlen(ps->pResume);
     bool bBackslash = pEnd > szText && pEnd[-1] == '\\';
 
     // A line that a backslash joins to code (a directive's body, mostly) belongs to that code
@@ -903,9 +913,11 @@ void fnEndModernLines(ModernLines *pLines) {
     delete pLines;
 }
 
-WORD fnModernLine(ModernLines *pLines, const char *szText) {
-    WORD w = scanLine<true>(szText, 0, false, &pLines->scan);
+WORD fnModernLine(ModernLines *pLines, const char *szText, const char *pEnd, int *pnRest) {
+    WORD w = scanLine<true>(szText, 0, false, &pLines->scan, pEnd);
     pLines->scan.lLine++;
+    if (pnRest)
+        *pnRest = fnModernLinesRest(pLines);
     return w;
 }
 

@@ -74,6 +74,7 @@ struct Scan {
     ModernLines *pModern = nullptr;
     bool bFirstLine = false;
     int nModernRest = 0;   // fnModernLinesRest of the scan after the last line
+    bool bZeroFree = false; // no zero byte in the buffer being counted (the modern rules)
     bool bTextOnly = false; // a zero byte near the file's start stops the count
     bool bNotText = false;  // it did
     bool bTooLong = false; // a line too long for the room this count may take: the file loads
@@ -94,7 +95,9 @@ bool meets(Scan *ps, off_t lPos) {
     if (ps->nMeetNext >= points.size() || points[ps->nMeetNext].lPos != lPos)
         return false;
     const Checkpoint &point = points[ps->nMeetNext];
-    bool bSame = ps->bModern ? point.nModernRest == 0 && ps->nModernRest == 0
+    // The modern rests name the whole lexical state where they are not -1, and a count's
+    // lines depend on nothing else: inside the same comment the scans count alike too.
+    bool bSame = ps->bModern ? point.nModernRest >= 0 && point.nModernRest == ps->nModernRest
                              : point.state.bInComment == ps->state.bInComment &&
                                    point.state.bInString == ps->state.bInString;
     if (bSame)
@@ -126,25 +129,19 @@ __attribute__((noinline)) void countFortranLine(Scan *ps, const char *p, size_t 
 }
 
 // A line of any length by the modern rules, which read the file's first line past a
-// byte-order mark.
-__attribute__((noinline)) void countModernLine(Scan *ps, const char *szText) {
+// byte-order mark. The text of n bytes ends in a zero.
+__attribute__((noinline)) void countModernLine(Scan *ps, const char *szText, size_t n) {
     if (ps->bFirstLine) {
         ps->bFirstLine = false;
+        const char *szFrom = szText;
         szText = fnSkipByteOrderMark(szText);
+        n -= (size_t)(szText - szFrom);
     }
     ps->totals.lLines++;
     if (ps->nStyle == FS_C) {
-        // A // comment outside anything, with no backslash to join the next line to it, is a
-        // comment line that leaves the scan as it was.
-        if (ps->nModernRest == 0) {
-            const char *pFirst = fnSkipWhite(szText);
-            if (pFirst[0] == '/' && pFirst[1] == '/' && !std::strchr(pFirst, '\\')) {
-                ps->totals.lComment++;
-                return;
-            }
-        }
-        WORD w = fnModernLine(ps->pModern, szText);
-        ps->nModernRest = fnModernLinesRest(ps->pModern);
+        // Where the buffer holds no zero the text's end is known, and need not be looked for.
+        WORD w = fnModernLine(ps->pModern, szText, ps->bZeroFree ? szText + n : nullptr,
+                              &ps->nModernRest);
         ps->totals.lBlank += (w & LI_BLANK) != 0;
         ps->totals.lComment += (w & (LI_BLANK | LI_COMMENT)) == LI_COMMENT;
     } else {
@@ -160,7 +157,7 @@ __attribute__((always_inline)) inline void countLine(Scan *ps, char *p, char *pE
         n--;
     if (ps->bModern) {
         p[n] = '\0';
-        countModernLine(ps, p);
+        countModernLine(ps, p, n);
         return;
     }
     if (n * (size_t)ps->nTabs > MAX_LINE_CHARS) {
@@ -469,6 +466,9 @@ void scanLinesOf(int fd, off_t lStart, off_t lTo, char *pBuffer, size_t nBuffer,
             ps->bNotText = true;
             return;
         }
+        // One look for a zero byte over the whole buffer costs less than a look for each
+        // line's end.
+        ps->bZeroFree = ps->bModern && !std::memchr(pBuffer, '\0', (size_t)(pEnd - pBuffer));
         // Lines that start at pStop or after are another part's.
         char *pStop = lTo - lBase <= pEnd - pBuffer ? pBuffer + (lTo - lBase) : pEnd + 1;
         char *p = countLines(ps, pBuffer, pEnd, pStop);
