@@ -199,7 +199,12 @@ char *countEachLine(Scan *ps, char *p, char *pEnd, char *pStop) {
 // of no style.
 template <int nIndex> __attribute__((always_inline)) inline unsigned specialMask(__m128i v) {
     __m128i m = _mm_cmpeq_epi8(v, _mm_setzero_si128());
-    if constexpr (nIndex == 0)
+    if constexpr (nIndex == 8) // the modern rules outside anything, in a buffer with no zero
+        m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    else if constexpr (nIndex == 0)
         m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
     else if constexpr (nIndex == 1)
@@ -292,6 +297,8 @@ __attribute__((noinline)) uint64_t specialBits(const char *p, int nIndex) {
         return commentBitsOf<5>(p);
     case 7:
         return specialBitsOf<7>(p);
+    case 8:
+        return specialBitsOf<8>(p);
     default:
         return specialBitsOf<6>(p);
     }
@@ -308,7 +315,7 @@ inline int specialIndex(const Scan *ps) {
     if (ps->nStyle != FS_C)
         return 3;
     if (ps->bModern) {
-        return ps->nModernRest == 0 ? 4 : ps->nModernRest == 1 ? 5 : 6;
+        return ps->nModernRest == 0 ? (ps->bZeroFree ? 8 : 4) : ps->nModernRest == 1 ? 5 : 6;
     }
     return ps->state.bInComment ? 1 : ps->state.bInString ? 2 : 0;
 }
@@ -317,6 +324,18 @@ inline int specialIndex(const Scan *ps) {
 inline bool inComment(int nIndex) {
     return nIndex == 1 || nIndex == 5;
 }
+
+#ifdef __SSE2__
+// The line from pLine to its line feed at pLf, special by the modern rules and starting outside
+// anything, is a // comment and no more: a comment line that leaves the scan as it was, unless
+// a backslash at its end carries the comment on. The commonest special line of all, it is
+// answered here rather than by the scan, where the buffer holds no zero byte.
+inline bool isPlainLineComment(const char *pLine, const char *pLf) {
+    const char *pFirst = fnSkipWhite(pLine); // a special byte is not white: before pLf
+    const char *pLast = pLf[-1] == '\r' ? pLf - 2 : pLf - 1;
+    return pFirst[0] == '/' && pFirst[1] == '/' && *pLast != '\\';
+}
+#endif
 
 // Counts the lines from p (a line start) that end before pEnd, up to the first that starts at
 // pStop or after; returns where the first line not counted starts. A line without a byte that
@@ -357,7 +376,11 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
             bool bLineSpecial = bSpecial || (special() & ullLine) || nIndex == 6;
             bool bLineNonWhite = bNonWhite || (bits.ullNonWhite & ullLine);
             size_t nLen = (size_t)(pLf - pLine);
-            if (bLineSpecial || (nLen * (size_t)ps->nTabs > MAX_LINE_CHARS && !ps->bModern)) {
+            if (nUsual == 8 && bLineSpecial && nIndex == 8 && isPlainLineComment(pLine, pLf)) {
+                ps->totals.lLines++;
+                ps->totals.lComment++;
+            } else if (bLineSpecial ||
+                       (nLen * (size_t)ps->nTabs > MAX_LINE_CHARS && !ps->bModern)) {
                 countLine(ps, pLine, pLf);
             } else if constexpr (nUsual == 7) {
                 // A FORTRAN line without a tab is read where it lies, by its columns.
@@ -394,8 +417,10 @@ char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
         return countLinesFrom<7>(ps, p, pEnd, pStop);
     if (ps->nStyle != FS_C)
         return countLinesFrom<3>(ps, p, pEnd, pStop);
-    return ps->bModern ? countLinesFrom<4>(ps, p, pEnd, pStop)
-                       : countLinesFrom<0>(ps, p, pEnd, pStop);
+    if (ps->bModern)
+        return ps->bZeroFree ? countLinesFrom<8>(ps, p, pEnd, pStop)
+                             : countLinesFrom<4>(ps, p, pEnd, pStop);
+    return countLinesFrom<0>(ps, p, pEnd, pStop);
 #else
     return countEachLine(ps, p, pEnd, pStop);
 #endif
