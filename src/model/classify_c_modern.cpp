@@ -555,7 +555,9 @@ const char *literal(const char *p, bool bRaw, ModernScan *ps) {
 }
 
 // A comment starting at p ("//" or "/*"): where the scan goes on, or NULL at the line's end.
-const char *comment(const char *p, ModernScan *ps) {
+// Inlined, as carryOver is: a count calls them once a line, and the calls cost it more than
+// what they do.
+__attribute__((always_inline)) inline const char *comment(const char *p, ModernScan *ps) {
     ps->pResume = p;
     if (p[1] == '/') {
         ps->bLineComment = true;
@@ -764,7 +766,8 @@ const char *scanCode(const char *pLine, const char *p, ModernScan *ps) {
 // Goes on with a comment or literal carried over from the line before (pFirst: the line's
 // first byte that is not white space); returns where code starts, or NULL when the line ends
 // inside it.
-const char *carryOver(const char *szText, const char *pFirst, ModernScan *ps) {
+__attribute__((always_inline)) inline const char *carryOver(const char *szText,
+                                                           const char *pFirst, ModernScan *ps) {
     const char *pEnd = nullptr;
     switch (ps->state) {
     case LX_CODE:
