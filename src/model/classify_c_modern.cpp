@@ -766,8 +766,8 @@ const char *scanCode(const char *pLine, const char *p, ModernScan *ps) {
 // Goes on with a comment or literal carried over from the line before (pFirst: the line's
 // first byte that is not white space); returns where code starts, or NULL when the line ends
 // inside it.
-__attribute__((always_inline)) inline const char *carryOver(const char *szText,
-                                                           const char *pFirst, ModernScan *ps) {
+__attribute__((always_inline)) inline const char *carryOver(const char *szText, const char *pFirst,
+                                                            ModernScan *ps) {
     const char *pEnd = nullptr;
     switch (ps->state) {
     case LX_CODE:
