@@ -697,8 +697,10 @@ int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPat
     } else if (nParts > 1) {
         bScanned = scanParts(fd, lSize, nParts, &whole);
     } else {
-        // One read for a file that fits, and one more to find its end only when it grew.
-        size_t nBuffer = (size_t)std::min<long long>(lSize + 1, STREAM_BUFFER_SIZE);
+        // One read for a file that fits, and one more to find its end only when it grew. A
+        // larger one is read through a part's room, whose bytes are still in the processor's
+        // cache when they are counted (a megabyte is not).
+        size_t nBuffer = lSize + 1 <= STREAM_BUFFER_SIZE ? (size_t)lSize + 1 : PART_BUFFER_SIZE;
         char *pBuffer = threadBuffer(std::max<size_t>(nBuffer, 4096));
         bScanned = pBuffer != nullptr;
         if (pBuffer)
