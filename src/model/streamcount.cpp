@@ -306,18 +306,18 @@ __attribute__((noinline)) uint64_t specialBits(const char *p, int nIndex) {
 
 #endif
 
-// The lexical state's index for specialMask.
-inline int specialIndex(const Scan *ps) {
+// The lexical state's index for specialMask, in a count whose lines mostly start in the state
+// nUsual, which tells the style, the rules and (for the modern ones) whether the buffer holds
+// a zero byte. Asked once a line, it asks no more than that leaves open.
+template <int nUsual> inline int specialIndex(const Scan *ps) {
     if (ps->bFirstLine)
         return 6;
-    if (ps->nStyle == FS_FORTRAN)
-        return 7;
-    if (ps->nStyle != FS_C)
-        return 3;
-    if (ps->bModern) {
-        return ps->nModernRest == 0 ? (ps->bZeroFree ? 8 : 4) : ps->nModernRest == 1 ? 5 : 6;
-    }
-    return ps->state.bInComment ? 1 : ps->state.bInString ? 2 : 0;
+    if constexpr (nUsual == 4 || nUsual == 8)
+        return ps->nModernRest == 0 ? nUsual : ps->nModernRest == 1 ? 5 : 6;
+    else if constexpr (nUsual == 0)
+        return ps->state.bInComment ? 1 : ps->state.bInString ? 2 : 0;
+    else
+        return nUsual; // FORTRAN, and files of no style: one state
 }
 
 // Whether a line counted from its bits alone starts in a comment.
@@ -347,13 +347,13 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
     char *pLine = p;
     bool bSpecial = false, bNonWhite = false; // seen on the line before this block
     for (char *pBlock = p; pBlock < pEnd; pBlock += 64) {
-        int nIndex = specialIndex(ps);
+        int nIndex = specialIndex<nUsual>(ps);
         BlockBits bits = usualBlockBits<nUsual>(pBlock);
         if (nIndex != nUsual)
             bits.ullSpecial = specialBits(pBlock, nIndex);
         // The special bytes of the state a line starts in, when it is not the block's first.
         auto special = [&]() {
-            int n = specialIndex(ps);
+            int n = specialIndex<nUsual>(ps);
             if (n != nIndex) {
                 nIndex = n;
                 bits.ullSpecial = specialBits(pBlock, n);
