@@ -187,7 +187,10 @@ void fnClassifyFortranModern(LoadedFile *pFile, bool bUnits = true);
 struct ModernLines;
 ModernLines *fnStartModernLines(const ModernLines *pFrom = nullptr);
 void fnEndModernLines(ModernLines *pLines);
-WORD fnModernLine(ModernLines *pLines, const char *szText);
+// pEnd, where given, is the zero that ends szText (the caller knows of no zero before it);
+// *pnRest, where given, is fnModernLinesRest after the line.
+WORD fnModernLine(ModernLines *pLines, const char *szText, const char *pEnd = nullptr,
+                  int *pnRest = nullptr);
 // 0 outside anything, 1 inside a block comment, with nothing else carried on to the next line;
 // -1 otherwise.
 int fnModernLinesRest(const ModernLines *pLines);

@@ -234,28 +234,38 @@ bool isRawPrefix(const char *p, size_t n) {
     return n >= 1 && p[n - 1] == 'R' && (n == 1 || isLiteralPrefix(p, n - 1));
 }
 
-// How the quote at p, met while skipping code, is to be read from what stands just before it
-// on the line (which starts at pLine).
+// How a quote met while skipping code is to be read.
 enum QuoteKind { QK_LITERAL, QK_RAW, QK_SEPARATOR };
 
-QuoteKind quoteKind(const char *pLine, const char *p) {
-    const char *q = p;
-    while (q > pLine && isIdentChar((unsigned char)q[-1]))
-        q--;
-    if (q < p && (isDigit((unsigned char)*q) || (q > pLine && q[-1] == '.'))) {
-        // Part of a number; a separator only between its characters.
-        const char *s = q;
-        while (s > pLine && (isIdentChar((unsigned char)s[-1]) || s[-1] == '.' || s[-1] == '\''))
-            s--;
-        while (s < q && !isIdentChar((unsigned char)*s) && *s != '.')
-            s++;
-        bool bNumber = isDigit((unsigned char)*s) || (*s == '.' && isDigit((unsigned char)s[1]));
-        if (*p == '\'' && bNumber && isIdentChar((unsigned char)p[1]))
-            return QK_SEPARATOR;
+// The quote at q, from pTok on: a place where the heading's reading would start a token, with
+// no quote or comment between them. The tokens from there are read as the heading reads them,
+// so that a line lexes the same inside a function as between functions, and a count that
+// follows no braces still reads it as the load does. For a separator, *ppAfter is where its
+// number ends.
+QuoteKind quoteKind(const char *pTok, const char *q, const char **ppAfter) {
+    const char *p = pTok;
+    for (;;) {
+        while (fnIsWhite((unsigned char)*p))
+            p++;
+        if (p == q)
+            return QK_LITERAL;
+        unsigned char c = (unsigned char)*p;
+        if (isIdentChar(c) && !isDigit(c)) {
+            const char *pWord = p;
+            while (isIdentChar((unsigned char)*p))
+                p++;
+            if (p == q)
+                return *q == '"' && isRawPrefix(pWord, (size_t)(q - pWord)) ? QK_RAW : QK_LITERAL;
+        } else if (isDigit(c) || (c == '.' && isDigit((unsigned char)p[1]))) {
+            p = numberEnd(p + 1);
+            if (p > q) {
+                *ppAfter = p;
+                return QK_SEPARATOR;
+            }
+        } else {
+            p++;
+        }
     }
-    if (*p == '"' && isRawPrefix(q, (size_t)(p - q)))
-        return QK_RAW;
-    return QK_LITERAL;
 }
 
 // ---- The finder's events ----
@@ -545,7 +555,9 @@ const char *literal(const char *p, bool bRaw, ModernScan *ps) {
 }
 
 // A comment starting at p ("//" or "/*"): where the scan goes on, or NULL at the line's end.
-const char *comment(const char *p, ModernScan *ps) {
+// Inlined, as carryOver is: a count calls them once a line, and the calls cost it more than
+// what they do.
+__attribute__((always_inline)) inline const char *comment(const char *p, ModernScan *ps) {
     ps->pResume = p;
     if (p[1] == '/') {
         ps->bLineComment = true;
@@ -564,9 +576,19 @@ bool startsComment(const char *p) {
     return p[0] == '/' && (p[1] == '/' || p[1] == '*');
 }
 
+// The quote at q, with a token starting at pTok before it: where the scan goes on, or NULL
+// when a literal runs past the line.
+const char *codeQuote(const char *pTok, const char *q, ModernScan *ps) {
+    const char *pAfter = nullptr;
+    QuoteKind kind = quoteKind(pTok, q, &pAfter);
+    return kind == QK_SEPARATOR ? pAfter : literal(q, kind == QK_RAW, ps);
+}
+
 // Code where no heading is being read: inside a function or a directive. Only comments,
-// literals and braces matter.
-const char *skimCode(const char *pLine, const char *p, ModernScan *ps) {
+// literals and braces matter; to a count (bCount) only comments and literals, which are all
+// that decide a line's category.
+template <bool bCount> const char *skimCode(const char *p, ModernScan *ps) {
+    const char *pTok = p; // where a token starts, for the quotes
     for (;;) {
         if (!ps->bCode) {
             p = skipWhite(p);
@@ -575,25 +597,24 @@ const char *skimCode(const char *pLine, const char *p, ModernScan *ps) {
             if (!startsComment(p))
                 ps->bCode = true;
         }
-        p = fnSkipToAny<'/', '"', '\'', '{', '}'>(p);
+        if constexpr (bCount)
+            p = fnSkipToAny<'/', '"', '\''>(p);
+        else
+            p = fnSkipToAny<'/', '"', '\'', '{', '}'>(p);
         switch (*p) {
         case '\0':
             return p;
         case '/':
-            if (startsComment(p))
-                return comment(p, ps);
-            p++;
+            if (!startsComment(p))
+                p++;
+            else if (!(p = comment(p, ps)))
+                return nullptr;
             break;
         case '"':
-        case '\'': {
-            QuoteKind kind = quoteKind(pLine, p);
-            if (kind == QK_SEPARATOR) {
-                p = numberEnd(p);
-            } else if (!(p = literal(p, kind == QK_RAW, ps))) {
+        case '\'':
+            if (!(p = codeQuote(pTok, p, ps)))
                 return nullptr;
-            }
             break;
-        }
         default: // a brace
             if (ps->bDirective || ps->nSkippingBraces > 0) {
                 p++;
@@ -606,6 +627,7 @@ const char *skimCode(const char *pLine, const char *p, ModernScan *ps) {
             if (ps->lDepth == 0)
                 return p; // back to reading headings
         }
+        pTok = p;
     }
 }
 
@@ -734,16 +756,18 @@ const char *readHeading(const char *pLine, const char *p, ModernScan *ps) {
 const char *scanCode(const char *pLine, const char *p, ModernScan *ps) {
     while (p && *p) {
         if (ps->lDepth > 0 || ps->bDirective)
-            p = skimCode(pLine, p, ps);
+            p = skimCode<false>(p, ps);
         else
             p = readHeading(pLine, p, ps);
     }
     return p;
 }
 
-// Goes on with a comment or literal carried over from the line before; returns where code
-// starts, or NULL when the line ends inside it.
-const char *carryOver(const char *szText, ModernScan *ps) {
+// Goes on with a comment or literal carried over from the line before (pFirst: the line's
+// first byte that is not white space); returns where code starts, or NULL when the line ends
+// inside it.
+__attribute__((always_inline)) inline const char *carryOver(const char *szText, const char *pFirst,
+                                                            ModernScan *ps) {
     const char *pEnd = nullptr;
     switch (ps->state) {
     case LX_CODE:
@@ -767,7 +791,6 @@ const char *carryOver(const char *szText, ModernScan *ps) {
     }
     if (ps->state == LX_STRING || ps->state == LX_RAW) {
         // String text is code.
-        const char *pFirst = fnSkipWhite(szText);
         if (*pFirst && (!pEnd || pFirst < pEnd))
             ps->bCode = true;
     }
@@ -784,35 +807,53 @@ inline bool isPiece(WORD wInfo) {
 const WORD MODERN_SETS =
     LI_BLANK | LI_COMMENT | LI_OPEN_COMMENT | LI_OPEN_STRING | LI_LINE_COMMENT | LI_CONT_COMMENT;
 
-// bNextIsPiece: the next line is a wrapped piece of this one's file line.
-WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps) {
+// bNextIsPiece: the next line is a wrapped piece of this one's file line. A count (bCount)
+// lexes alone: no function is looked for, and no heading is read. pTextEnd, where the caller
+// knows it, is the text's terminating zero.
+template <bool bCount>
+WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps,
+              const char *pTextEnd = nullptr) {
     bool bPiece = isPiece(wInfo);
     bool bInheritsComment = bPiece && ps->state == LX_LINE_COMMENT;
     bool bStartsInComment = ps->state == LX_LINE_COMMENT || ps->state == LX_BLOCK_COMMENT;
     ps->bCode = false;
     ps->bLineComment = false;
     ps->pResume = szText;
-    const char *p = carryOver(szText, ps);
-    if (p && ps->state == LX_CODE && !ps->bDirective) {
-        const char *pFirst = fnSkipWhite(p);
-        if (*pFirst == '#' && p == szText) {
-            ps->bDirective = true;
-            conditionalDirective(pFirst, ps);
-        }
+    const char *pFirst = fnSkipWhite(szText);
+    if (bCount && ps->state == LX_CODE && !ps->bJoined && !ps->bDirective && pFirst[0] == '/' &&
+        pFirst[1] == '/') {
+        // Most comment lines of a header: a // comment outside anything, which leaves the
+        // scan as it was unless a backslash ends it.
+        const char *pEnd = pTextEnd ? pTextEnd : pFirst + std::strlen(pFirst);
+        if (pEnd[-1] != '\\')
+            return (WORD)((wInfo & ~MODERN_SETS) | LI_COMMENT | LI_LINE_COMMENT);
     }
-    const char *pEnd = p ? scanCode(szText, p, ps) : nullptr;
-    if (ps->macro != ML_NONE && ps->lDepth == 0 && !ps->bDirective)
+    const char *p = carryOver(szText, pFirst, ps);
+    if (p == szText) { // the line starts in code
+        if (*pFirst == '#' && !ps->bDirective) {
+            ps->bDirective = true;
+            if constexpr (!bCount)
+                conditionalDirective(pFirst, ps);
+        }
+        p = pFirst;
+    }
+    const char *pEnd = nullptr;
+    if constexpr (bCount)
+        pEnd = p ? skimCode<true>(p, ps) : nullptr;
+    else
+        pEnd = p ? scanCode(szText, p, ps) : nullptr;
+    if (!bCount && ps->macro != ML_NONE && ps->lDepth == 0 && !ps->bDirective)
         headingLineEnd(ps);
     // Most lines are scanned to their end; the others are measured from where the scan stopped.
     if (!pEnd)
-        pEnd = ps->pResume + std::strlen(ps->pResume);
+        pEnd = pTextEnd ? pTextEnd : ps->pResume + std::strlen(ps->pResume);
     bool bBackslash = pEnd > szText && pEnd[-1] == '\\';
 
     // A line that a backslash joins to code (a directive's body, mostly) belongs to that code
     // line, even when it is white or holds only a comment; a comment that starts in it and runs
     // on to the next line still makes a comment line.
-    bool bBlank = *fnSkipWhite(szText) == '\0';
-    if (bBlank && ps->macro == ML_LINE)
+    bool bBlank = *pFirst == '\0';
+    if (!bCount && bBlank && ps->macro == ML_LINE)
         ps->bMacroSpaced = true;
     bool bCommentRunsOn =
         ps->state == LX_BLOCK_COMMENT || (ps->state == LX_LINE_COMMENT && bBackslash);
@@ -838,7 +879,8 @@ WORD scanLine(const char *szText, WORD wInfo, bool bNextIsPiece, ModernScan *ps)
             ps->state = LX_CODE;
         if (ps->bDirective && ps->state == LX_CODE) {
             ps->bDirective = false;
-            headingCut(ps);
+            if constexpr (!bCount)
+                headingCut(ps);
         }
     }
     if (ps->state == LX_BLOCK_COMMENT)
@@ -874,9 +916,11 @@ void fnEndModernLines(ModernLines *pLines) {
     delete pLines;
 }
 
-WORD fnModernLine(ModernLines *pLines, const char *szText) {
-    WORD w = scanLine(szText, 0, false, &pLines->scan);
+WORD fnModernLine(ModernLines *pLines, const char *szText, const char *pEnd, int *pnRest) {
+    WORD w = scanLine<true>(szText, 0, false, &pLines->scan, pEnd);
     pLines->scan.lLine++;
+    if (pnRest)
+        *pnRest = fnModernLinesRest(pLines);
     return w;
 }
 
@@ -896,6 +940,6 @@ void fnClassifyCModern(LoadedFile *pFile) {
         bool bNextIsPiece = i + 1 < lCount && isPiece(pInfo[i + 1]);
         scan.lLine = i;
         const char *szText = i == 0 ? fnSkipByteOrderMark(ppText[i]) : ppText[i];
-        pInfo[i] = scanLine(szText, pInfo[i], bNextIsPiece, &scan);
+        pInfo[i] = scanLine<false>(szText, pInfo[i], bNextIsPiece, &scan);
     }
 }

@@ -74,6 +74,7 @@ struct Scan {
     ModernLines *pModern = nullptr;
     bool bFirstLine = false;
     int nModernRest = 0;   // fnModernLinesRest of the scan after the last line
+    bool bZeroFree = false; // no zero byte in the buffer being counted (the modern rules)
     bool bTextOnly = false; // a zero byte near the file's start stops the count
     bool bNotText = false;  // it did
     bool bTooLong = false; // a line too long for the room this count may take: the file loads
@@ -94,7 +95,9 @@ bool meets(Scan *ps, off_t lPos) {
     if (ps->nMeetNext >= points.size() || points[ps->nMeetNext].lPos != lPos)
         return false;
     const Checkpoint &point = points[ps->nMeetNext];
-    bool bSame = ps->bModern ? point.nModernRest == 0 && ps->nModernRest == 0
+    // The modern rests name the whole lexical state where they are not -1, and a count's
+    // lines depend on nothing else: inside the same comment the scans count alike too.
+    bool bSame = ps->bModern ? point.nModernRest >= 0 && point.nModernRest == ps->nModernRest
                              : point.state.bInComment == ps->state.bInComment &&
                                    point.state.bInString == ps->state.bInString;
     if (bSame)
@@ -126,25 +129,19 @@ __attribute__((noinline)) void countFortranLine(Scan *ps, const char *p, size_t 
 }
 
 // A line of any length by the modern rules, which read the file's first line past a
-// byte-order mark.
-__attribute__((noinline)) void countModernLine(Scan *ps, const char *szText) {
+// byte-order mark. The text of n bytes ends in a zero.
+__attribute__((noinline)) void countModernLine(Scan *ps, const char *szText, size_t n) {
     if (ps->bFirstLine) {
         ps->bFirstLine = false;
+        const char *szFrom = szText;
         szText = fnSkipByteOrderMark(szText);
+        n -= (size_t)(szText - szFrom);
     }
     ps->totals.lLines++;
     if (ps->nStyle == FS_C) {
-        // A // comment outside anything, with no backslash to join the next line to it, is a
-        // comment line that leaves the scan as it was.
-        if (ps->nModernRest == 0) {
-            const char *pFirst = fnSkipWhite(szText);
-            if (pFirst[0] == '/' && pFirst[1] == '/' && !std::strchr(pFirst, '\\')) {
-                ps->totals.lComment++;
-                return;
-            }
-        }
-        WORD w = fnModernLine(ps->pModern, szText);
-        ps->nModernRest = fnModernLinesRest(ps->pModern);
+        // Where the buffer holds no zero the text's end is known, and need not be looked for.
+        WORD w = fnModernLine(ps->pModern, szText, ps->bZeroFree ? szText + n : nullptr,
+                              &ps->nModernRest);
         ps->totals.lBlank += (w & LI_BLANK) != 0;
         ps->totals.lComment += (w & (LI_BLANK | LI_COMMENT)) == LI_COMMENT;
     } else {
@@ -160,7 +157,7 @@ __attribute__((always_inline)) inline void countLine(Scan *ps, char *p, char *pE
         n--;
     if (ps->bModern) {
         p[n] = '\0';
-        countModernLine(ps, p);
+        countModernLine(ps, p, n);
         return;
     }
     if (n * (size_t)ps->nTabs > MAX_LINE_CHARS) {
@@ -202,7 +199,12 @@ char *countEachLine(Scan *ps, char *p, char *pEnd, char *pStop) {
 // of no style.
 template <int nIndex> __attribute__((always_inline)) inline unsigned specialMask(__m128i v) {
     __m128i m = _mm_cmpeq_epi8(v, _mm_setzero_si128());
-    if constexpr (nIndex == 0)
+    if constexpr (nIndex == 8) // the modern rules outside anything, in a buffer with no zero
+        m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    else if constexpr (nIndex == 0)
         m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')),
                                          _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
     else if constexpr (nIndex == 1)
@@ -295,6 +297,8 @@ __attribute__((noinline)) uint64_t specialBits(const char *p, int nIndex) {
         return commentBitsOf<5>(p);
     case 7:
         return specialBitsOf<7>(p);
+    case 8:
+        return specialBitsOf<8>(p);
     default:
         return specialBitsOf<6>(p);
     }
@@ -302,24 +306,36 @@ __attribute__((noinline)) uint64_t specialBits(const char *p, int nIndex) {
 
 #endif
 
-// The lexical state's index for specialMask.
-inline int specialIndex(const Scan *ps) {
+// The lexical state's index for specialMask, in a count whose lines mostly start in the state
+// nUsual, which tells the style, the rules and (for the modern ones) whether the buffer holds
+// a zero byte. Asked once a line, it asks no more than that leaves open.
+template <int nUsual> inline int specialIndex(const Scan *ps) {
     if (ps->bFirstLine)
         return 6;
-    if (ps->nStyle == FS_FORTRAN)
-        return 7;
-    if (ps->nStyle != FS_C)
-        return 3;
-    if (ps->bModern) {
-        return ps->nModernRest == 0 ? 4 : ps->nModernRest == 1 ? 5 : 6;
-    }
-    return ps->state.bInComment ? 1 : ps->state.bInString ? 2 : 0;
+    if constexpr (nUsual == 4 || nUsual == 8)
+        return ps->nModernRest == 0 ? nUsual : ps->nModernRest == 1 ? 5 : 6;
+    else if constexpr (nUsual == 0)
+        return ps->state.bInComment ? 1 : ps->state.bInString ? 2 : 0;
+    else
+        return nUsual; // FORTRAN, and files of no style: one state
 }
 
 // Whether a line counted from its bits alone starts in a comment.
 inline bool inComment(int nIndex) {
     return nIndex == 1 || nIndex == 5;
 }
+
+#ifdef __SSE2__
+// The line from pLine to its line feed at pLf, special by the modern rules and starting outside
+// anything, is a // comment and no more: a comment line that leaves the scan as it was, unless
+// a backslash at its end carries the comment on. The commonest special line of all, it is
+// answered here rather than by the scan, where the buffer holds no zero byte.
+inline bool isPlainLineComment(const char *pLine, const char *pLf) {
+    const char *pFirst = fnSkipWhite(pLine); // a special byte is not white: before pLf
+    const char *pLast = pLf[-1] == '\r' ? pLf - 2 : pLf - 1;
+    return pFirst[0] == '/' && pFirst[1] == '/' && *pLast != '\\';
+}
+#endif
 
 // Counts the lines from p (a line start) that end before pEnd, up to the first that starts at
 // pStop or after; returns where the first line not counted starts. A line without a byte that
@@ -331,13 +347,13 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
     char *pLine = p;
     bool bSpecial = false, bNonWhite = false; // seen on the line before this block
     for (char *pBlock = p; pBlock < pEnd; pBlock += 64) {
-        int nIndex = specialIndex(ps);
+        int nIndex = specialIndex<nUsual>(ps);
         BlockBits bits = usualBlockBits<nUsual>(pBlock);
         if (nIndex != nUsual)
             bits.ullSpecial = specialBits(pBlock, nIndex);
         // The special bytes of the state a line starts in, when it is not the block's first.
         auto special = [&]() {
-            int n = specialIndex(ps);
+            int n = specialIndex<nUsual>(ps);
             if (n != nIndex) {
                 nIndex = n;
                 bits.ullSpecial = specialBits(pBlock, n);
@@ -360,7 +376,11 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
             bool bLineSpecial = bSpecial || (special() & ullLine) || nIndex == 6;
             bool bLineNonWhite = bNonWhite || (bits.ullNonWhite & ullLine);
             size_t nLen = (size_t)(pLf - pLine);
-            if (bLineSpecial || (nLen * (size_t)ps->nTabs > MAX_LINE_CHARS && !ps->bModern)) {
+            if (nUsual == 8 && bLineSpecial && nIndex == 8 && isPlainLineComment(pLine, pLf)) {
+                ps->totals.lLines++;
+                ps->totals.lComment++;
+            } else if (bLineSpecial ||
+                       (nLen * (size_t)ps->nTabs > MAX_LINE_CHARS && !ps->bModern)) {
                 countLine(ps, pLine, pLf);
             } else if constexpr (nUsual == 7) {
                 // A FORTRAN line without a tab is read where it lies, by its columns.
@@ -397,8 +417,10 @@ char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
         return countLinesFrom<7>(ps, p, pEnd, pStop);
     if (ps->nStyle != FS_C)
         return countLinesFrom<3>(ps, p, pEnd, pStop);
-    return ps->bModern ? countLinesFrom<4>(ps, p, pEnd, pStop)
-                       : countLinesFrom<0>(ps, p, pEnd, pStop);
+    if (ps->bModern)
+        return ps->bZeroFree ? countLinesFrom<8>(ps, p, pEnd, pStop)
+                             : countLinesFrom<4>(ps, p, pEnd, pStop);
+    return countLinesFrom<0>(ps, p, pEnd, pStop);
 #else
     return countEachLine(ps, p, pEnd, pStop);
 #endif
@@ -469,6 +491,9 @@ void scanLinesOf(int fd, off_t lStart, off_t lTo, char *pBuffer, size_t nBuffer,
             ps->bNotText = true;
             return;
         }
+        // One look for a zero byte over the whole buffer costs less than a look for each
+        // line's end.
+        ps->bZeroFree = ps->bModern && !std::memchr(pBuffer, '\0', (size_t)(pEnd - pBuffer));
         // Lines that start at pStop or after are another part's.
         char *pStop = lTo - lBase <= pEnd - pBuffer ? pBuffer + (lTo - lBase) : pEnd + 1;
         char *p = countLines(ps, pBuffer, pEnd, pStop);
@@ -672,8 +697,10 @@ int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPat
     } else if (nParts > 1) {
         bScanned = scanParts(fd, lSize, nParts, &whole);
     } else {
-        // One read for a file that fits, and one more to find its end only when it grew.
-        size_t nBuffer = (size_t)std::min<long long>(lSize + 1, STREAM_BUFFER_SIZE);
+        // One read for a file that fits, and one more to find its end only when it grew. A
+        // larger one is read through a part's room, whose bytes are still in the processor's
+        // cache when they are counted (a megabyte is not).
+        size_t nBuffer = lSize + 1 <= STREAM_BUFFER_SIZE ? (size_t)lSize + 1 : PART_BUFFER_SIZE;
         char *pBuffer = threadBuffer(std::max<size_t>(nBuffer, 4096));
         bScanned = pBuffer != nullptr;
         if (pBuffer)

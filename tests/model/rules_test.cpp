@@ -90,6 +90,13 @@ const CLinesCase kCLines[] = {
      {},
      "PPC",
      "PPC"},
+    // A number is read from its start, in a body as between bodies: .5'0 is one, and the
+    // quote after it opens a literal.
+    {"a separator after a member's dot, in a body too",
+     {"x = a.5'0' /* c", "x */", "int f() {", "y = a.5'0' /* c", "x */", "}"},
+     {},
+     "PCPPCP",
+     "PPPPPP"},
     {"raw string holding quotes and comment marks",
      {"s = R\"(say \"hi /* there)\";", "int x;", "// c"},
      {},

@@ -115,11 +115,20 @@ TEST_F(StreamCountTest, EdgeFilesCountAsLoaded) {
         {"byte-order mark", "\xEF\xBB\xBF\n\xEF\xBB\xBF// x\nint a;\n"},
         {"not text", std::string("int a;\0\n", 8)},
         {"a zero byte past the probe", std::string(9000, '\n') + std::string("/* a */\0 int b;\n", 17)},
+        // The text ends at the zero, and the backslash before it carries the comment on.
+        {"a zero byte after a // comment's backslash",
+         std::string(9000, '\n') + std::string("// a \\\0 b\nint c;\n// d\n", 22)},
+        {"// comments before carriage returns",
+         "int a;\r\n// b \\\r\nint c;\r\n//\r\nint d;\r\n  // e\\\r\r\nint f;\n"},
         {"raw strings", "auto s = R\"x(\n/* no\n)x\";\n// c\nauto t = u8R\"(a)\" \"b\";\n"},
         {"joined lines", "#define A \\\n  /* c */ \\\n  1\n// one \\\n two\nint b; \\\n\n"},
         {"directives", "#include \"a.h\"\n#define S R\"(\n#x\n)\" y\n#if 0 /* runs\n on */\n"
                        "  #define C '\\n' // c\n# error don't\n#define D \"/*\"\nint d;\n"},
         {"literals", "char c = '\"'; int n = 1'000'000; /* x */\nchar d = '/';\n"},
+        // Read from the number's start, .5'0 is a number and the quote after it opens a
+        // literal that hides the comment mark; inside a body as between bodies.
+        {"a separator after a member's dot",
+         "\nint f() {\nx = a.5'0' /* c\nx */\n}\ny = a.5'0' /* c\nx */\n"},
         {"block comment with backslashes", "/* a \\\n b \\\n*/ int c;\n\n"},
         {"FORTRAN's END at the limit", "      END" + std::string(MAX_LINE_CHARS - 9, ' ') + "\n"},
     };
