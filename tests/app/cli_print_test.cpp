@@ -507,7 +507,7 @@ TEST_F(CliPrintTest, EveryFacePrintsItsTextAsPrinted) {
         dir.write("home/TLYQUILL.INI",
                   std::string("[FontInfo]\nlogicalf.facename=") + r.szFace + "\n");
         std::string szErr;
-        ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --pages 1-1 --to " +
+        ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --paper letter --pages 1-1 --to " +
                           pdf::shellQuoted(out()),
                       &szErr, nullptr, r.szEnv),
                   0)
