@@ -477,18 +477,86 @@ void PdfFace::write(PdfDocument *pDoc, std::string *pszResources) {
     *pszResources += " 0 R ";
 }
 
-// The printable ASCII drawn: each glyph's outline filled in the text's colour, under the glyph's
-// standard name. Text extraction sizes a Type 3 font's lines by the width of its "m" and by its
-// descriptor's ascent and descent; without them a page's lines came out a fifth taller and
-// pdftotext found one blank line fewer above the page number.
+// The codes of the Type 3 font that printable ASCII leaves free, in the order glyphs get them.
+unsigned char PdfFace::extraCode(size_t i) {
+    return (unsigned char)(i < 128 ? 0x80 + i : i < 160 ? i - 128 : 0x7F);
+}
+
+bool PdfFace::type3Code(unsigned nGlyph, const QString &szText, unsigned char *pCode) {
+    // The missing glyph stands for any character the face has not; it stays without text.
+    if (m_pFace || !m_szGlyph.empty() || nGlyph == 0)
+        return false;
+    for (int c = 0x20; c <= 0x7E; c++)
+        if (m_aAscii[c - 0x20] == nGlyph && nGlyph != 0) {
+            m_used[nGlyph] = true;
+            *pCode = (unsigned char)c;
+            return true;
+        }
+    auto it = std::find(m_extra.begin(), m_extra.end(), nGlyph);
+    if (it == m_extra.end()) {
+        if (m_extra.size() >= EXTRA_CODES)
+            return false;
+        m_extra.push_back(nGlyph);
+        m_text[nGlyph] = szText.toStdU16String();
+        it = m_extra.end() - 1;
+    }
+    *pCode = extraCode((size_t)(it - m_extra.begin()));
+    return true;
+}
+
+// The glyphs drawn: each glyph's outline filled in the text's colour, printable ASCII under its
+// standard name and code, the others under codes ASCII leaves free. Text extraction sizes a
+// Type 3 font's lines by the width of its "m" and by its descriptor's ascent and descent;
+// without them a page's lines came out a fifth taller and pdftotext found one blank line fewer
+// above the page number.
 void PdfFace::writeType3(PdfDocument *pDoc, std::string *pszResources) {
-    std::string szProcs, szWidths;
-    QRectF bbox;
+    unsigned aGlyph[256];
+    bool aShown[256] = {};
+    std::string aszName[256];
     for (int c = 0x20; c <= 0x7E; c++) {
-        unsigned g = m_aAscii[c - 0x20];
-        pdfNumber(szWidths, advance(g));
+        aGlyph[c] = m_aAscii[c - 0x20];
+        aShown[c] = true; // its width stays, whether drawn or not
+        aszName[c] = glyphName(c);
+    }
+    for (size_t i = 0; i < m_extra.size(); i++) {
+        unsigned char c = extraCode(i);
+        aGlyph[c] = m_extra[i];
+        aShown[c] = true;
+        aszName[c] = "/g" + std::to_string(m_extra[i]);
+    }
+    int nFirst = 0, nLast = 255;
+    while (!aShown[nFirst])
+        nFirst++;
+    while (!aShown[nLast])
+        nLast--;
+    std::string szProcs, szWidths, szDifferences;
+    std::vector<std::string> texts; // the ToUnicode entries of the codes past ASCII
+    QRectF bbox;
+    for (int c = nFirst; c <= nLast; c++) {
+        unsigned g = aGlyph[c];
+        pdfNumber(szWidths, aShown[c] ? advance(g) : 0);
         szWidths += ' ';
-        if (!m_used[g])
+        if (!aShown[c])
+            continue;
+        if (c == nFirst || !aShown[c - 1]) {
+            if (!szDifferences.empty())
+                szDifferences += ' ';
+            pdfInteger(szDifferences, c);
+            szDifferences += ' ';
+        }
+        szDifferences += aszName[c];
+        bool bExtra = c < 0x20 || c > 0x7E;
+        if (bExtra && !m_text[g].empty()) {
+            char sz[8];
+            std::snprintf(sz, sizeof sz, "<%02X> <", c);
+            std::string szEntry = sz;
+            for (char16_t u : m_text[g]) {
+                std::snprintf(sz, sizeof sz, "%04X", (unsigned)u);
+                szEntry += sz;
+            }
+            texts.push_back(szEntry + ">\n");
+        }
+        if (!bExtra && !m_used[g])
             continue;
         // Glyph space runs upwards.
         QPainterPath path = QTransform(1, 0, 0, -1, 0, 0).map(m_outlines.pathForGlyph(g));
@@ -503,7 +571,7 @@ void PdfFace::writeType3(PdfDocument *pDoc, std::string *pszResources) {
         szProc += "f\n";
         int nProc = pDoc->reserveObject();
         pDoc->writeStream(nProc, "", szProc);
-        szProcs += glyphName(c) + ' ';
+        szProcs += aszName[c] + ' ';
         pdfInteger(szProcs, nProc);
         szProcs += " 0 R ";
     }
@@ -513,15 +581,34 @@ void PdfFace::writeType3(PdfDocument *pDoc, std::string *pszResources) {
     pDoc->writeObject(nDesc, descriptor(subsetTag({}, m_szKey) + postScriptName(), bbox,
                                         m_outlines.ascent(), -m_outlines.descent()) +
                                  ">>");
-    int nText = writeAsciiText(pDoc);
+    int nText = 0;
+    if (texts.empty()) {
+        nText = writeAsciiText(pDoc);
+    } else {
+        // The glyphs past ASCII stand for the text they were drawn for, a hundred to a block.
+        std::string szCmap = cmapHeader("Tallyquill-Type3-UCS", true);
+        szCmap += "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+                  "1 beginbfrange\n<20> <7E> <0020>\nendbfrange\n";
+        for (size_t i = 0; i < texts.size(); i += 100) {
+            size_t nEnd = std::min(texts.size(), i + 100);
+            szCmap += std::to_string(nEnd - i) + " beginbfchar\n";
+            for (size_t k = i; k < nEnd; k++)
+                szCmap += texts[k];
+            szCmap += "endbfchar\n";
+        }
+        szCmap += s_szCmapEnd;
+        nText = pDoc->reserveObject();
+        pDoc->writeStream(nText, "", szCmap);
+    }
     int nFont = pDoc->reserveObject();
     std::string sz = "<</Type /Font /Subtype /Type3 /FontBBox [";
     pdfNumbers(sz, {bbox.left(), bbox.top(), bbox.right(), bbox.bottom()});
-    sz += "] /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 32 /LastChar 126 /Widths [" + szWidths +
-          "] /Encoding <</Type /Encoding /Differences [32 ";
-    for (int c = 0x20; c <= 0x7E; c++)
-        sz += glyphName(c);
-    sz += "]>> /CharProcs <<" + szProcs + ">> /Resources <<>> /FontDescriptor ";
+    sz += "] /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar ";
+    pdfInteger(sz, nFirst);
+    sz += " /LastChar ";
+    pdfInteger(sz, nLast);
+    sz += " /Widths [" + szWidths + "] /Encoding <</Type /Encoding /Differences [" +
+          szDifferences + "]>> /CharProcs <<" + szProcs + ">> /Resources <<>> /FontDescriptor ";
     pdfInteger(sz, nDesc);
     sz += " 0 R /ToUnicode ";
     pdfInteger(sz, nText);

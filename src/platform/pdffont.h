@@ -50,6 +50,9 @@ class PdfFace {
     // ids differ where the program came from another file); NO_GLYPH when it has none.
     static constexpr unsigned NO_GLYPH = 0xFFFFFFFF;
     unsigned glyphOf(unsigned nGlyph) const;
+    // A face drawn from its outlines: the code that shows glyph nGlyph in its font, standing
+    // for szText; false when the font has no code left for it or the face has a program.
+    bool type3Code(unsigned nGlyph, const QString &szText, unsigned char *pCode);
     // Marks a line's printable ASCII as drawn.
     void useAscii(const char *sz, int nLen);
     // Marks the glyph as drawn for szText (what text extraction reads for it).
@@ -73,6 +76,10 @@ class PdfFace {
     // The program's glyph of each glyph of the face laid out; empty: the same ids.
     std::vector<unsigned> m_glyphOf;
     std::map<unsigned, std::u16string> m_text; // what the glyph-id font's glyphs stand for
+    // Drawn from the outlines: the glyphs past printable ASCII, by the order of their codes.
+    static constexpr size_t EXTRA_CODES = 161;
+    std::vector<unsigned> m_extra;
+    static unsigned char extraCode(size_t i);
 
     std::string fontProgram(const std::vector<unsigned> &glyphs) const;
     std::string postScriptName() const;

@@ -235,6 +235,17 @@ void glyphRuns(PrinterJob *pJob, std::string &out, const QFont &font, const QStr
             nChar = nEnd;
             unsigned nGlyph = pFace && !pFace->glyphFont().empty() ? pFace->glyphOf(glyphs[i])
                                                                    : PdfFace::NO_GLYPH;
+            unsigned char nCode = 0;
+            if (nGlyph == PdfFace::NO_GLYPH && pFace && pFace->type3Code(glyphs[i], szFor, &nCode)) {
+                // A face drawn from its outlines shows the glyph by its code in that font.
+                out += "BT ";
+                setText(pJob, out, pFace->asciiFont(), raw.pixelSize(), 0);
+                textMatrix(out, dScaleX, gx, gy);
+                char sz[16];
+                std::snprintf(sz, sizeof sz, "<%02X> Tj ET\n", nCode);
+                out += sz;
+                continue;
+            }
             if (nGlyph == PdfFace::NO_GLYPH) {
                 glyphOutline(out, raw, glyphs[i], dScaleX, gx, gy);
                 continue;

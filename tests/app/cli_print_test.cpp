@@ -501,13 +501,20 @@ TEST_F(CliPrintTest, EveryFacePrintsItsTextAsPrinted) {
         {"the OpenType file alone", "Nimbus Mono PS", alone(szTwin, "otf"), "CID Type 0C", false},
         {"a TrueType face", "DejaVu Sans Mono", "", "CID TrueType", false},
     };
+    // Past ASCII, a Type 3 font's glyphs take the codes ASCII leaves free.
+    const std::string szFirst = "/* gr\xC3\xB6\xC3\x9F"
+                                "e, na\xC3\xAFve caf\xC3\xA9 */";
+    std::string szText = szFirst + "\n";
+    for (int i = 2; i <= 300; i++)
+        szText += "int value" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    std::string szFaces = dir.write("faces.c", szText);
     std::string szTwinPage;
     for (const Row &r : rows) {
         SCOPED_TRACE(r.szName);
         dir.write("home/TLYQUILL.INI",
                   std::string("[FontInfo]\nlogicalf.facename=") + r.szFace + "\n");
         std::string szErr;
-        ASSERT_EQ(run("print " + pdf::shellQuoted(szFile) + " --paper letter --pages 1-1 --to " +
+        ASSERT_EQ(run("print " + pdf::shellQuoted(szFaces) + " --paper letter --pages 1-1 --to " +
                           pdf::shellQuoted(out()),
                       &szErr, nullptr, r.szEnv),
                   0)
@@ -521,9 +528,10 @@ TEST_F(CliPrintTest, EveryFacePrintsItsTextAsPrinted) {
         ASSERT_EQ(pages.size(), 1u);
         std::vector<std::string> lines = pdf::lines(pages[0]);
         ASSERT_GE(lines.size(), 3u);
-        EXPECT_EQ(trimmed(lines.front()), "demo.c");
+        EXPECT_EQ(trimmed(lines.front()), "faces.c");
         EXPECT_EQ(trimmed(lines.back()), "-1-");
-        for (size_t i = 1; i + 1 < lines.size(); i++)
+        EXPECT_EQ(squeezed(lines[1]), "1. " + szFirst);
+        for (size_t i = 2; i + 1 < lines.size(); i++)
             EXPECT_EQ(squeezed(lines[i]), std::to_string(i) + ". int value" + std::to_string(i) +
                                               " = " + std::to_string(i) + ";");
         if (szTwinPage.empty()) {
