@@ -145,7 +145,8 @@ std::vector<unsigned> sameAdvances(const QRawFont &raw, hb_face_t *pProgram) {
         QPointF advance;
         laidOut.advancesForGlyphIndexes(aGlyph, &advance, 1, QRawFont::UseDesignMetrics);
         // Type 1 widths are whole thousandths, as are the advances of a program of 1000 units.
-        bSame = std::fabs(advance.x() - hb_font_get_glyph_h_advance(pFont, nProgram) * dScale) < 0.5;
+        double dProgram = hb_font_get_glyph_h_advance(pFont, nProgram) * dScale;
+        bSame = std::fabs(advance.x() - dProgram) < 0.5;
         if (glyphOf.size() <= aGlyph[0])
             glyphOf.resize(aGlyph[0] + 1, PdfFace::NO_GLYPH);
         glyphOf[aGlyph[0]] = nProgram;

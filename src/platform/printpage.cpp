@@ -236,7 +236,8 @@ void glyphRuns(PrinterJob *pJob, std::string &out, const QFont &font, const QStr
             unsigned nGlyph = pFace && !pFace->glyphFont().empty() ? pFace->glyphOf(glyphs[i])
                                                                    : PdfFace::NO_GLYPH;
             unsigned char nCode = 0;
-            if (nGlyph == PdfFace::NO_GLYPH && pFace && pFace->type3Code(glyphs[i], szFor, &nCode)) {
+            if (nGlyph == PdfFace::NO_GLYPH && pFace &&
+                pFace->type3Code(glyphs[i], szFor, &nCode)) {
                 // A face drawn from its outlines shows the glyph by its code in that font.
                 out += "BT ";
                 setText(pJob, out, pFace->asciiFont(), raw.pixelSize(), 0);
