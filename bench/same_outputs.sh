@@ -77,7 +77,8 @@ unscratch() {
 }
 
 # One printed PDF, given as "PDF<TAB>NAME": the file with its dates masked (the only bytes that
-# change from run to run), its text, its properties and its pages as pictures.
+# change from run to run), its text, its properties and its pages as pictures. A date keeps its
+# length, so that the offsets of the cross-reference still hold and the masked copy opens.
 pdf_cases() {
   local line pdf o
   for line in "$@"; do
@@ -88,7 +89,8 @@ pdf_cases() {
       cp "$pdf" "$o.file"
       continue
     fi
-    perl -0777 -pe 's{/(CreationDate|ModDate) \(D:[^)]*\)}{/$1 (D:masked)}g' "$pdf" >"$o.pdf"
+    perl -0777 -pe 's{/(CreationDate|ModDate) \((D:[^)]*)\)}
+      {"/$1 (" . substr("D:masked" . ("-" x length $2), 0, length $2) . ")"}ge' "$pdf" >"$o.pdf"
     pdftotext -layout "$pdf" "$o.txt"
     pdfinfo "$pdf" | grep -vE '^(CreationDate|ModDate):' >"$o.info"
     pdftoppm -r 50 -png "$pdf" "$o.page"

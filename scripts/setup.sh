@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev qt6-base-dev xvfb xauth imagemagick libcups2-dev
           cups printer-driver-cups-pdf poppler-utils enscript ghostscript
-          libpaper-dev python3-jsonschema libharfbuzz-dev libdeflate-dev
+          libpaper-dev python3-jsonschema libharfbuzz-dev libdeflate-dev libfontconfig-dev
           nlohmann-json3-dev libgit2-dev libxcb1-dev
           locales scdoc man-db groff-base desktop-file-utils appstream openbox xdotool x11-utils
           xclip qt6-wayland weston

@@ -2,6 +2,7 @@
 // HarfBuzz's subsetter with the glyph ids kept, so that a page's codes never change; the widths
 // the pages were laid out with; and the text each glyph stands for, for text extraction.
 #include "platform/pdffont.h"
+#include "platform/facefiles.h"
 #include "platform/pdfwriter.h"
 
 #include <hb-ot.h>
@@ -91,6 +92,23 @@ std::string cmapHeader(const std::string &szName, bool bUnicode) {
 const char s_szCmapEnd[] =
     "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 
+// The standard glyph names of printable ASCII, from the space on.
+// clang-format off
+const char *const s_aszAsciiNames[95] = {
+    "space", "exclam", "quotedbl", "numbersign", "dollar", "percent", "ampersand", "quotesingle",
+    "parenleft", "parenright", "asterisk", "plus", "comma", "hyphen", "period", "slash", "zero",
+    "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "colon", "semicolon",
+    "less", "equal", "greater", "question", "at", "A", "B", "C", "D", "E", "F", "G", "H", "I",
+    "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
+    "bracketleft", "backslash", "bracketright", "asciicircum", "underscore", "grave", "a", "b",
+    "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t",
+    "u", "v", "w", "x", "y", "z", "braceleft", "bar", "braceright", "asciitilde"};
+// clang-format on
+
+std::string glyphName(int c) {
+    return std::string("/") + s_aszAsciiNames[c - 0x20];
+}
+
 // The text of the byte-coded fonts, whose codes are the characters themselves; its object.
 int writeAsciiText(PdfDocument *pDoc) {
     std::string szText = cmapHeader("Tallyquill-ASCII-UCS", true);
@@ -100,6 +118,67 @@ int writeAsciiText(PdfDocument *pDoc) {
     int nText = pDoc->reserveObject();
     pDoc->writeStream(nText, "", szText);
     return nText;
+}
+
+// The program's glyph for each glyph of the laid-out face raw, by the characters they stand for
+// (NO_GLYPH for a glyph the program has no character of); empty when any glyph's advance in
+// the program is not the laid-out one, as in another design that shares the name.
+std::vector<unsigned> sameAdvances(const QRawFont &raw, hb_face_t *pProgram) {
+    QRawFont laidOut = raw;
+    laidOut.setPixelSize(1000);
+    hb_font_t *pFont = hb_font_create(pProgram);
+    double dScale = 1000.0 / std::max(1u, hb_face_get_upem(pProgram));
+    hb_set_t *pChars = hb_set_create();
+    hb_face_collect_unicodes(pProgram, pChars);
+    std::vector<unsigned> glyphOf;
+    bool bSame = true;
+    for (hb_codepoint_t u = HB_SET_VALUE_INVALID; bSame && hb_set_next(pChars, &u);) {
+        hb_codepoint_t nProgram = 0;
+        char32_t c = u;
+        QString sz = QString::fromUcs4(&c, 1);
+        quint32 aGlyph[2] = {};
+        int n = 2;
+        if (!hb_font_get_nominal_glyph(pFont, u, &nProgram) ||
+            !laidOut.glyphIndexesForChars(sz.constData(), (int)sz.size(), aGlyph, &n) || n != 1 ||
+            aGlyph[0] == 0)
+            continue;
+        QPointF advance;
+        laidOut.advancesForGlyphIndexes(aGlyph, &advance, 1, QRawFont::UseDesignMetrics);
+        // Type 1 widths are whole thousandths, as are the advances of a program of 1000 units.
+        double dProgram = hb_font_get_glyph_h_advance(pFont, nProgram) * dScale;
+        bSame = std::fabs(advance.x() - dProgram) < 0.5;
+        if (glyphOf.size() <= aGlyph[0])
+            glyphOf.resize(aGlyph[0] + 1, PdfFace::NO_GLYPH);
+        glyphOf[aGlyph[0]] = nProgram;
+    }
+    hb_set_destroy(pChars);
+    hb_font_destroy(pFont);
+    if (!bSame || glyphOf.empty())
+        return {};
+    glyphOf[0] = 0;
+    return glyphOf;
+}
+
+// The face's program, or NULL: its own, else one of the same face's TrueType or OpenType files
+// whose advances are its own, with the program's glyph of each of its glyphs in *pGlyphOf.
+hb_face_t *programOf(const QRawFont &raw, QRawFont *pProgram, bool *pbCff,
+                     std::vector<unsigned> *pGlyphOf) {
+    *pProgram = raw;
+    if (hb_face_t *pFace = faceOfTables(raw, pbCff))
+        return pFace;
+    for (const std::string &szFile : outlineFilesOf(raw)) {
+        QRawFont other(QString::fromStdString(szFile), raw.pixelSize());
+        hb_face_t *pFace = other.isValid() ? faceOfTables(other, pbCff) : nullptr;
+        if (!pFace)
+            continue;
+        *pGlyphOf = sameAdvances(raw, pFace);
+        if (!pGlyphOf->empty()) {
+            *pProgram = other;
+            return pFace;
+        }
+        hb_face_destroy(pFace);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -136,9 +215,8 @@ std::unique_ptr<PdfFace> PdfFace::make(const QRawFont &raw, int nNumber) {
     if (!raw.isValid())
         return nullptr;
     bool bCff = false;
-    hb_face_t *pFace = faceOfTables(raw, &bCff);
     std::unique_ptr<PdfFace> p(new PdfFace);
-    p->m_raw = raw;
+    hb_face_t *pFace = programOf(raw, &p->m_raw, &bCff, &p->m_glyphOf);
     p->m_szKey = keyOf(raw);
     p->m_szAscii = "/A" + std::to_string(nNumber);
     p->m_bCff = bCff;
@@ -167,7 +245,8 @@ std::unique_ptr<PdfFace> PdfFace::make(const QRawFont &raw, int nNumber) {
     double dFirst = -1;
     bool bEven = true;
     for (int i = 0; i < 95; i++) {
-        p->m_aAscii[i] = aGlyphs[i] < p->m_used.size() ? aGlyphs[i] : 0;
+        unsigned g = p->glyphOf(aGlyphs[i]);
+        p->m_aAscii[i] = g < p->m_used.size() ? g : 0;
         double d = p->advance(p->m_aAscii[i]);
         if (p->m_aAscii[i] == 0 || (i > 0 && d != dFirst))
             bEven = false;
@@ -194,6 +273,12 @@ double PdfFace::advance(unsigned nGlyph) const {
     return hb_font_get_glyph_h_advance(m_pFont, nGlyph) * 1000.0 / m_nUpem;
 }
 
+unsigned PdfFace::glyphOf(unsigned nGlyph) const {
+    if (m_glyphOf.empty())
+        return nGlyph < m_used.size() ? nGlyph : NO_GLYPH;
+    return nGlyph < m_glyphOf.size() ? m_glyphOf[nGlyph] : NO_GLYPH;
+}
+
 void PdfFace::useAscii(const char *sz, int nLen) {
     for (int i = 0; i < nLen; i++)
         m_used[asciiGlyph(sz[i])] = true;
@@ -211,14 +296,36 @@ void PdfFace::useGlyph(unsigned nGlyph, const QString &szText) {
 std::string PdfFace::postScriptName() const {
     char sz[128];
     unsigned nLen = sizeof sz;
-    unsigned nGot = hb_ot_name_get_utf8(m_pFace, HB_OT_NAME_ID_POSTSCRIPT_NAME,
-                                        HB_LANGUAGE_INVALID, &nLen, sz);
+    unsigned nGot = m_pFace ? hb_ot_name_get_utf8(m_pFace, HB_OT_NAME_ID_POSTSCRIPT_NAME,
+                                                  HB_LANGUAGE_INVALID, &nLen, sz)
+                            : 0;
     std::string szName = nGot ? std::string(sz, nLen) : m_raw.familyName().toStdString();
     std::string out;
     for (char c : szName)
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
             out += c;
     return out.empty() ? "Font" : out;
+}
+
+// The descriptor's dictionary, open for the font program's entry: the box, ascent and descent in
+// thousandths of the size, which readers also go by to find the lines of a page's text.
+std::string PdfFace::descriptor(const std::string &szName, const QRectF &bbox, double dAscent,
+                                double dDescent) const {
+    std::string sz = "<</Type /FontDescriptor /FontName /" + szName + " /Flags ";
+    bool bItalic = m_raw.style() != QFont::StyleNormal;
+    pdfInteger(sz, 1 | 4 | (bItalic ? 64 : 0)); // fixed pitch, symbolic, italic
+    sz += " /FontBBox [";
+    pdfNumbers(sz, {std::round(bbox.left()), std::round(bbox.top()), std::round(bbox.right()),
+                    std::round(bbox.bottom())});
+    sz += "] /ItalicAngle ";
+    pdfInteger(sz, bItalic ? -12 : 0);
+    sz += " /Ascent ";
+    pdfNumber(sz, std::round(dAscent));
+    sz += " /Descent ";
+    pdfNumber(sz, std::round(dDescent));
+    sz += " /CapHeight ";
+    pdfNumber(sz, std::round(dAscent));
+    return sz + " /StemV 80";
 }
 
 // The subset of the used glyphs, their ids kept; empty when the subsetter fails, and the font
@@ -268,23 +375,11 @@ void PdfFace::write(PdfDocument *pDoc, std::string *pszResources) {
     double dScale = 1000.0 / m_nUpem;
     hb_font_extents_t extents{};
     hb_font_get_h_extents(m_pFont, &extents);
-    std::string szDesc = "<</Type /FontDescriptor /FontName /" + szName + " /Flags ";
-    bool bItalic = m_raw.style() != QFont::StyleNormal;
-    pdfInteger(szDesc, 1 | 4 | (bItalic ? 64 : 0)); // fixed pitch, symbolic, italic
-    szDesc += " /FontBBox [";
-    for (int nOffset : {36, 38, 40, 42}) {
-        pdfNumber(szDesc, std::round(headValue(head, nOffset) * dScale));
-        szDesc += ' ';
-    }
-    szDesc += "] /ItalicAngle ";
-    pdfInteger(szDesc, bItalic ? -12 : 0);
-    szDesc += " /Ascent ";
-    pdfNumber(szDesc, std::round(extents.ascender * dScale));
-    szDesc += " /Descent ";
-    pdfNumber(szDesc, std::round(extents.descender * dScale));
-    szDesc += " /CapHeight ";
-    pdfNumber(szDesc, std::round(extents.ascender * dScale));
-    szDesc += " /StemV 80";
+    QRectF bbox;
+    bbox.setCoords(headValue(head, 36) * dScale, headValue(head, 38) * dScale,
+                   headValue(head, 40) * dScale, headValue(head, 42) * dScale);
+    std::string szDesc =
+        descriptor(szName, bbox, extents.ascender * dScale, extents.descender * dScale);
     if (!program.empty()) {
         szDesc += m_bCff ? " /FontFile3 " : " /FontFile2 ";
         pdfInteger(szDesc, nProgram);
@@ -383,15 +478,86 @@ void PdfFace::write(PdfDocument *pDoc, std::string *pszResources) {
     *pszResources += " 0 R ";
 }
 
-// The printable ASCII drawn: each glyph's outline filled in the text's colour.
+// The codes of the Type 3 font that printable ASCII leaves free, in the order glyphs get them.
+unsigned char PdfFace::extraCode(size_t i) {
+    return (unsigned char)(i < 128 ? 0x80 + i : i < 160 ? i - 128 : 0x7F);
+}
+
+bool PdfFace::type3Code(unsigned nGlyph, const QString &szText, unsigned char *pCode) {
+    // The missing glyph stands for any character the face has not; it stays without text.
+    if (m_pFace || !m_szGlyph.empty() || nGlyph == 0)
+        return false;
+    for (int c = 0x20; c <= 0x7E; c++)
+        if (m_aAscii[c - 0x20] == nGlyph && nGlyph != 0) {
+            m_used[nGlyph] = true;
+            *pCode = (unsigned char)c;
+            return true;
+        }
+    auto it = std::find(m_extra.begin(), m_extra.end(), nGlyph);
+    if (it == m_extra.end()) {
+        if (m_extra.size() >= EXTRA_CODES)
+            return false;
+        m_extra.push_back(nGlyph);
+        m_text[nGlyph] = szText.toStdU16String();
+        it = m_extra.end() - 1;
+    }
+    *pCode = extraCode((size_t)(it - m_extra.begin()));
+    return true;
+}
+
+// The glyphs drawn: each glyph's outline filled in the text's colour, printable ASCII under its
+// standard name and code, the others under codes ASCII leaves free. Text extraction sizes a
+// Type 3 font's lines by the width of its "m" and by its descriptor's ascent and descent;
+// without them a page's lines came out a fifth taller and pdftotext found one blank line fewer
+// above the page number.
 void PdfFace::writeType3(PdfDocument *pDoc, std::string *pszResources) {
-    std::string szProcs, szWidths;
-    QRectF bbox;
+    unsigned aGlyph[256];
+    bool aShown[256] = {};
+    std::string aszName[256];
     for (int c = 0x20; c <= 0x7E; c++) {
-        unsigned g = m_aAscii[c - 0x20];
-        pdfNumber(szWidths, advance(g));
+        aGlyph[c] = m_aAscii[c - 0x20];
+        aShown[c] = true; // its width stays, whether drawn or not
+        aszName[c] = glyphName(c);
+    }
+    for (size_t i = 0; i < m_extra.size(); i++) {
+        unsigned char c = extraCode(i);
+        aGlyph[c] = m_extra[i];
+        aShown[c] = true;
+        aszName[c] = "/g" + std::to_string(m_extra[i]);
+    }
+    int nFirst = 0, nLast = 255;
+    while (!aShown[nFirst])
+        nFirst++;
+    while (!aShown[nLast])
+        nLast--;
+    std::string szProcs, szWidths, szDifferences;
+    std::vector<std::string> texts; // the ToUnicode entries of the codes past ASCII
+    QRectF bbox;
+    for (int c = nFirst; c <= nLast; c++) {
+        unsigned g = aGlyph[c];
+        pdfNumber(szWidths, aShown[c] ? advance(g) : 0);
         szWidths += ' ';
-        if (!m_used[g])
+        if (!aShown[c])
+            continue;
+        if (c == nFirst || !aShown[c - 1]) {
+            if (!szDifferences.empty())
+                szDifferences += ' ';
+            pdfInteger(szDifferences, c);
+            szDifferences += ' ';
+        }
+        szDifferences += aszName[c];
+        bool bExtra = c < 0x20 || c > 0x7E;
+        if (bExtra && !m_text[g].empty()) {
+            char sz[8];
+            std::snprintf(sz, sizeof sz, "<%02X> <", c);
+            std::string szEntry = sz;
+            for (char16_t u : m_text[g]) {
+                std::snprintf(sz, sizeof sz, "%04X", (unsigned)u);
+                szEntry += sz;
+            }
+            texts.push_back(szEntry + ">\n");
+        }
+        if (!bExtra && !m_used[g])
             continue;
         // Glyph space runs upwards.
         QPainterPath path = QTransform(1, 0, 0, -1, 0, 0).map(m_outlines.pathForGlyph(g));
@@ -406,25 +572,46 @@ void PdfFace::writeType3(PdfDocument *pDoc, std::string *pszResources) {
         szProc += "f\n";
         int nProc = pDoc->reserveObject();
         pDoc->writeStream(nProc, "", szProc);
-        char szName[8];
-        std::snprintf(szName, sizeof szName, "/c%02X", c);
-        szProcs += std::string(szName) + ' ';
+        szProcs += aszName[c] + ' ';
         pdfInteger(szProcs, nProc);
         szProcs += " 0 R ";
     }
-    int nText = writeAsciiText(pDoc);
+    bbox.setCoords(std::floor(bbox.left()), std::floor(bbox.top()), std::ceil(bbox.right()),
+                   std::ceil(bbox.bottom()));
+    int nDesc = pDoc->reserveObject();
+    pDoc->writeObject(nDesc, descriptor(subsetTag({}, m_szKey) + postScriptName(), bbox,
+                                        m_outlines.ascent(), -m_outlines.descent()) +
+                                 ">>");
+    int nText = 0;
+    if (texts.empty()) {
+        nText = writeAsciiText(pDoc);
+    } else {
+        // The glyphs past ASCII stand for the text they were drawn for, a hundred to a block.
+        std::string szCmap = cmapHeader("Tallyquill-Type3-UCS", true);
+        szCmap += "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+                  "1 beginbfrange\n<20> <7E> <0020>\nendbfrange\n";
+        for (size_t i = 0; i < texts.size(); i += 100) {
+            size_t nEnd = std::min(texts.size(), i + 100);
+            szCmap += std::to_string(nEnd - i) + " beginbfchar\n";
+            for (size_t k = i; k < nEnd; k++)
+                szCmap += texts[k];
+            szCmap += "endbfchar\n";
+        }
+        szCmap += s_szCmapEnd;
+        nText = pDoc->reserveObject();
+        pDoc->writeStream(nText, "", szCmap);
+    }
     int nFont = pDoc->reserveObject();
     std::string sz = "<</Type /Font /Subtype /Type3 /FontBBox [";
-    pdfNumbers(sz, {std::floor(bbox.left()), std::floor(bbox.top()), std::ceil(bbox.right()),
-                    std::ceil(bbox.bottom())});
-    sz += "] /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 32 /LastChar 126 /Widths [" + szWidths +
-          "] /Encoding <</Type /Encoding /Differences [32 ";
-    for (int c = 0x20; c <= 0x7E; c++) {
-        char szName[8];
-        std::snprintf(szName, sizeof szName, "/c%02X", c);
-        sz += szName;
-    }
-    sz += "]>> /CharProcs <<" + szProcs + ">> /Resources <<>> /ToUnicode ";
+    pdfNumbers(sz, {bbox.left(), bbox.top(), bbox.right(), bbox.bottom()});
+    sz += "] /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar ";
+    pdfInteger(sz, nFirst);
+    sz += " /LastChar ";
+    pdfInteger(sz, nLast);
+    sz += " /Widths [" + szWidths + "] /Encoding <</Type /Encoding /Differences [" +
+          szDifferences + "]>> /CharProcs <<" + szProcs + ">> /Resources <<>> /FontDescriptor ";
+    pdfInteger(sz, nDesc);
+    sz += " 0 R /ToUnicode ";
     pdfInteger(sz, nText);
     pDoc->writeObject(nFont, sz + " 0 R>>");
     *pszResources += m_szAscii + ' ';

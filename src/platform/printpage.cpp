@@ -233,16 +233,30 @@ void glyphRuns(PrinterJob *pJob, std::string &out, const QFont &font, const QStr
             QString szFor = QString::fromUcs4((const char32_t *)chars.constData() + nChar,
                                               nEnd - nChar);
             nChar = nEnd;
-            if (!pFace || pFace->glyphFont().empty()) {
+            unsigned nGlyph = pFace && !pFace->glyphFont().empty() ? pFace->glyphOf(glyphs[i])
+                                                                   : PdfFace::NO_GLYPH;
+            unsigned char nCode = 0;
+            if (nGlyph == PdfFace::NO_GLYPH && pFace &&
+                pFace->type3Code(glyphs[i], szFor, &nCode)) {
+                // A face drawn from its outlines shows the glyph by its code in that font.
+                out += "BT ";
+                setText(pJob, out, pFace->asciiFont(), raw.pixelSize(), 0);
+                textMatrix(out, dScaleX, gx, gy);
+                char sz[16];
+                std::snprintf(sz, sizeof sz, "<%02X> Tj ET\n", nCode);
+                out += sz;
+                continue;
+            }
+            if (nGlyph == PdfFace::NO_GLYPH) {
                 glyphOutline(out, raw, glyphs[i], dScaleX, gx, gy);
                 continue;
             }
-            pFace->useGlyph(glyphs[i], szFor);
+            pFace->useGlyph(nGlyph, szFor);
             out += "BT ";
             setText(pJob, out, pFace->glyphFont(), raw.pixelSize(), 0);
             textMatrix(out, dScaleX, gx, gy);
             char sz[16];
-            std::snprintf(sz, sizeof sz, "<%04X> Tj ET\n", glyphs[i] & 0xFFFF);
+            std::snprintf(sz, sizeof sz, "<%04X> Tj ET\n", nGlyph & 0xFFFF);
             out += sz;
         }
     }
@@ -292,6 +306,11 @@ void cellRun(PrinterJob *pJob, std::string &out, const PrinterFont &f, const QSt
                 nGlyphs == (int)n;
     if (!bOwn)
         glyphs.fill(0);
+    // The face's glyphs as its embedded font numbers them; 0 for one it has not, which the text
+    // layout then draws.
+    for (quint32 &g : glyphs)
+        if (bOwn && (g = f.pFace->glyphOf(g)) == PdfFace::NO_GLYPH)
+            g = 0;
     auto kind = [&](qsizetype k) { return isPrintableAscii(szRun[k]) ? 0 : glyphs[k] ? 1 : 2; };
     for (qsizetype i = 0, j; i < n; i = j) {
         int nKind = kind(i);

@@ -460,6 +460,88 @@ TEST_F(CliPrintTest, TwoUpPutsTwoPagesOnALandscapeSheet) {
     }
 }
 
+// The first file fontconfig knows for the pattern ("Nimbus Mono PS:fontformat=CFF"); empty when
+// none.
+std::string fontFile(const std::string &szPattern) {
+    std::string sz = pdf::run("fc-list -f '%{file}\\n' " + pdf::shellQuoted(szPattern) + " | sort");
+    return sz.substr(0, sz.find('\n'));
+}
+
+// The faces a user may choose print as text a reader finds as it was printed, each in a font the
+// PDF carries: a Type 1 face through its OpenType twin where the system has one, else as a Type 3
+// font whose lines a reader finds where the twin's are (once one blank line fewer came before
+// the page number).
+TEST_F(CliPrintTest, EveryFacePrintsItsTextAsPrinted) {
+    std::string szType1 = fontFile("Nimbus Mono PS:style=Regular:fontformat=Type 1");
+    std::string szTwin = fontFile("Nimbus Mono PS:style=Regular:fontformat=CFF");
+    if (szType1.empty() || szTwin.empty() || fontFile("DejaVu Sans Mono").empty())
+        GTEST_SKIP() << "no Nimbus Mono PS in both kinds or no DejaVu Sans Mono (Debian's "
+                        "ghostscript and fonts-dejavu-core bring them)";
+    // A fontconfig of the run's own that knows only the one file.
+    auto alone = [&](const std::string &szFont, const std::string &szName) {
+        std::string szFolder = dir.file(szName);
+        std::filesystem::create_directories(szFolder + "/fonts");
+        std::filesystem::copy_file(szFont, szFolder + "/fonts/" +
+                                               std::filesystem::path(szFont).filename().string());
+        dir.write(szName + "/fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + szFolder +
+                                              "/fonts</dir><cachedir>" + szFolder +
+                                              "/cache</cachedir></fontconfig>\n");
+        return "FONTCONFIG_FILE=" + pdf::shellQuoted(szFolder + "/fonts.conf");
+    };
+    struct Row {
+        const char *szName;
+        const char *szFace;
+        std::string szEnv;  // the fonts the run sees; empty: the system's
+        const char *szType; // as pdffonts names the embedded font
+        bool bLikeTwin;     // laid out as the face beside its twin: the same file's metrics
+    };
+    const Row rows[] = {
+        {"a Type 1 face beside its twin", "Nimbus Mono PS", "", "CID Type 0C", false},
+        {"the Type 1 file alone", "Nimbus Mono PS", alone(szType1, "t1"), "Type 3", true},
+        {"the OpenType file alone", "Nimbus Mono PS", alone(szTwin, "otf"), "CID Type 0C", false},
+        {"a TrueType face", "DejaVu Sans Mono", "", "CID TrueType", false},
+    };
+    // Past ASCII, a Type 3 font's glyphs take the codes ASCII leaves free.
+    const std::string szFirst = "/* gr\xC3\xB6\xC3\x9F"
+                                "e, na\xC3\xAFve caf\xC3\xA9 */";
+    std::string szText = szFirst + "\n";
+    for (int i = 2; i <= 300; i++)
+        szText += "int value" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    std::string szFaces = dir.write("faces.c", szText);
+    std::string szTwinPage;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.szName);
+        dir.write("home/TLYQUILL.INI",
+                  std::string("[FontInfo]\nlogicalf.facename=") + r.szFace + "\n");
+        std::string szErr;
+        ASSERT_EQ(run("print " + pdf::shellQuoted(szFaces) + " --paper letter --pages 1-1 --to " +
+                          pdf::shellQuoted(out()),
+                      &szErr, nullptr, r.szEnv),
+                  0)
+            << szErr;
+        std::string szFonts = pdf::run("pdffonts " + pdf::shellQuoted(out()));
+        EXPECT_NE(szFonts.find(r.szType), std::string::npos) << szFonts;
+        if (std::string(r.szType) != "Type 3") {
+            EXPECT_EQ(szFonts.find("Type 3"), std::string::npos) << szFonts;
+        }
+        std::vector<std::string> pages = pdf::pageTexts(out());
+        ASSERT_EQ(pages.size(), 1u);
+        std::vector<std::string> lines = pdf::lines(pages[0]);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(trimmed(lines.front()), "faces.c");
+        EXPECT_EQ(trimmed(lines.back()), "-1-");
+        EXPECT_EQ(squeezed(lines[1]), "1. " + szFirst);
+        for (size_t i = 2; i + 1 < lines.size(); i++)
+            EXPECT_EQ(squeezed(lines[i]), std::to_string(i) + ". int value" + std::to_string(i) +
+                                              " = " + std::to_string(i) + ";");
+        if (szTwinPage.empty()) {
+            szTwinPage = pages[0];
+        } else if (r.bLikeTwin) {
+            EXPECT_EQ(pages[0], szTwinPage); // the blank lines too
+        }
+    }
+}
+
 // The header with the file's modification time beside its name, in the local time; line numbers
 // on or off whatever the settings say.
 TEST_F(CliPrintTest, HeaderDateAndLineNumbers) {

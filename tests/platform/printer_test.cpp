@@ -505,13 +505,13 @@ TEST_F(PrinterTest, TextReadsBackAsWritten) {
 }
 
 // A face whose program a PDF cannot embed (a Type 1 font) still prints text a reader can find,
-// not outlines alone; and a TrueType face goes in as a subset.
+// not outlines alone, here through its OpenType twin; and a TrueType face goes in as a subset.
 TEST_F(PrinterTest, EveryFacePrintsText) {
     struct Row {
         const char *szFace;
         const char *szFontType; // as pdffonts names the embedded font
     };
-    const Row rows[] = {{"Nimbus Mono PS", "Type 3"}, {"DejaVu Sans Mono", "CID TrueType"}};
+    const Row rows[] = {{"Nimbus Mono PS", "CID Type 0C"}, {"DejaVu Sans Mono", "CID TrueType"}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.szFace);
         if (pdf::run(std::string("fc-list ") + pdf::shellQuoted(r.szFace) + " family").empty())
