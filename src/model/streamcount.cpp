@@ -337,13 +337,30 @@ inline bool isPlainLineComment(const char *pLine, const char *pLf) {
 }
 #endif
 
+#ifdef __SSE2__
+// The bits set in ull, without the library call the builtin becomes where the processor may
+// lack an instruction for it.
+inline int bitCount(uint64_t ull) {
+#ifdef __POPCNT__
+    return __builtin_popcountll(ull);
+#else
+    ull -= (ull >> 1) & 0x5555555555555555ull;
+    ull = (ull & 0x3333333333333333ull) + ((ull >> 2) & 0x3333333333333333ull);
+    ull = (ull + (ull >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (int)((ull * 0x0101010101010101ull) >> 56);
+#endif
+}
+#endif
+
 // Counts the lines from p (a line start) that end before pEnd, up to the first that starts at
 // pStop or after; returns where the first line not counted starts. A line without a byte that
 // could change its category is counted from the bits of its blocks alone, 64 bytes at a time
 // as the fastest JSON parsers read their text; the others go through the line classifier.
 #ifdef __SSE2__
 // nUsual: the state most lines start in (outside anything, by the rules and style counted).
-template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *pStop) {
+template <int nUsual>
+__attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, char *pEnd,
+                                                          char *pStop) {
     char *pLine = p;
     bool bSpecial = false, bNonWhite = false; // seen on the line before this block
     for (char *pBlock = p; pBlock < pEnd; pBlock += 64) {
@@ -363,11 +380,8 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
         size_t nValid = (size_t)(pEnd - pBlock);
         uint64_t ullValid = nValid >= 64 ? ~0ull : (1ull << nValid) - 1;
         uint64_t ullLf = bits.ullLf & ullValid;
-        while (ullLf) {
-            int i = __builtin_ctzll(ullLf);
-            ullLf &= ullLf - 1;
-            if (pLine >= pStop)
-                return pLine;
+        // The line ending at pBlock[i], by the classifier where it needs one, else from its bits.
+        auto countOne = [&](int i) __attribute__((always_inline)) {
             char *pLf = pBlock + i;
             // The bits from the line's start (or the block's) to its line feed.
             size_t nFrom = pLine > pBlock ? (size_t)(pLine - pBlock) : 0;
@@ -397,6 +411,54 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
             }
             pLine = pLf + 1;
             bSpecial = bNonWhite = false;
+        };
+        // Most lines of a block hold nothing that could change their category or the state
+        // they start in: they are counted together, from where the masks say each line's
+        // first non-white and first special byte lie, and only the others one by one. A line
+        // start added to a run of bits that are neither a line feed nor the byte looked for
+        // carries to the line's end when the run reaches it.
+        if constexpr (nUsual != 7) {
+            if (pStop >= pBlock + 64 && ullLf &&
+                (ps->bModern || 63 * (size_t)ps->nTabs <= MAX_LINE_CHARS)) {
+                uint64_t ullStarts = bits.ullLf << 1;
+                uint64_t ullBlankEnds =
+                    ((ullStarts | !bNonWhite) + (~bits.ullNonWhite & ~bits.ullLf)) & ullLf;
+                // The line begun before the block may be too long to pass its tabs unchecked.
+                uint64_t ullLong =
+                    !ps->bModern && (size_t)(pBlock + __builtin_ctzll(ullLf) - pLine) *
+                                            (size_t)ps->nTabs > MAX_LINE_CHARS
+                        ? ullLf & (0 - ullLf)
+                        : 0;
+                while (ullLf && nIndex != 6) {
+                    uint64_t ullOthers =
+                        ullLf & ~((ullStarts | !bSpecial) + (~bits.ullSpecial & ~bits.ullLf));
+                    uint64_t ullFirst = ullLf & (ullOthers | ullLong);
+                    uint64_t ullPlain = ullLf & ((ullFirst & (0 - ullFirst)) - 1);
+                    if (ullPlain) {
+                        int nLines = bitCount(ullPlain);
+                        int nBlank = bitCount(ullPlain & ullBlankEnds);
+                        ps->totals.lLines += nLines;
+                        ps->totals.lBlank += nBlank;
+                        ps->totals.lComment += inComment(nIndex) ? nLines - nBlank : 0;
+                        ullLf ^= ullPlain;
+                        pLine = pBlock + 64 - __builtin_clzll(ullPlain);
+                        bSpecial = bNonWhite = false;
+                    }
+                    if (!ullFirst)
+                        break;
+                    countOne(__builtin_ctzll(ullLf));
+                    ullLf &= ullLf - 1;
+                    // The rest of the block by the special bytes of the state the line left.
+                    special();
+                }
+            }
+        }
+        while (ullLf) {
+            int i = __builtin_ctzll(ullLf);
+            ullLf &= ullLf - 1;
+            if (pLine >= pStop)
+                return pLine;
+            countOne(i);
         }
         if (pLine >= pStop)
             return pLine;
@@ -411,6 +473,9 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
 }
 #endif
 
+#ifdef __SSE2__
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
 #ifdef __SSE2__
     if (ps->nStyle == FS_FORTRAN)
