@@ -352,6 +352,15 @@ inline int bitCount(uint64_t ull) {
 }
 #endif
 
+#ifdef __SSE2__
+// The line at pLine, special by the classic rules and starting outside anything, opens with a
+// // comment: a comment line that leaves the scan as it was, whatever follows on it.
+inline bool opensLineComment(const char *pLine) {
+    const char *pFirst = fnSkipWhite(pLine); // a special byte is not white: before the line feed
+    return pFirst[0] == '/' && pFirst[1] == '/';
+}
+#endif
+
 // Counts the lines from p (a line start) that end before pEnd, up to the first that starts at
 // pStop or after; returns where the first line not counted starts. A line without a byte that
 // could change its category is counted from the bits of its blocks alone, 64 bytes at a time
@@ -391,6 +400,10 @@ __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, ch
             bool bLineNonWhite = bNonWhite || (bits.ullNonWhite & ullLine);
             size_t nLen = (size_t)(pLf - pLine);
             if (nUsual == 8 && bLineSpecial && nIndex == 8 && isPlainLineComment(pLine, pLf)) {
+                ps->totals.lLines++;
+                ps->totals.lComment++;
+            } else if (nUsual == 0 && bLineSpecial && nIndex == 0 &&
+                       nLen * (size_t)ps->nTabs <= MAX_LINE_CHARS && opensLineComment(pLine)) {
                 ps->totals.lLines++;
                 ps->totals.lComment++;
             } else if (bLineSpecial ||
