@@ -18,6 +18,10 @@
 #include <unistd.h>
 #include <vector>
 
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
+
 // What one thread reads through: the lines of a tree's small files in one read each.
 #define STREAM_BUFFER_SIZE (1 << 20)
 // A part of a large file split over threads reads through less, so that a batch report's memory
@@ -261,6 +265,63 @@ template <int nUsual> __attribute__((always_inline)) inline BlockBits usualBlock
     return bits;
 }
 
+// The usual state's bits of nBlocks blocks from p, ahead of their lines: one pass over them
+// with the widest vectors the processor has leaves the line loop less to hold.
+#define MASK_BLOCKS 64
+template <int nUsual> void usualBitsOf(const char *p, size_t nBlocks, BlockBits *pBits) {
+    for (size_t k = 0; k < nBlocks; k++)
+        pBits[k] = usualBlockBits<nUsual>(p + 64 * k);
+}
+
+template <char... cStops>
+__attribute__((target("avx2"), always_inline)) inline __m256i anyOf256(__m256i v) {
+    __m256i m = _mm256_setzero_si256();
+    ((m = _mm256_or_si256(m, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(cStops)))), ...);
+    return m;
+}
+
+// specialMask's bytes, 32 at a time.
+template <int nUsual> __attribute__((target("avx2"), always_inline)) inline __m256i
+specialMask256(__m256i v) {
+    if constexpr (nUsual == 8)
+        return anyOf256<'/', '"', '\'', '\\'>(v);
+    else if constexpr (nUsual == 0)
+        return anyOf256<'\0', '/', '"'>(v);
+    else if constexpr (nUsual == 4)
+        return anyOf256<'\0', '/', '"', '\'', '\\'>(v);
+    else if constexpr (nUsual == 7)
+        return anyOf256<'\0', '\t'>(v);
+    else
+        return anyOf256<'\0'>(v);
+}
+
+template <int nUsual>
+__attribute__((target("avx2"))) void usualBitsAvx2(const char *p, size_t nBlocks, BlockBits *pBits) {
+    for (size_t k = 0; k < nBlocks; k++, p += 64) {
+        BlockBits bits = {0, 0, 0};
+        for (int h = 0; h < 2; h++) {
+            __m256i v = _mm256_loadu_si256((const __m256i *)(p + 32 * h));
+            int nShift = 32 * h;
+            __m256i vLow = _mm256_sub_epi8(v, _mm256_set1_epi8(9)); // 9-13 become 0-4
+            __m256i vWhite = _mm256_or_si256(
+                _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
+                _mm256_cmpeq_epi8(_mm256_min_epu8(vLow, _mm256_set1_epi8(4)), vLow));
+            bits.ullLf |= (uint64_t)(uint32_t)_mm256_movemask_epi8(
+                              _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')))
+                          << nShift;
+            bits.ullNonWhite |= (uint64_t)(uint32_t)~_mm256_movemask_epi8(vWhite) << nShift;
+            bits.ullSpecial |= (uint64_t)(uint32_t)_mm256_movemask_epi8(specialMask256<nUsual>(v))
+                               << nShift;
+        }
+        pBits[k] = bits;
+    }
+}
+
+bool hasAvx2() {
+    static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
+    return s_bAvx2;
+}
+
 // Inside a comment only a "*/" can change anything: the '*' of each pair (and a last '*',
 // whose '/' would be the next block's), beside the state's other special bytes.
 template <int nIndex> uint64_t commentBitsOf(const char *p) {
@@ -372,9 +433,33 @@ __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, ch
                                                           char *pStop) {
     char *pLine = p;
     bool bSpecial = false, bNonWhite = false; // seen on the line before this block
+    // What the scan of a buffer does not change, held where the classifier's calls leave it.
+    const bool bModern = ps->bModern;
+    const size_t nTabs = (size_t)ps->nTabs;
+    const bool bTogether = bModern || 63 * nTabs <= MAX_LINE_CHARS;
+    // The lines counted together, added to the scan's totals when the buffer is done.
+    struct Together {
+        Scan *ps;
+        Totals totals;
+        ~Together() {
+            ps->totals.lLines += totals.lLines;
+            ps->totals.lBlank += totals.lBlank;
+            ps->totals.lComment += totals.lComment;
+        }
+    } together{ps, {}};
+    BlockBits aAhead[MASK_BLOCKS];
+    size_t nAhead = MASK_BLOCKS;
     for (char *pBlock = p; pBlock < pEnd; pBlock += 64) {
         int nIndex = specialIndex<nUsual>(ps);
-        BlockBits bits = usualBlockBits<nUsual>(pBlock);
+        if (nAhead == MASK_BLOCKS) {
+            size_t nBlocks = std::min<size_t>(MASK_BLOCKS, (size_t)(pEnd - pBlock + 63) / 64);
+            if (hasAvx2())
+                usualBitsAvx2<nUsual>(pBlock, nBlocks, aAhead);
+            else
+                usualBitsOf<nUsual>(pBlock, nBlocks, aAhead);
+            nAhead = 0;
+        }
+        BlockBits bits = aAhead[nAhead++];
         if (nIndex != nUsual)
             bits.ullSpecial = specialBits(pBlock, nIndex);
         // The special bytes of the state a line starts in, when it is not the block's first.
@@ -431,15 +516,14 @@ __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, ch
         // start added to a run of bits that are neither a line feed nor the byte looked for
         // carries to the line's end when the run reaches it.
         if constexpr (nUsual != 7) {
-            if (pStop >= pBlock + 64 && ullLf &&
-                (ps->bModern || 63 * (size_t)ps->nTabs <= MAX_LINE_CHARS)) {
+            if (bTogether && pStop >= pBlock + 64 && ullLf) {
                 uint64_t ullStarts = bits.ullLf << 1;
                 uint64_t ullBlankEnds =
                     ((ullStarts | !bNonWhite) + (~bits.ullNonWhite & ~bits.ullLf)) & ullLf;
                 // The line begun before the block may be too long to pass its tabs unchecked.
                 uint64_t ullLong =
-                    !ps->bModern && (size_t)(pBlock + __builtin_ctzll(ullLf) - pLine) *
-                                            (size_t)ps->nTabs > MAX_LINE_CHARS
+                    !bModern &&
+                            (size_t)(pBlock + __builtin_ctzll(ullLf) - pLine) * nTabs > MAX_LINE_CHARS
                         ? ullLf & (0 - ullLf)
                         : 0;
                 while (ullLf && nIndex != 6) {
@@ -450,9 +534,9 @@ __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, ch
                     if (ullPlain) {
                         int nLines = bitCount(ullPlain);
                         int nBlank = bitCount(ullPlain & ullBlankEnds);
-                        ps->totals.lLines += nLines;
-                        ps->totals.lBlank += nBlank;
-                        ps->totals.lComment += inComment(nIndex) ? nLines - nBlank : 0;
+                        together.totals.lLines += nLines;
+                        together.totals.lBlank += nBlank;
+                        together.totals.lComment += inComment(nIndex) ? nLines - nBlank : 0;
                         ullLf ^= ullPlain;
                         pLine = pBlock + 64 - __builtin_clzll(ullPlain);
                         bSpecial = bNonWhite = false;
