@@ -28,6 +28,7 @@ struct FileReading {
 struct LoadTuning {
     unsigned nSlices = 0;     // 0: a slice for each processor allowed (at most 8)
     long long lMinBytes = -1; // files smaller than this load on one thread; < 0: 4 MiB
+    bool bNarrowVectors = false; // a count read as it is read keeps to SSE2 on any processor
 };
 
 struct LoadedFile {

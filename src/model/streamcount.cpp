@@ -79,6 +79,7 @@ struct Scan {
     bool bFirstLine = false;
     int nModernRest = 0;   // fnModernLinesRest of the scan after the last line
     bool bZeroFree = false; // no zero byte in the buffer being counted (the modern rules)
+    bool bWide = false;     // the processor's 32-byte vectors find each block's bytes
     bool bTextOnly = false; // a zero byte near the file's start stops the count
     bool bNotText = false;  // it did
     bool bTooLong = false; // a line too long for the room this count may take: the file loads
@@ -447,19 +448,52 @@ __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, ch
             ps->totals.lComment += totals.lComment;
         }
     } together{ps, {}};
+    const bool bWide = ps->bWide;
     BlockBits aAhead[MASK_BLOCKS];
     size_t nAhead = MASK_BLOCKS;
-    for (char *pBlock = p; pBlock < pEnd; pBlock += 64) {
-        int nIndex = specialIndex<nUsual>(ps);
+    char *pBlock = p;
+    auto nextBits = [&]() __attribute__((always_inline)) {
         if (nAhead == MASK_BLOCKS) {
             size_t nBlocks = std::min<size_t>(MASK_BLOCKS, (size_t)(pEnd - pBlock + 63) / 64);
-            if (hasAvx2())
+            if (bWide)
                 usualBitsAvx2<nUsual>(pBlock, nBlocks, aAhead);
             else
                 usualBitsOf<nUsual>(pBlock, nBlocks, aAhead);
             nAhead = 0;
         }
-        BlockBits bits = aAhead[nAhead++];
+        return aAhead[nAhead++];
+    };
+    for (; pBlock < pEnd; pBlock += 64) {
+        int nIndex = specialIndex<nUsual>(ps);
+        BlockBits bits = nextBits();
+        // Most blocks hold nothing special in the usual state: one after the other, their
+        // lines are counted from the line feeds and the non-white bytes alone.
+        if constexpr (nUsual != 7) {
+            if (nIndex == nUsual && bTogether && !bSpecial) {
+                while (!bits.ullSpecial && pBlock + 64 <= pEnd && pStop >= pBlock + 64) {
+                    uint64_t ullLfs = bits.ullLf;
+                    if (ullLfs) {
+                        // The line begun before may be too long to pass its tabs unchecked.
+                        if (!bModern && (size_t)(pBlock + __builtin_ctzll(ullLfs) - pLine) * nTabs >
+                                            MAX_LINE_CHARS)
+                            break;
+                        uint64_t ullFirsts =
+                            ((ullLfs << 1) | !bNonWhite) + (~bits.ullNonWhite & ~ullLfs);
+                        together.totals.lLines += bitCount(ullLfs);
+                        together.totals.lBlank += bitCount(ullFirsts & ullLfs);
+                        int nLast = 63 - __builtin_clzll(ullLfs);
+                        pLine = pBlock + nLast + 1;
+                        bNonWhite = (bits.ullNonWhite >> nLast >> 1) != 0;
+                    } else {
+                        bNonWhite = bNonWhite || bits.ullNonWhite;
+                    }
+                    pBlock += 64;
+                    if (pBlock >= pEnd)
+                        return pLine;
+                    bits = nextBits();
+                }
+            }
+        }
         if (nIndex != nUsual)
             bits.ullSpecial = specialBits(pBlock, nIndex);
         // The special bytes of the state a line starts in, when it is not the block's first.
@@ -846,6 +880,7 @@ int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPat
     whole.nTabs = settings.nTabs;
     whole.bModern = settings.nRules == RS_MODERN;
     whole.bTextOnly = whole.bModern || bPassBinary;
+    whole.bWide = hasAvx2() && !pFile->tuning.bNarrowVectors;
     unsigned nParts = partsFor(pFile, lSize);
     std::unique_ptr<ModernLines, void (*)(ModernLines *)> pModern(nullptr, fnEndModernLines);
     if (whole.bModern && nParts <= 1) {
