@@ -282,8 +282,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i anyOf256(__m256i v
 }
 
 // specialMask's bytes, 32 at a time.
-template <int nUsual> __attribute__((target("avx2"), always_inline)) inline __m256i
-specialMask256(__m256i v) {
+template <int nUsual>
+__attribute__((target("avx2"), always_inline)) inline __m256i specialMask256(__m256i v) {
     if constexpr (nUsual == 8)
         return anyOf256<'/', '"', '\'', '\\'>(v);
     else if constexpr (nUsual == 0)
@@ -297,7 +297,8 @@ specialMask256(__m256i v) {
 }
 
 template <int nUsual>
-__attribute__((target("avx2"))) void usualBitsAvx2(const char *p, size_t nBlocks, BlockBits *pBits) {
+__attribute__((target("avx2"))) void usualBitsAvx2(const char *p, size_t nBlocks,
+                                                   BlockBits *pBits) {
     for (size_t k = 0; k < nBlocks; k++, p += 64) {
         BlockBits bits = {0, 0, 0};
         for (int h = 0; h < 2; h++) {
@@ -417,8 +418,11 @@ inline int bitCount(uint64_t ull) {
 #ifdef __SSE2__
 // The line at pLine, special by the classic rules and starting outside anything, opens with a
 // // comment: a comment line that leaves the scan as it was, whatever follows on it.
-inline bool opensLineComment(const char *pLine) {
-    const char *pFirst = fnSkipWhite(pLine); // a special byte is not white: before the line feed
+// The block's bits tell where its first non-white byte is when it began in the block.
+inline bool opensLineComment(const char *pLine, const char *pBlock, uint64_t ullNonWhite) {
+    // A special byte is not white: there is one before the line feed.
+    const char *pFirst =
+        pLine >= pBlock ? pBlock + __builtin_ctzll(ullNonWhite) : fnSkipWhite(pLine);
     return pFirst[0] == '/' && pFirst[1] == '/';
 }
 #endif
@@ -431,7 +435,7 @@ inline bool opensLineComment(const char *pLine) {
 // nUsual: the state most lines start in (outside anything, by the rules and style counted).
 template <int nUsual>
 __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, char *pEnd,
-                                                          char *pStop) {
+                                                           char *pStop) {
     char *pLine = p;
     bool bSpecial = false, bNonWhite = false; // seen on the line before this block
     // What the scan of a buffer does not change, held where the classifier's calls leave it.
@@ -522,7 +526,8 @@ __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, ch
                 ps->totals.lLines++;
                 ps->totals.lComment++;
             } else if (nUsual == 0 && bLineSpecial && nIndex == 0 &&
-                       nLen * (size_t)ps->nTabs <= MAX_LINE_CHARS && opensLineComment(pLine)) {
+                       nLen * nTabs <= MAX_LINE_CHARS &&
+                       opensLineComment(pLine, pBlock, bits.ullNonWhite & ullLine)) {
                 ps->totals.lLines++;
                 ps->totals.lComment++;
             } else if (bLineSpecial ||
@@ -556,8 +561,8 @@ __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, ch
                     ((ullStarts | !bNonWhite) + (~bits.ullNonWhite & ~bits.ullLf)) & ullLf;
                 // The line begun before the block may be too long to pass its tabs unchecked.
                 uint64_t ullLong =
-                    !bModern &&
-                            (size_t)(pBlock + __builtin_ctzll(ullLf) - pLine) * nTabs > MAX_LINE_CHARS
+                    !bModern && (size_t)(pBlock + __builtin_ctzll(ullLf) - pLine) * nTabs >
+                                    MAX_LINE_CHARS
                         ? ullLf & (0 - ullLf)
                         : 0;
                 while (ullLf && nIndex != 6) {

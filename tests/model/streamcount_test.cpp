@@ -85,9 +85,9 @@ class StreamCountTest : public LoaderFixture {
                 for (unsigned nParts : {1u, 2u, 5u, 13u}) {
                     Outcome got = streamed(szPath, nLanguage, nParts, bNarrow);
                     EXPECT_TRUE(got == expected)
-                        << szName << ", rules " << m_settings.nRules << ", language "
-                        << nLanguage << ", " << nParts << " parts" << (bNarrow ? ", SSE2" : "")
-                        << ": " << describe(got) << " against " << describe(expected);
+                        << szName << ", rules " << m_settings.nRules << ", language " << nLanguage
+                        << ", " << nParts << " parts" << (bNarrow ? ", SSE2" : "") << ": "
+                        << describe(got) << " against " << describe(expected);
                 }
         }
     }
