@@ -389,12 +389,20 @@ inline bool inComment(int nIndex) {
 }
 
 #ifdef __SSE2__
+// The first non-white byte of a special line (a special byte is not white: there is one before
+// its line feed), where the bits of the block it ends in (ullNonWhite, of the line's bytes
+// there) tell it when the line began in the block.
+inline const char *firstNonWhite(const char *pLine, const char *pBlock, uint64_t ullNonWhite) {
+    return pLine >= pBlock ? pBlock + __builtin_ctzll(ullNonWhite) : fnSkipWhite(pLine);
+}
+
 // The line from pLine to its line feed at pLf, special by the modern rules and starting outside
 // anything, is a // comment and no more: a comment line that leaves the scan as it was, unless
 // a backslash at its end carries the comment on. The commonest special line of all, it is
 // answered here rather than by the scan, where the buffer holds no zero byte.
-inline bool isPlainLineComment(const char *pLine, const char *pLf) {
-    const char *pFirst = fnSkipWhite(pLine); // a special byte is not white: before pLf
+inline bool isPlainLineComment(const char *pLine, const char *pLf, const char *pBlock,
+                               uint64_t ullNonWhite) {
+    const char *pFirst = firstNonWhite(pLine, pBlock, ullNonWhite);
     const char *pLast = pLf[-1] == '\r' ? pLf - 2 : pLf - 1;
     return pFirst[0] == '/' && pFirst[1] == '/' && *pLast != '\\';
 }
@@ -418,11 +426,8 @@ inline int bitCount(uint64_t ull) {
 #ifdef __SSE2__
 // The line at pLine, special by the classic rules and starting outside anything, opens with a
 // // comment: a comment line that leaves the scan as it was, whatever follows on it.
-// The block's bits tell where its first non-white byte is when it began in the block.
 inline bool opensLineComment(const char *pLine, const char *pBlock, uint64_t ullNonWhite) {
-    // A special byte is not white: there is one before the line feed.
-    const char *pFirst =
-        pLine >= pBlock ? pBlock + __builtin_ctzll(ullNonWhite) : fnSkipWhite(pLine);
+    const char *pFirst = firstNonWhite(pLine, pBlock, ullNonWhite);
     return pFirst[0] == '/' && pFirst[1] == '/';
 }
 #endif
@@ -522,7 +527,8 @@ __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, ch
             bool bLineSpecial = bSpecial || (special() & ullLine) || nIndex == 6;
             bool bLineNonWhite = bNonWhite || (bits.ullNonWhite & ullLine);
             size_t nLen = (size_t)(pLf - pLine);
-            if (nUsual == 8 && bLineSpecial && nIndex == 8 && isPlainLineComment(pLine, pLf)) {
+            if (nUsual == 8 && bLineSpecial && nIndex == 8 &&
+                isPlainLineComment(pLine, pLf, pBlock, bits.ullNonWhite & ullLine)) {
                 ps->totals.lLines++;
                 ps->totals.lComment++;
             } else if (nUsual == 0 && bLineSpecial && nIndex == 0 &&
