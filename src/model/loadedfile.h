@@ -26,8 +26,9 @@ struct FileReading {
 // How a load splits a large file over threads. The defaults are the program's; a test cuts a
 // file into more slices, or a small one into several, to see every cut.
 struct LoadTuning {
-    unsigned nSlices = 0;     // 0: a slice for each processor allowed (at most 8)
-    long long lMinBytes = -1; // files smaller than this load on one thread; < 0: 4 MiB
+    unsigned nSlices = 0;        // 0: a slice for each processor allowed (at most 8)
+    long long lMinBytes = -1;    // files smaller than this load on one thread; < 0: 4 MiB
+    bool bNarrowVectors = false; // a count read as it is read keeps to SSE2 on any processor
 };
 
 struct LoadedFile {

@@ -18,6 +18,10 @@
 #include <unistd.h>
 #include <vector>
 
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
+
 // What one thread reads through: the lines of a tree's small files in one read each.
 #define STREAM_BUFFER_SIZE (1 << 20)
 // A part of a large file split over threads reads through less, so that a batch report's memory
@@ -75,6 +79,7 @@ struct Scan {
     bool bFirstLine = false;
     int nModernRest = 0;   // fnModernLinesRest of the scan after the last line
     bool bZeroFree = false; // no zero byte in the buffer being counted (the modern rules)
+    bool bWide = false;     // the processor's 32-byte vectors find each block's bytes
     bool bTextOnly = false; // a zero byte near the file's start stops the count
     bool bNotText = false;  // it did
     bool bTooLong = false; // a line too long for the room this count may take: the file loads
@@ -261,6 +266,64 @@ template <int nUsual> __attribute__((always_inline)) inline BlockBits usualBlock
     return bits;
 }
 
+// The usual state's bits of nBlocks blocks from p, ahead of their lines: one pass over them
+// with the widest vectors the processor has leaves the line loop less to hold.
+#define MASK_BLOCKS 64
+template <int nUsual> void usualBitsOf(const char *p, size_t nBlocks, BlockBits *pBits) {
+    for (size_t k = 0; k < nBlocks; k++)
+        pBits[k] = usualBlockBits<nUsual>(p + 64 * k);
+}
+
+template <char... cStops>
+__attribute__((target("avx2"), always_inline)) inline __m256i anyOf256(__m256i v) {
+    __m256i m = _mm256_setzero_si256();
+    ((m = _mm256_or_si256(m, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(cStops)))), ...);
+    return m;
+}
+
+// specialMask's bytes, 32 at a time.
+template <int nUsual>
+__attribute__((target("avx2"), always_inline)) inline __m256i specialMask256(__m256i v) {
+    if constexpr (nUsual == 8)
+        return anyOf256<'/', '"', '\'', '\\'>(v);
+    else if constexpr (nUsual == 0)
+        return anyOf256<'\0', '/', '"'>(v);
+    else if constexpr (nUsual == 4)
+        return anyOf256<'\0', '/', '"', '\'', '\\'>(v);
+    else if constexpr (nUsual == 7)
+        return anyOf256<'\0', '\t'>(v);
+    else
+        return anyOf256<'\0'>(v);
+}
+
+template <int nUsual>
+__attribute__((target("avx2"))) void usualBitsAvx2(const char *p, size_t nBlocks,
+                                                   BlockBits *pBits) {
+    for (size_t k = 0; k < nBlocks; k++, p += 64) {
+        BlockBits bits = {0, 0, 0};
+        for (int h = 0; h < 2; h++) {
+            __m256i v = _mm256_loadu_si256((const __m256i *)(p + 32 * h));
+            int nShift = 32 * h;
+            __m256i vLow = _mm256_sub_epi8(v, _mm256_set1_epi8(9)); // 9-13 become 0-4
+            __m256i vWhite = _mm256_or_si256(
+                _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
+                _mm256_cmpeq_epi8(_mm256_min_epu8(vLow, _mm256_set1_epi8(4)), vLow));
+            bits.ullLf |= (uint64_t)(uint32_t)_mm256_movemask_epi8(
+                              _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')))
+                          << nShift;
+            bits.ullNonWhite |= (uint64_t)(uint32_t)~_mm256_movemask_epi8(vWhite) << nShift;
+            bits.ullSpecial |= (uint64_t)(uint32_t)_mm256_movemask_epi8(specialMask256<nUsual>(v))
+                               << nShift;
+        }
+        pBits[k] = bits;
+    }
+}
+
+bool hasAvx2() {
+    static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
+    return s_bAvx2;
+}
+
 // Inside a comment only a "*/" can change anything: the '*' of each pair (and a last '*',
 // whose '/' would be the next block's), beside the state's other special bytes.
 template <int nIndex> uint64_t commentBitsOf(const char *p) {
@@ -326,14 +389,46 @@ inline bool inComment(int nIndex) {
 }
 
 #ifdef __SSE2__
+// The first non-white byte of a special line (a special byte is not white: there is one before
+// its line feed), where the bits of the block it ends in (ullNonWhite, of the line's bytes
+// there) tell it when the line began in the block.
+inline const char *firstNonWhite(const char *pLine, const char *pBlock, uint64_t ullNonWhite) {
+    return pLine >= pBlock ? pBlock + __builtin_ctzll(ullNonWhite) : fnSkipWhite(pLine);
+}
+
 // The line from pLine to its line feed at pLf, special by the modern rules and starting outside
 // anything, is a // comment and no more: a comment line that leaves the scan as it was, unless
 // a backslash at its end carries the comment on. The commonest special line of all, it is
 // answered here rather than by the scan, where the buffer holds no zero byte.
-inline bool isPlainLineComment(const char *pLine, const char *pLf) {
-    const char *pFirst = fnSkipWhite(pLine); // a special byte is not white: before pLf
+inline bool isPlainLineComment(const char *pLine, const char *pLf, const char *pBlock,
+                               uint64_t ullNonWhite) {
+    const char *pFirst = firstNonWhite(pLine, pBlock, ullNonWhite);
     const char *pLast = pLf[-1] == '\r' ? pLf - 2 : pLf - 1;
     return pFirst[0] == '/' && pFirst[1] == '/' && *pLast != '\\';
+}
+#endif
+
+#ifdef __SSE2__
+// The bits set in ull, without the library call the builtin becomes where the processor may
+// lack an instruction for it.
+inline int bitCount(uint64_t ull) {
+#ifdef __POPCNT__
+    return __builtin_popcountll(ull);
+#else
+    ull -= (ull >> 1) & 0x5555555555555555ull;
+    ull = (ull & 0x3333333333333333ull) + ((ull >> 2) & 0x3333333333333333ull);
+    ull = (ull + (ull >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (int)((ull * 0x0101010101010101ull) >> 56);
+#endif
+}
+#endif
+
+#ifdef __SSE2__
+// The line at pLine, special by the classic rules and starting outside anything, opens with a
+// // comment: a comment line that leaves the scan as it was, whatever follows on it.
+inline bool opensLineComment(const char *pLine, const char *pBlock, uint64_t ullNonWhite) {
+    const char *pFirst = firstNonWhite(pLine, pBlock, ullNonWhite);
+    return pFirst[0] == '/' && pFirst[1] == '/';
 }
 #endif
 
@@ -343,12 +438,71 @@ inline bool isPlainLineComment(const char *pLine, const char *pLf) {
 // as the fastest JSON parsers read their text; the others go through the line classifier.
 #ifdef __SSE2__
 // nUsual: the state most lines start in (outside anything, by the rules and style counted).
-template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *pStop) {
+template <int nUsual>
+__attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, char *pEnd,
+                                                           char *pStop) {
     char *pLine = p;
     bool bSpecial = false, bNonWhite = false; // seen on the line before this block
-    for (char *pBlock = p; pBlock < pEnd; pBlock += 64) {
+    // What the scan of a buffer does not change, held where the classifier's calls leave it.
+    const bool bModern = ps->bModern;
+    const size_t nTabs = (size_t)ps->nTabs;
+    const bool bTogether = bModern || 63 * nTabs <= MAX_LINE_CHARS;
+    // The lines counted together, added to the scan's totals when the buffer is done.
+    struct Together {
+        Scan *ps;
+        Totals totals;
+        ~Together() {
+            ps->totals.lLines += totals.lLines;
+            ps->totals.lBlank += totals.lBlank;
+            ps->totals.lComment += totals.lComment;
+        }
+    } together{ps, {}};
+    const bool bWide = ps->bWide;
+    BlockBits aAhead[MASK_BLOCKS];
+    size_t nAhead = MASK_BLOCKS;
+    char *pBlock = p;
+    auto nextBits = [&]() __attribute__((always_inline)) {
+        if (nAhead == MASK_BLOCKS) {
+            size_t nBlocks = std::min<size_t>(MASK_BLOCKS, (size_t)(pEnd - pBlock + 63) / 64);
+            if (bWide)
+                usualBitsAvx2<nUsual>(pBlock, nBlocks, aAhead);
+            else
+                usualBitsOf<nUsual>(pBlock, nBlocks, aAhead);
+            nAhead = 0;
+        }
+        return aAhead[nAhead++];
+    };
+    for (; pBlock < pEnd; pBlock += 64) {
         int nIndex = specialIndex<nUsual>(ps);
-        BlockBits bits = usualBlockBits<nUsual>(pBlock);
+        BlockBits bits = nextBits();
+        // Most blocks hold nothing special in the usual state: one after the other, their
+        // lines are counted from the line feeds and the non-white bytes alone.
+        if constexpr (nUsual != 7) {
+            if (nIndex == nUsual && bTogether && !bSpecial) {
+                while (!bits.ullSpecial && pBlock + 64 <= pEnd && pStop >= pBlock + 64) {
+                    uint64_t ullLfs = bits.ullLf;
+                    if (ullLfs) {
+                        // The line begun before may be too long to pass its tabs unchecked.
+                        if (!bModern && (size_t)(pBlock + __builtin_ctzll(ullLfs) - pLine) * nTabs >
+                                            MAX_LINE_CHARS)
+                            break;
+                        uint64_t ullFirsts =
+                            ((ullLfs << 1) | !bNonWhite) + (~bits.ullNonWhite & ~ullLfs);
+                        together.totals.lLines += bitCount(ullLfs);
+                        together.totals.lBlank += bitCount(ullFirsts & ullLfs);
+                        int nLast = 63 - __builtin_clzll(ullLfs);
+                        pLine = pBlock + nLast + 1;
+                        bNonWhite = (bits.ullNonWhite >> nLast >> 1) != 0;
+                    } else {
+                        bNonWhite = bNonWhite || bits.ullNonWhite;
+                    }
+                    pBlock += 64;
+                    if (pBlock >= pEnd)
+                        return pLine;
+                    bits = nextBits();
+                }
+            }
+        }
         if (nIndex != nUsual)
             bits.ullSpecial = specialBits(pBlock, nIndex);
         // The special bytes of the state a line starts in, when it is not the block's first.
@@ -363,11 +517,8 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
         size_t nValid = (size_t)(pEnd - pBlock);
         uint64_t ullValid = nValid >= 64 ? ~0ull : (1ull << nValid) - 1;
         uint64_t ullLf = bits.ullLf & ullValid;
-        while (ullLf) {
-            int i = __builtin_ctzll(ullLf);
-            ullLf &= ullLf - 1;
-            if (pLine >= pStop)
-                return pLine;
+        // The line ending at pBlock[i], by the classifier where it needs one, else from its bits.
+        auto countOne = [&](int i) __attribute__((always_inline)) {
             char *pLf = pBlock + i;
             // The bits from the line's start (or the block's) to its line feed.
             size_t nFrom = pLine > pBlock ? (size_t)(pLine - pBlock) : 0;
@@ -376,7 +527,13 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
             bool bLineSpecial = bSpecial || (special() & ullLine) || nIndex == 6;
             bool bLineNonWhite = bNonWhite || (bits.ullNonWhite & ullLine);
             size_t nLen = (size_t)(pLf - pLine);
-            if (nUsual == 8 && bLineSpecial && nIndex == 8 && isPlainLineComment(pLine, pLf)) {
+            if (nUsual == 8 && bLineSpecial && nIndex == 8 &&
+                isPlainLineComment(pLine, pLf, pBlock, bits.ullNonWhite & ullLine)) {
+                ps->totals.lLines++;
+                ps->totals.lComment++;
+            } else if (nUsual == 0 && bLineSpecial && nIndex == 0 &&
+                       nLen * nTabs <= MAX_LINE_CHARS &&
+                       opensLineComment(pLine, pBlock, bits.ullNonWhite & ullLine)) {
                 ps->totals.lLines++;
                 ps->totals.lComment++;
             } else if (bLineSpecial ||
@@ -397,6 +554,53 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
             }
             pLine = pLf + 1;
             bSpecial = bNonWhite = false;
+        };
+        // Most lines of a block hold nothing that could change their category or the state
+        // they start in: they are counted together, from where the masks say each line's
+        // first non-white and first special byte lie, and only the others one by one. A line
+        // start added to a run of bits that are neither a line feed nor the byte looked for
+        // carries to the line's end when the run reaches it.
+        if constexpr (nUsual != 7) {
+            if (bTogether && pStop >= pBlock + 64 && ullLf) {
+                uint64_t ullStarts = bits.ullLf << 1;
+                uint64_t ullBlankEnds =
+                    ((ullStarts | !bNonWhite) + (~bits.ullNonWhite & ~bits.ullLf)) & ullLf;
+                // The line begun before the block may be too long to pass its tabs unchecked.
+                uint64_t ullLong =
+                    !bModern && (size_t)(pBlock + __builtin_ctzll(ullLf) - pLine) * nTabs >
+                                    MAX_LINE_CHARS
+                        ? ullLf & (0 - ullLf)
+                        : 0;
+                while (ullLf && nIndex != 6) {
+                    uint64_t ullOthers =
+                        ullLf & ~((ullStarts | !bSpecial) + (~bits.ullSpecial & ~bits.ullLf));
+                    uint64_t ullFirst = ullLf & (ullOthers | ullLong);
+                    uint64_t ullPlain = ullLf & ((ullFirst & (0 - ullFirst)) - 1);
+                    if (ullPlain) {
+                        int nLines = bitCount(ullPlain);
+                        int nBlank = bitCount(ullPlain & ullBlankEnds);
+                        together.totals.lLines += nLines;
+                        together.totals.lBlank += nBlank;
+                        together.totals.lComment += inComment(nIndex) ? nLines - nBlank : 0;
+                        ullLf ^= ullPlain;
+                        pLine = pBlock + 64 - __builtin_clzll(ullPlain);
+                        bSpecial = bNonWhite = false;
+                    }
+                    if (!ullFirst)
+                        break;
+                    countOne(__builtin_ctzll(ullLf));
+                    ullLf &= ullLf - 1;
+                    // The rest of the block by the special bytes of the state the line left.
+                    special();
+                }
+            }
+        }
+        while (ullLf) {
+            int i = __builtin_ctzll(ullLf);
+            ullLf &= ullLf - 1;
+            if (pLine >= pStop)
+                return pLine;
+            countOne(i);
         }
         if (pLine >= pStop)
             return pLine;
@@ -411,6 +615,9 @@ template <int nUsual> char *countLinesFrom(Scan *ps, char *p, char *pEnd, char *
 }
 #endif
 
+#ifdef __SSE2__
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 char *countLines(Scan *ps, char *p, char *pEnd, char *pStop) {
 #ifdef __SSE2__
     if (ps->nStyle == FS_FORTRAN)
@@ -684,6 +891,7 @@ int fnStreamCount(LoadedFile *pFile, const Settings &settings, const char *szPat
     whole.nTabs = settings.nTabs;
     whole.bModern = settings.nRules == RS_MODERN;
     whole.bTextOnly = whole.bModern || bPassBinary;
+    whole.bWide = hasAvx2() && !pFile->tuning.bNarrowVectors;
     unsigned nParts = partsFor(pFile, lSize);
     std::unique_ptr<ModernLines, void (*)(ModernLines *)> pModern(nullptr, fnEndModernLines);
     if (whole.bModern && nParts <= 1) {

@@ -140,9 +140,11 @@ void checkStream(const Settings &settings, const std::string &szPath, const char
         fnClassifyToCount(pLoaded, pLoaded->nFileStyle, settings.nRules);
         fnCountLines(pLoaded, 0, fnLineCount(pLoaded) - 1, pLoaded->nFileStyle, &loaded);
     }
-    for (unsigned nParts : {1u, 3u}) {
+    for (unsigned nRun : {0u, 1u, 2u}) {
+        // One part and three, and one by the vectors every x86-64 processor has.
+        unsigned nParts = nRun == 1 ? 3u : 1u;
         pStreamed->diagnostics.clear();
-        pStreamed->tuning = {nParts, 0};
+        pStreamed->tuning = {nParts, 0, nRun == 2};
         fnSetFileLanguage(pStreamed, fnFileLanguage(pLoaded));
         LineCounts streamed = {};
         int nStreamed = fnStreamCount(pStreamed, settings, szPath.c_str(), &streamed);

@@ -57,8 +57,9 @@ class StreamCountTest : public LoaderFixture {
         return r;
     }
 
-    Outcome streamed(const std::string &szPath, short nLanguage, unsigned nParts) {
-        file()->tuning = {nParts, 0};
+    Outcome streamed(const std::string &szPath, short nLanguage, unsigned nParts,
+                     bool bNarrow = false) {
+        file()->tuning = {nParts, 0, bNarrow};
         fnSetFileLanguage(file(), nLanguage);
         Outcome r;
         r.nResult = fnStreamCount(file(), m_settings, szPath.c_str(), &r.counts);
@@ -78,13 +79,16 @@ class StreamCountTest : public LoaderFixture {
         for (short nLanguage : languages) {
             ASSERT_TRUE(fnCanStreamCount(m_settings, fnLanguageStyle(nLanguage)));
             Outcome expected = loaded(szPath, nLanguage);
-            for (unsigned nParts : {1u, 2u, 5u, 13u}) {
-                Outcome got = streamed(szPath, nLanguage, nParts);
-                EXPECT_TRUE(got == expected)
-                    << szName << ", rules " << m_settings.nRules << ", language " << nLanguage
-                    << ", " << nParts
-                    << " parts: " << describe(got) << " against " << describe(expected);
-            }
+            // The processor's widest vectors and the narrow ones every x86-64 has, each
+            // finding the bytes that matter in its own way.
+            for (bool bNarrow : {false, true})
+                for (unsigned nParts : {1u, 2u, 5u, 13u}) {
+                    Outcome got = streamed(szPath, nLanguage, nParts, bNarrow);
+                    EXPECT_TRUE(got == expected)
+                        << szName << ", rules " << m_settings.nRules << ", language " << nLanguage
+                        << ", " << nParts << " parts" << (bNarrow ? ", SSE2" : "") << ": "
+                        << describe(got) << " against " << describe(expected);
+                }
         }
     }
 };
@@ -134,6 +138,29 @@ TEST_F(StreamCountTest, EdgeFilesCountAsLoaded) {
     };
     for (const auto &c : cases)
         expectAsLoaded(m_dir.write("case.c", c.second), c.first);
+}
+
+// Lines of every length from every place in the 64-byte blocks the count reads in: white
+// runs, a word, comments and tabs across the blocks' edges, and lines long enough that their
+// tabs could pass the limit.
+TEST_F(StreamCountTest, LinesOfEveryLengthAndPlaceCountAsLoaded) {
+    std::string szBytes;
+    for (int nLength = 0; nLength < 200; nLength++)
+        for (int nKind = 0; nKind < 7; nKind++) {
+            std::string szLine(nLength, nKind == 1 ? '\t' : ' ');
+            if (nKind == 2 && nLength > 0)
+                szLine.back() = 'x';
+            else if (nKind == 3 && nLength > 0)
+                szLine[nLength / 2] = ';';
+            else if (nKind == 4 && nLength > 2)
+                szLine.replace(nLength / 3, 2, "//");
+            else if (nKind == 5 && nLength > 3)
+                szLine.replace(nLength - 2, 2, "*/").replace(0, 2, "/*");
+            else if (nKind == 6)
+                szLine = std::string((size_t)nLength % 130, '\t') + "x";
+            szBytes += szLine + (nLength % 5 == 0 ? "\r\n" : "\n");
+        }
+    expectAsLoaded(m_dir.write("lengths.c", szBytes), "lengths");
 }
 
 // Large enough for a part counted again to meet its first count where that refilled its room.
