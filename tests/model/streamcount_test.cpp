@@ -175,6 +175,14 @@ TEST_F(StreamCountTest, CommentsAmongCodeCountAsLoaded) {
         "#define X 1 /* open\n still */ int y;\n#if 0 /* a */\n/* c */ #x\n",
         "x; /* a \\\nb */ c\n/* a */ b \\\nc\n/* open\nc */ d \\\ne\n",
         "/* open\nc */ /* d \\\ne */\n/* a\r\n*/\r\n/* a */\r\n",
+        "x = \"a\\\"b /* c\"; /* d\nstill */\nputs(\"//\"); // x\nc = '\\''; /* open\n*/ d\n",
+        "c = '/'; x\ns = \"abc /*\nt = \"a\\\\\" /* c\nd */\n#include \"a.h\" /* x */\n",
+        "x = 1'0 /* c\n*/\nu8\"a\" /* c\n*/\nR\"(/* )\" x\nL'x' /* c\n*/\na = b-'0'; /* c\n*/\n",
+        "/* a */ \"b\"\ns = \"\\/*\"; /* c\n*/\n/* \" */ /* ' */\n",
+        "x = \"a\\\" // b\"; /* c\n*/\nx = 1.'a' /* c\n*/\n",
+        "int aaaaaaaaaaaaaaaa; /* a comment of a longer line, still one */ b;\n",
+        "int aaaaaaaaaaaaaaaa; /* a comment of a line longer than a block, /* */ b;\n",
+        "/* a comment over most of a block, and a string \"x\" in it */ /* b\n*/\n",
     };
     std::string szBytes;
     for (size_t nPad = 0; nPad < 70; nPad++)
