@@ -73,7 +73,7 @@ count() {
   # machine's load weighs on both; each ratio is the median of the rounds', with their range.
   local cmds=(
     "tq=$cli report $c_file" "wc=wc -l $c_file" "tq1=$one $cli report $c_file" "wc1=$one wc -l $c_file"
-    "modern=$cli report --rules modern $c_file"
+    "modern=$cli report --rules modern $c_file" "modern1=$one $cli report --rules modern $c_file"
     "tqf=$cli report $f_file" "wcf=wc -l $f_file" "tqf1=$one $cli report $f_file" "wcf1=$one wc -l $f_file")
   [ ! -x "$pdir/scc" ] || cmds+=("scc1=$one $pdir/scc $c_file" "tokei1=$one $pdir/tokei $c_file")
   [ -z "$base" ] || cmds+=("base=$base report $c_file" "base1=$one $base report $c_file")
@@ -100,6 +100,8 @@ def line(label, f, target, less):
 line("C, one core: the time of wc -l", lambda k: t["tq1"][k] / t["wc1"][k], 3, True)
 line("C, all cores: the time of wc -l", lambda k: t["tq"][k] / t["wc"][k], 1.5, True)
 line("modern rules, all cores: the classic's time", lambda k: t["modern"][k] / t["tq"][k], 1.1, True)
+m, lo, hi = rounds(lambda k: t["modern1"][k] / t["tq1"][k])
+print(f"modern rules, one core: the classic's time {m:.2f}x (rounds {lo:.2f}-{hi:.2f}; no target)")
 if "scc1" in t:
     line("C, one core: faster than the faster of scc and tokei",
          lambda k: min(t["scc1"][k], t["tokei1"][k]) / t["tq1"][k], 5, False)

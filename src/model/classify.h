@@ -194,5 +194,8 @@ WORD fnModernLine(ModernLines *pLines, const char *szText, const char *pEnd = nu
 // 0 outside anything, 1 inside a block comment, with nothing else carried on to the next line;
 // -1 otherwise.
 int fnModernLinesRest(const ModernLines *pLines);
+// A count that answered a line itself, from a rest of 0 or 1, leaves the scan at the rest nRest
+// (0 or 1) the line ended in.
+void fnModernLinesAt(ModernLines *pLines, int nRest);
 // Free-form FORTRAN, by the modern rules only.
 void fnClassifyFortranFree(LoadedFile *pFile, bool bUnits = true);

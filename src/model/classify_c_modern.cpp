@@ -931,6 +931,10 @@ int fnModernLinesRest(const ModernLines *pLines) {
     return scan.state == LX_CODE ? 0 : scan.state == LX_BLOCK_COMMENT ? 1 : -1;
 }
 
+void fnModernLinesAt(ModernLines *pLines, int nRest) {
+    pLines->scan.state = nRest == 1 ? LX_BLOCK_COMMENT : LX_CODE;
+}
+
 void fnClassifyCModern(LoadedFile *pFile) {
     WORD *pInfo = pFile->lineStore.lhpLineInfoArr;
     char **ppText = pFile->lineStore.lhpLineArray;

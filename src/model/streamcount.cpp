@@ -409,6 +409,87 @@ inline bool isPlainLineComment(const char *pLine, const char *pLf, const char *p
 #endif
 
 #ifdef __SSE2__
+// The bits of a block above position n (63 at most).
+inline uint64_t bitsAbove(int n) {
+    return n >= 63 ? 0 : ~0ull << (n + 1);
+}
+
+// What the modern rules make of the line at pLine from its bytes from pBase on (the bits of
+// ullSpecial: the usual state's special bytes there, read outside anything; ullNonWhite: those
+// not white): MC_COMMENT for a comment line, with MC_OPEN where a block comment runs on past
+// it; -1 where the scan must tell, for a quote that a word or number before it may make raw,
+// prefixed or a digit separator. bCode: code seen before pBase. The caller makes sure no
+// backslash ends the line.
+#define MC_COMMENT 1
+#define MC_OPEN 2
+inline int modernCommentsOf(const char *pBase, const char *pLine, uint64_t ullSpecial,
+                            uint64_t ullNonWhite, bool bCode) {
+    while (ullSpecial) {
+        int j = __builtin_ctzll(ullSpecial);
+        ullSpecial &= ullSpecial - 1;
+        const char *q = pBase + j;
+        char c = *q;
+        if (c == '\\')
+            continue; // joins nothing but at the line's end
+        if (c == '"' || c == '\'') {
+            unsigned char cBefore = q > pLine ? (unsigned char)q[-1] : ' ';
+            unsigned char cLetter = cBefore | 0x20;
+            if (cBefore >= 0x80 || (cBefore >= '0' && cBefore <= '9') ||
+                (cLetter >= 'a' && cLetter <= 'z') || cBefore == '_' || cBefore == '.' ||
+                cBefore == '+' || cBefore == '-' || cBefore == '\'')
+                return -1;
+            // A literal is code; a backslash in it passes the byte after by, and one left open
+            // ends with its line.
+            bCode = true;
+            for (;;) {
+                if (!ullSpecial)
+                    return 0;
+                int k = __builtin_ctzll(ullSpecial);
+                ullSpecial &= ullSpecial - 1;
+                if (pBase[k] == '\\')
+                    ullSpecial &= ~((1ull << k) << 1);
+                else if (pBase[k] == c)
+                    break;
+            }
+            continue;
+        }
+        char cNext = q[1]; // the line feed at most
+        if (cNext != '/' && cNext != '*')
+            continue; // a division: code, as its non-white bit says
+        bCode = bCode || (ullNonWhite & ((1ull << j) - 1));
+        if (cNext == '/')
+            return bCode ? 0 : MC_COMMENT;
+        // The '/' of the "*/" that closes it, two bytes on at least; quotes inside are text.
+        for (;;) {
+            if (!ullSpecial)
+                return (bCode ? 0 : MC_COMMENT) | MC_OPEN;
+            int k = __builtin_ctzll(ullSpecial);
+            ullSpecial &= ullSpecial - 1;
+            if (k >= j + 3 && pBase[k] == '/' && pBase[k - 1] == '*') {
+                ullNonWhite &= bitsAbove(k);
+                break;
+            }
+        }
+    }
+    return bCode || ullNonWhite ? 0 : MC_COMMENT;
+}
+
+// Where the "*/" that ends a modern block comment lies among a line's special bytes in it
+// (ullSpecial, by commentBitsOf), as the position of its '/'; -1 for none. A backslash there
+// is text, where none ends the line.
+inline int modernCommentEnd(const char *pBlock, uint64_t ullSpecial) {
+    for (; ullSpecial; ullSpecial &= ullSpecial - 1) {
+        int s = __builtin_ctzll(ullSpecial);
+        if (pBlock[s] == '*' && pBlock[s + 1] == '/')
+            return s + 1;
+        if (pBlock[s] != '\\')
+            return -1;
+    }
+    return -1;
+}
+#endif
+
+#ifdef __SSE2__
 // The bits set in ull, without the library call the builtin becomes where the processor may
 // lack an instruction for it.
 inline int bitCount(uint64_t ull) {
@@ -458,17 +539,21 @@ __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, ch
         }
     } together{ps, {}};
     const bool bWide = ps->bWide;
-    BlockBits aAhead[MASK_BLOCKS];
-    size_t nAhead = MASK_BLOCKS;
+    // Behind the stretch's first block, the last of the stretch before: the modern rules read
+    // a line begun there from both blocks' bits.
+    BlockBits aAhead[MASK_BLOCKS + 1];
+    aAhead[MASK_BLOCKS] = BlockBits{0, 0, 0};
+    size_t nAhead = MASK_BLOCKS + 1;
     char *pBlock = p;
     auto nextBits = [&]() __attribute__((always_inline)) {
-        if (nAhead == MASK_BLOCKS) {
+        if (nAhead == MASK_BLOCKS + 1) {
+            aAhead[0] = aAhead[MASK_BLOCKS];
             size_t nBlocks = std::min<size_t>(MASK_BLOCKS, (size_t)(pEnd - pBlock + 63) / 64);
             if (bWide)
-                usualBitsAvx2<nUsual>(pBlock, nBlocks, aAhead);
+                usualBitsAvx2<nUsual>(pBlock, nBlocks, aAhead + 1);
             else
-                usualBitsOf<nUsual>(pBlock, nBlocks, aAhead);
-            nAhead = 0;
+                usualBitsOf<nUsual>(pBlock, nBlocks, aAhead + 1);
+            nAhead = 1;
         }
         return aAhead[nAhead++];
     };
@@ -517,6 +602,44 @@ __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, ch
         size_t nValid = (size_t)(pEnd - pBlock);
         uint64_t ullValid = nValid >= 64 ? ~0ull : (1ull << nValid) - 1;
         uint64_t ullLf = bits.ullLf & ullValid;
+        // A modern line starting outside anything (nIndex 8) or in a block comment (5), its
+        // special bytes all in this block: the comments of its code, or -1 for the scan. A
+        // directive whose comment runs on stays open past its line, which the scan keeps.
+        auto modernLineKind = [&](const char *pLf, uint64_t ullLine) {
+            uint64_t ullUsual = aAhead[nAhead - 1].ullSpecial & ullLine;
+            uint64_t ullNonWhite = bits.ullNonWhite & ullLine;
+            int nKind;
+            if (nIndex == 8) {
+                if (!bSpecial) {
+                    nKind = modernCommentsOf(pBlock, pLine, ullUsual, ullNonWhite, bNonWhite);
+                } else {
+                    // Begun in the block before, with special bytes there: its bits from both
+                    // blocks, counted from its start.
+                    size_t nLen = (size_t)(pLf - pLine);
+                    if (nLen >= 64 || pLine <= pBlock - 64)
+                        return -1;
+                    int nOff = (int)(pLine - (pBlock - 64)); // 1 to 63
+                    const BlockBits &before = aAhead[nAhead - 2];
+                    uint64_t ullIn = (1ull << nLen) - 1;
+                    nKind = modernCommentsOf(
+                        pLine, pLine,
+                        ((before.ullSpecial >> nOff) | (ullUsual << (64 - nOff))) & ullIn,
+                        ((before.ullNonWhite >> nOff) | (ullNonWhite << (64 - nOff))) & ullIn,
+                        false);
+                }
+                if (nKind >= 0 && (nKind & MC_OPEN) &&
+                    *firstNonWhite(pLine, pBlock, ullNonWhite) == '#')
+                    return -1;
+                return nKind;
+            }
+            if (bSpecial)
+                return -1;
+            int nClose = modernCommentEnd(pBlock, bits.ullSpecial & ullLine);
+            if (nClose < 0)
+                return -1;
+            return modernCommentsOf(pBlock, pLine, ullUsual & bitsAbove(nClose),
+                                    ullNonWhite & bitsAbove(nClose), false);
+        };
         // The line ending at pBlock[i], by the classifier where it needs one, else from its bits.
         auto countOne = [&](int i) __attribute__((always_inline)) {
             char *pLf = pBlock + i;
@@ -527,10 +650,23 @@ __attribute__((always_inline)) inline char *countLinesFrom(Scan *ps, char *p, ch
             bool bLineSpecial = bSpecial || (special() & ullLine) || nIndex == 6;
             bool bLineNonWhite = bNonWhite || (bits.ullNonWhite & ullLine);
             size_t nLen = (size_t)(pLf - pLine);
+            // The modern rules' commonest special lines hold code and comments alone: they are
+            // answered here, where the scan would cost several times what they do.
+            int nKind = -1;
             if (nUsual == 8 && bLineSpecial && nIndex == 8 &&
                 isPlainLineComment(pLine, pLf, pBlock, bits.ullNonWhite & ullLine)) {
                 ps->totals.lLines++;
                 ps->totals.lComment++;
+            } else if (nUsual == 8 && bLineSpecial && (nIndex == 8 || nIndex == 5) &&
+                       *(pLf[-1] == '\r' ? pLf - 2 : pLf - 1) != '\\' &&
+                       (nKind = modernLineKind(pLf, ullLine)) >= 0) {
+                int nRest = (nKind & MC_OPEN) ? 1 : 0;
+                ps->totals.lLines++;
+                ps->totals.lComment += (nKind & MC_COMMENT) != 0;
+                if (nRest != ps->nModernRest) {
+                    fnModernLinesAt(ps->pModern, nRest);
+                    ps->nModernRest = nRest;
+                }
             } else if (nUsual == 0 && bLineSpecial && nIndex == 0 &&
                        nLen * nTabs <= MAX_LINE_CHARS &&
                        opensLineComment(pLine, pBlock, bits.ullNonWhite & ullLine)) {

@@ -163,6 +163,34 @@ TEST_F(StreamCountTest, LinesOfEveryLengthAndPlaceCountAsLoaded) {
     expectAsLoaded(m_dir.write("lengths.c", szBytes), "lengths");
 }
 
+// The modern rules answer a line of code and comments alone from its block's bits, outside
+// anything and in a block comment: each of these at every place in a block, and across two.
+TEST_F(StreamCountTest, CommentsAmongCodeCountAsLoaded) {
+    const std::vector<std::string> pieces = {
+        "int a; /* b */\n/* a */\n/* a */ /* b */\n/* a */ x\n/**/\n/*/ x */ y\n/*/ a\n*/\n",
+        "/* a */ // b /* c\nint a; // b /* c\na / b; /* c */ d / e\nf /\r\n",
+        "x; /* open\n still\nclose */\nclose */ y\n/* again\na */ /* b */ c\n",
+        "/* open\na */ /* b\n*/\n**/ y\n/*\n* / not yet\n \\ a */ b\n",
+        "/* a \\ b */ c\n/* \" */ x\n/* ' */\nx = \"/*\"; y\n/* x */ 'y'\n",
+        "#define X 1 /* open\n still */ int y;\n#if 0 /* a */\n/* c */ #x\n",
+        "x; /* a \\\nb */ c\n/* a */ b \\\nc\n/* open\nc */ d \\\ne\n",
+        "/* open\nc */ /* d \\\ne */\n/* a\r\n*/\r\n/* a */\r\n",
+        "x = \"a\\\"b /* c\"; /* d\nstill */\nputs(\"//\"); // x\nc = '\\''; /* open\n*/ d\n",
+        "c = '/'; x\ns = \"abc /*\nt = \"a\\\\\" /* c\nd */\n#include \"a.h\" /* x */\n",
+        "x = 1'0 /* c\n*/\nu8\"a\" /* c\n*/\nR\"(/* )\" x\nL'x' /* c\n*/\na = b-'0'; /* c\n*/\n",
+        "/* a */ \"b\"\ns = \"\\/*\"; /* c\n*/\n/* \" */ /* ' */\n",
+        "x = \"a\\\" // b\"; /* c\n*/\nx = 1.'a' /* c\n*/\n",
+        "int aaaaaaaaaaaaaaaa; /* a comment of a longer line, still one */ b;\n",
+        "int aaaaaaaaaaaaaaaa; /* a comment of a line longer than a block, /* */ b;\n",
+        "/* a comment over most of a block, and a string \"x\" in it */ /* b\n*/\n",
+    };
+    std::string szBytes;
+    for (size_t nPad = 0; nPad < 70; nPad++)
+        for (const std::string &sz : pieces)
+            szBytes += std::string(nPad, nPad % 3 ? ' ' : '\t') + sz + "\n";
+    expectAsLoaded(m_dir.write("comments.c", szBytes), "comments among code");
+}
+
 // Large enough for a part counted again to meet its first count where that refilled its room.
 TEST_F(StreamCountTest, CommentsOpenAtEveryCutCountAsLoaded) {
     std::string szBytes;
